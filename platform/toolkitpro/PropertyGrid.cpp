@@ -19,7 +19,10 @@ UINT_PTR RowKey(const CPropertyGridItem* row) { return reinterpret_cast<UINT_PTR
 
 CPropertyGrid::CPropertyGrid() = default;
 
-CPropertyGrid::~CPropertyGrid() = default;
+CPropertyGrid::~CPropertyGrid() {
+  // While this object is still a grid, so that the view can read it as it goes.
+  if (m_hWnd) DestroyWindow();
+}
 
 BOOL CPropertyGrid::CreateGrid(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle) {
   if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;

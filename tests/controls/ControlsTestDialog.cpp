@@ -84,6 +84,7 @@ void CControlsTestDlg::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* tree = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
   selectionChanges.push_back({tree->itemOld.hItem, tree->itemNew.hItem, tree->action});
   selectedDuringNotify.push_back(m_tree.GetSelectedItem());
+  if (onSelChanged) onSelChanged(tree->itemNew.hItem);
   *pResult = 0;
 }
 

@@ -56,6 +56,8 @@ class CControlsTestDlg : public CDialog {
 
   // Runs at the end of OnInitDialog, after the controls are bound.
   std::function<void(CControlsTestDlg&)> onInit;
+  // Runs inside TVN_SELCHANGED with the new item, as a dialog's handler would.
+  std::function<void(HTREEITEM)> onSelChanged;
   // Answer to TVN_SELCHANGING: TRUE keeps the old selection.
   BOOL vetoSelection = FALSE;
 
