@@ -60,6 +60,8 @@ class CPropertyGrid : public CWnd {
   BOOL LinkText(CPropertyGridItem* row, CString* variable);
   BOOL LinkReal(CPropertyGridItem* row, double* variable);
   BOOL LinkInteger(CPropertyGridItem* row, long* variable);
+  // The same for an int; the row then refuses values beyond int (and so does SetItemInteger).
+  BOOL LinkInteger(CPropertyGridItem* row, int* variable);
 
   BOOL SetItemId(CPropertyGridItem* row, UINT id);
   BOOL SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style);

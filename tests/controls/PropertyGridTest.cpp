@@ -84,6 +84,16 @@ TEST(PropertyGridRowsTest, LinkedVariablesFollowEveryValueSetAndKeepFullPrecisio
   EXPECT_FALSE(grid.SetItemText(g.pressure, "high"));
   EXPECT_EQ(pressure, 99000.5);
 
+  // An int variable (as the record's clearness grade is) takes only values an int holds.
+  int grade = 0;
+  ASSERT_TRUE(grid.LinkInteger(g.clearness, &grade));
+  EXPECT_EQ(grade, 6);
+  EXPECT_FALSE(grid.SetItemInteger(g.clearness, 3000000000L));
+  EXPECT_FALSE(grid.SetItemText(g.clearness, "3000000000"));
+  EXPECT_TRUE(grid.SetItemText(g.clearness, "-7"));
+  EXPECT_EQ(grade, -7);
+  EXPECT_EQ(clearness, 6) << "the earlier link was replaced";
+
   // A link needs a row of its kind.
   double wrong = 0.0;
   EXPECT_FALSE(grid.LinkReal(g.city, &wrong));
