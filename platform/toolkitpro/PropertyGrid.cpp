@@ -100,11 +100,12 @@ BOOL CPropertyGrid::LinkInteger(CPropertyGridItem* row, long* variable) {
 BOOL CPropertyGrid::LinkInteger(CPropertyGridItem* row, int* variable) {
   if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Integer) return FALSE;
   auto* integer = static_cast<IntegerItem*>(row);
-  integer->m_pLinked = nullptr;
+  // The row's value must fit the variable.
+  if (variable && (integer->m_nValue < std::numeric_limits<int>::min() ||
+                   integer->m_nValue > std::numeric_limits<int>::max()))
+    return FALSE;
   integer->m_pLinkedInt = variable;
-  // A value the int cannot hold is brought into its range first.
-  if (!integer->Fits(integer->m_nValue))
-    integer->m_nValue = integer->m_nValue < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  integer->m_pLinked = nullptr;
   if (variable) *variable = static_cast<int>(integer->m_nValue);
   return TRUE;
 }

@@ -28,7 +28,6 @@ enum class GridEditResult {
   ViewOnly,      // the row's style forbids edits
   NotAChoice,    // a drop-down row was given a text that is not one of its choices
   NotANumber,    // a real or integer row was given a text that is not a finite number of its kind
-                 // (or an integer beyond the range of its linked variable)
 };
 
 // A clear one-line text for an edit result, for messages and test failures.
@@ -149,10 +148,11 @@ class IntegerItem : public CPropertyGridItem {
  private:
   friend class CPropertyGrid;
   void Store(long value);
-  // Whether value fits the linked variable.
+
+  // Whether value can be stored: always, unless the row is linked to an int.
   bool Fits(long value) const;
 
   long m_nValue;
-  long* m_pLinked = nullptr;     // not owned
-  int* m_pLinkedInt = nullptr;   // not owned; a row linked to an int takes only values of int
+  long* m_pLinked = nullptr;    // not owned
+  int* m_pLinkedInt = nullptr;  // not owned; at most one of the two links is set
 };

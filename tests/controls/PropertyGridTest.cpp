@@ -84,22 +84,33 @@ TEST(PropertyGridRowsTest, LinkedVariablesFollowEveryValueSetAndKeepFullPrecisio
   EXPECT_FALSE(grid.SetItemText(g.pressure, "high"));
   EXPECT_EQ(pressure, 99000.5);
 
-  // An int variable (as the record's clearness grade is) takes only values an int holds.
-  int grade = 0;
-  ASSERT_TRUE(grid.LinkInteger(g.clearness, &grade));
-  EXPECT_EQ(grade, 6);
-  EXPECT_FALSE(grid.SetItemInteger(g.clearness, 3000000000L));
-  EXPECT_FALSE(grid.SetItemText(g.clearness, "3000000000"));
-  EXPECT_TRUE(grid.SetItemText(g.clearness, "-7"));
-  EXPECT_EQ(grade, -7);
-  EXPECT_EQ(clearness, 6) << "the earlier link was replaced";
-
   // A link needs a row of its kind.
   double wrong = 0.0;
   EXPECT_FALSE(grid.LinkReal(g.city, &wrong));
   EXPECT_FALSE(grid.SetItemReal(g.city, 1.0));
   EXPECT_FALSE(grid.SetItemInteger(g.pressure, 1));
   EXPECT_EQ(grid.GetItemText(g.city), "广州");
+}
+
+TEST(PropertyGridRowsTest, IntegerRowLinkedToAnIntTakesOnlyValuesThatFit) {
+  CPropertyGrid grid;
+  SampleGrid g(grid);
+  int clearness = -1;
+  ASSERT_TRUE(grid.LinkInteger(g.clearness, &clearness));
+  EXPECT_EQ(clearness, 4);
+  EXPECT_TRUE(grid.SetItemText(g.clearness, "7"));
+  EXPECT_EQ(clearness, 7);
+  // Beyond the range of an int: refused, row and variable unchanged.
+  EXPECT_FALSE(grid.SetItemText(g.clearness, "4294967296"));
+  EXPECT_FALSE(grid.SetItemInteger(g.clearness, 4294967296L));
+  EXPECT_EQ(clearness, 7);
+  EXPECT_EQ(grid.GetItemText(g.clearness), "7");
+  // Linking a long replaces the int link.
+  long wide = 0;
+  ASSERT_TRUE(grid.LinkInteger(g.clearness, &wide));
+  EXPECT_TRUE(grid.SetItemInteger(g.clearness, 4294967296L));
+  EXPECT_EQ(wide, 4294967296L);
+  EXPECT_EQ(clearness, 7);
 }
 
 TEST(PropertyGridRowsTest, LookUpByIdAndByCaptionInAScope) {
