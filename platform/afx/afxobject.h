@@ -29,7 +29,7 @@ struct CRuntimeClass {
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                      \
   const CRuntimeClass class_name::class##class_name = {                                     \
       #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, &base_class_name::GetThisClass}; \
-  const CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; }     \
+  [[maybe_unused]] const CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; } \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; }
 
 class CObject {
