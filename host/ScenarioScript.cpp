@@ -217,18 +217,4 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioStep>& steps, Scen
   return true;
 }
 
-std::vector<std::string> SplitTreePath(std::string_view path) {
-  std::vector<std::string> names;
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path.empty()) return names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    names.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return names;
-}
-
 }  // namespace host

@@ -57,7 +57,4 @@ bool SplitScenarioLine(std::string_view line, std::vector<std::string>& words, s
 // Reads a whole script (UTF-8). False with the first error's line when a line is not a command.
 bool ParseScenario(std::string_view text, std::vector<ScenarioStep>& steps, ScenarioSyntaxError& error);
 
-// Splits "/a/b/c" (the leading / may be left out; "/" alone is the root) into names.
-std::vector<std::string> SplitTreePath(std::string_view path);
-
 }  // namespace host

@@ -132,11 +132,4 @@ TEST(ScenarioParse, RefusesMalformedLinesWithTheirNumber) {
   }
 }
 
-TEST(ScenarioParse, TreePathsSplitBelowTheRoot) {
-  EXPECT_TRUE(host::SplitTreePath("/").empty());
-  EXPECT_TRUE(host::SplitTreePath("").empty());
-  EXPECT_EQ(host::SplitTreePath("/中国/北京/北京"), (std::vector<std::string>{"中国", "北京", "北京"}));
-  EXPECT_EQ(host::SplitTreePath("中国/广东"), (std::vector<std::string>{"中国", "广东"}));
-}
-
 }  // namespace
