@@ -258,4 +258,21 @@ TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
   ExpectOneLineFailure(Run({"import", File("empty.csv", "").string()}), "empty");
 }
 
+TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {
+  // $VODIDUVOR_DB first.
+  const std::string fromEnvironment = (folder_ / "env.db").string();
+  const CommandResult byEnvironment =
+      hosttest::RunVodiduvor({"init", "--sample"}, {{"VODIDUVOR_DB", "sqlite:" + fromEnvironment}});
+  ASSERT_EQ(byEnvironment.exitStatus, 0) << byEnvironment.err;
+  EXPECT_TRUE(fs::exists(fromEnvironment));
+  EXPECT_EQ(Export("sqlite:" + fromEnvironment).size(), Export(Uri("env.db")).size());
+
+  // Else the file below $XDG_DATA_HOME, its folder created.
+  const std::map<std::string, std::string> dataHome = {{"XDG_DATA_HOME", (folder_ / "data").string()}};
+  const CommandResult byDefault = hosttest::RunVodiduvor({"init"}, dataHome);
+  ASSERT_EQ(byDefault.exitStatus, 0) << byDefault.err;
+  EXPECT_TRUE(fs::exists(folder_ / "data/vodiduvor/weather.db"));
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, kHeader);
+}
+
 }  // namespace

@@ -21,8 +21,8 @@ struct CommandResult {
 inline std::string VodiduvorPath() { return std::string(VDV_BINARY_DIR) + "/bin/vodiduvor"; }
 
 // Runs vodiduvor with args. The child gets no display and no $VODIDUVOR_DB unless environment
-// sets them; $XDG_DATA_HOME points at a scratch folder, so the user's default database is never
-// touched. Entries of environment are set in the child (an empty value unsets).
+// sets them; $XDG_DATA_HOME points where no folder can be made, so the default database is never
+// created or touched. Entries of environment are set in the child (an empty value unsets).
 inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
                                   const std::map<std::string, std::string>& environment = {},
                                   const std::string& input = "") {
@@ -38,7 +38,7 @@ inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("VODIDUVOR_DB");
-    setenv("XDG_DATA_HOME", "/nonexistent/vodiduvor-test-data-home", 1);
+    setenv("XDG_DATA_HOME", "/proc/vodiduvor-test-data-home", 1);
     for (const auto& [name, value] : environment) {
       if (value.empty()) unsetenv(name.c_str());
       else setenv(name.c_str(), value.c_str(), 1);
