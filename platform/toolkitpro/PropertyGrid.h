@@ -60,6 +60,9 @@ class CPropertyGrid : public CWnd {
   BOOL LinkText(CPropertyGridItem* row, CString* variable);
   BOOL LinkReal(CPropertyGridItem* row, double* variable);
   BOOL LinkInteger(CPropertyGridItem* row, long* variable);
+  // For an int field: the row then takes only values that fit an int (user edits outside that
+  // range are refused as not a number of its kind; SetItemInteger returns FALSE).
+  BOOL LinkInteger(CPropertyGridItem* row, int* variable);
 
   BOOL SetItemId(CPropertyGridItem* row, UINT id);
   BOOL SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style);
