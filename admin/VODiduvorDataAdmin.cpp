@@ -2,9 +2,10 @@
 
 #include "admin/VODiduvorDataAdmin.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <utility>
 
+#include "admin/NodeArena.h"
 #include "admin/NodeIndex.h"
 #include "afx/afxmsgbox.h"
 #include "records/QVCity.h"
@@ -37,7 +38,7 @@ CVODiduvorDataAdmin::tagCityNode::tagCityNode(CString name, long id, tagCityNode
 
 CVODiduvorDataAdmin::tagCityNode::~tagCityNode() = default;
 
-CVODiduvorDataAdmin::CVODiduvorDataAdmin() = default;
+CVODiduvorDataAdmin::CVODiduvorDataAdmin() : m_pNodes(std::make_unique<NodeArena>()) {}
 
 CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
 
@@ -48,15 +49,12 @@ CVODiduvorDataAdmin::tagCityNode* CVODiduvorDataAdmin::GetCityNodes(int rebuild)
   return m_pRoot;
 }
 
+// The nodes are made in the arena, so the whole tree goes at once: one destructor call per node
+// and one free per block of nodes.
 void CVODiduvorDataAdmin::ReleaseCityNodes(tagCityNode* node) {
-  FreeSubtree(node);
+  (void)node;  // always this administrator's root, or none
+  m_pNodes->Clear();
   m_pRoot = nullptr;
-}
-
-void CVODiduvorDataAdmin::FreeSubtree(tagCityNode* node) {
-  if (!node) return;
-  for (tagCityNode* child : node->Children) FreeSubtree(child);
-  delete node;
 }
 
 // Three queries, one per level, each ordered by parent id and id, so that every parent's children
@@ -66,9 +64,10 @@ void CVODiduvorDataAdmin::FreeSubtree(tagCityNode* node) {
 // parent also where two siblings share a name or a name is empty (a look-up by name first would
 // take the first sibling of that name). Each level is read to the end of its result rather than
 // for a row count taken beforehand: the count would cost a second run of the query, and on a
-// shared database rows can come or go between the count and the read.
+// shared database rows can come or go between the count and the read. A parent's child array
+// starts with room for as many children as the parent before it had.
 int CVODiduvorDataAdmin::MakeCityNodes() {
-  m_pRoot = new tagCityNode(CString(kRootName), -1, nullptr, 1);
+  m_pRoot = m_pNodes->Make(CString(kRootName), -1, nullptr, 1);
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
 
   // Countries.
@@ -84,7 +83,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     CString name;
     countryRs.ReadFieldAt(0, id);
     countryRs.ReadFieldAt(1, name);
-    countries.Add(id, new tagCityNode(std::move(name), id, m_pRoot, 1));
+    countries.Add(id, m_pNodes->Make(std::move(name), id, m_pRoot, 1));
   }
   countryRs.CloseRecordset();
   countries.Seal();
@@ -108,10 +107,12 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     provinceRs.ReadFieldAt(2, name);
     if (first || countryId != previousCountryId) {
       previousCountryId = countryId;
+      const std::size_t previousRun = countryNode ? countryNode->Children.size() : 0;
       countryNode = countries.Find(countryId);
       if (!countryNode) AfxMessageBox(kCountryLostText, MB_ICONERROR | MB_OK);
+      else countryNode->Children.reserve(previousRun);
     }
-    if (countryNode) provinces.Add(id, new tagCityNode(std::move(name), id, countryNode, 0));
+    if (countryNode) provinces.Add(id, m_pNodes->Make(std::move(name), id, countryNode, 0));
   }
   provinceRs.CloseRecordset();
   provinces.Seal();
@@ -135,10 +136,12 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     cityRs.ReadFieldAt(2, name);
     if (first || provinceId != previousProvinceId) {
       previousProvinceId = provinceId;
+      const std::size_t previousRun = provinceNode ? provinceNode->Children.size() : 0;
       provinceNode = provinces.Find(provinceId);
       if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
+      else provinceNode->Children.reserve(previousRun);
     }
-    if (provinceNode) new tagCityNode(std::move(name), id, provinceNode, 1);  // owned by parent
+    if (provinceNode) m_pNodes->Make(std::move(name), id, provinceNode, 1);
   }
   cityRs.CloseRecordset();
   return 1;

@@ -3,6 +3,8 @@
 // same file, in the same run), the statements the build runs, and the memory of the built tree.
 //
 // Counters of BM_TreeBuildBesideRawRead: ratio = build time / raw read time (target at most 1.5),
+// store_ratio = the same queries read through the record store without building nodes / raw
+// (both also as *_fastest: the fastest iteration of each, less disturbed by a busy machine),
 // statements = statements one build runs, bytes_per_node = heap bytes of the tree per node beyond
 // the heap blocks of the names (target at most 200), measured with the replaced operator new
 // below (usable size of each block) and, as a cross-check, mallinfo2 (bytes_per_node_mallinfo).
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,23 +24,32 @@
 #include <string>
 
 #include "admin/VODiduvorDataAdmin.h"
+#include "ostrel/ADORecordset.h"
 #include "ostrel/StatementTrace.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // --- Heap accounting: live bytes of blocks made by operator new ---------------------------------
 
 namespace {
+// Counting is on only while the memory of one tree is measured, so that timings see the plain
+// allocator. Blocks are counted by their usable size, whether they were counted when made or not,
+// so only a balance taken across a span with counting on means anything.
+std::atomic<bool> g_countHeap{false};
 std::atomic<long long> g_liveHeapBytes{0};
 
 void* CountedAllocate(std::size_t size) {
   void* block = std::malloc(size ? size : 1);
   if (!block) throw std::bad_alloc();
-  g_liveHeapBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  if (g_countHeap.load(std::memory_order_relaxed)) {
+    g_liveHeapBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  }
   return block;
 }
 void CountedFree(void* block) noexcept {
   if (!block) return;
-  g_liveHeapBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  if (g_countHeap.load(std::memory_order_relaxed)) {
+    g_liveHeapBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  }
   std::free(block);
 }
 }  // namespace
@@ -191,6 +203,34 @@ class RawReader {
   sqlite3_stmt* m_statements[3] = {};
 };
 
+// The same three queries through the record store's recordset, every id and name read as the
+// build reads them, without building nodes: what the record store alone costs.
+long long RecordStoreRead(long long& checksum) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  const CString queries[3] = {
+      "select Id,Name from " + settings->GetCountryTableName() + " order by Id",
+      "select Id,CId,Name from " + settings->GetProvinceTableName() + " order by CId,Id",
+      "select Id,PId,Name from " + settings->GetCityTableName() + " order by PId,Id",
+  };
+  long long rows = 0;
+  for (const CString& sql : queries) {
+    Ostrel::CADORecordset rs(settings->GetLoadParamDatabase());
+    Check(rs.Open(sql) != 0, "record store query");
+    const int nameColumn = rs.GetFieldCount() - 1;
+    for (; !rs.IsEOF(); rs.MoveToNext()) {
+      long id = 0;
+      long parent = 0;
+      CString name;
+      rs.ReadFieldAt(0, id);
+      if (nameColumn == 2) rs.ReadFieldAt(1, parent);
+      rs.ReadFieldAt(nameColumn, name);
+      checksum += id + parent + name.GetLength();
+      ++rows;
+    }
+  }
+  return rows;
+}
+
 long long CountNodes(const Node* node) {
   long long count = 1;
   for (const Node* child : node->Children) count += CountNodes(child);
@@ -231,21 +271,36 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   admin.GetCityNodes(1);  // warm: page cache and prepared statements
   long long checksum = 0;
   double rawSeconds = 0.0;
+  double storeSeconds = 0.0;
   double treeSeconds = 0.0;
+  double rawFastest = 1e9;
+  double storeFastest = 1e9;
+  double treeFastest = 1e9;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(reader.Read(checksum));
-    auto middle = std::chrono::steady_clock::now();
+    auto afterRaw = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(RecordStoreRead(checksum));
+    auto afterStore = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(admin.GetCityNodes(1));
     auto end = std::chrono::steady_clock::now();
-    rawSeconds += Seconds(middle - start);
-    treeSeconds += Seconds(end - middle);
-    state.SetIterationTime(Seconds(end - start));
+    rawSeconds += Seconds(afterRaw - start);
+    storeSeconds += Seconds(afterStore - afterRaw);
+    treeSeconds += Seconds(end - afterStore);
+    rawFastest = std::min(rawFastest, Seconds(afterRaw - start));
+    storeFastest = std::min(storeFastest, Seconds(afterStore - afterRaw));
+    treeFastest = std::min(treeFastest, Seconds(end - afterStore));
+    state.SetIterationTime(Seconds(afterRaw - start) + Seconds(end - afterStore));
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["raw_ms"] = rawSeconds / iterations * 1e3;
+  state.counters["store_ms"] = storeSeconds / iterations * 1e3;
   state.counters["tree_ms"] = treeSeconds / iterations * 1e3;
   state.counters["ratio"] = treeSeconds / rawSeconds;
+  state.counters["store_ratio"] = storeSeconds / rawSeconds;
+  // The fastest run of each: less disturbed by other work on the machine.
+  state.counters["ratio_fastest"] = treeFastest / rawFastest;
+  state.counters["store_ratio_fastest"] = storeFastest / rawFastest;
 
   // Statements of one build.
   long long statements = 0;
@@ -256,13 +311,16 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
 
   // Memory of one tree: a second administrator builds while the first keeps its tree, so the
   // record store's caches are warm and only the new tree remains live afterwards.
+  // Nothing is freed during the build that was made before it, so the balance is the tree's.
   malloc_trim(0);
+  g_countHeap = true;
   const long long heapBefore = g_liveHeapBytes.load();
   const std::size_t mallinfoBefore = mallinfo2().uordblks;
   CVODiduvorDataAdmin second;
   const Node* root = second.GetCityNodes(1);
   const long long heapAfter = g_liveHeapBytes.load();
   const std::size_t mallinfoAfter = mallinfo2().uordblks;
+  g_countHeap = false;
   const long long nodes = CountNodes(root);
   const long long names = NameHeapBytes(root);
   Check(nodes == kNodes, "the tree does not hold the whole catalogue");
