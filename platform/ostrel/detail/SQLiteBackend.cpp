@@ -465,7 +465,9 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
                                        std::string& error) {
   const bool memory = uri.scheme == ConnectionUri::Scheme::SQLiteMemory;
   const std::string path = memory ? std::string(":memory:") : uri.path;
-  int flags = uri.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // No connection mutex: a CADODatabase is used by one thread at a time (it is not thread-safe
+  // itself), and the mutex would be taken for every column read.
+  int flags = (uri.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   auto fail = [&](int code, const char* step) {
