@@ -40,7 +40,7 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
     int Expanded;                      // 1: shown expanded, 0: collapsed
     long NodeId;                       // ID of the location's row; -1 for the root
     tagCityNode* Parent;               // none for the root; not owned
-    std::vector<tagCityNode*> Children;  // owned, in the order attached
+    std::vector<tagCityNode*> Children;  // in the order attached; the administrator owns them
   };
 
   // The root's name.
