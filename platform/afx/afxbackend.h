@@ -1,0 +1,86 @@
+#pragma once
+// The seam between the window model and what shows it. The model (CWnd and its controls) keeps all
+// state; a backend renders it and feeds the user's input back through the same entry points a
+// script uses (afx/afxinput.h), so a real click and a scripted click take one path through the
+// message map. The dialogs never see the backend.
+//
+// One backend is current for the process; by default the headless one (afx/afxheadless.h).
+
+#include "afx/afxgeom.h"
+#include "afx/afxtypes.h"
+
+class CDialog;
+class CWnd;
+struct DialogFont;
+struct MessageBoxRequest;
+
+// What changed on a window model, for the backend's view of it.
+enum class WindowChange {
+  Created,    // a child window was created (after its parent's view may exist)
+  Destroyed,  // the window is about to lose its handle; its model is still readable
+  Attached,   // another C++ object took over the window's handle and state (DDX_Control)
+  Text,
+  Enabled,
+  Visible,
+  Check,
+  Style,
+  Position,
+  Icon,
+  Colors,     // colours recorded from OnCtlColor
+  Items,      // the control's items (tree items, grid rows, list entries) were added or removed
+  ItemState,  // one item changed (text, value, expanded, enabled...); item names it
+  Selection,  // the control's selected item changed; item names it
+  Repaint,    // Invalidate
+};
+
+class CWindowBackend {
+ public:
+  virtual ~CWindowBackend() = default;
+
+  virtual const char* Name() const = 0;
+
+  // Runs the modal loop of a dialog whose model is created and initialised (OnInitDialog has run):
+  // builds its view from the model, returns once the dialog's EndDialog was called, and removes
+  // the view. Nested dialogs run nested loops.
+  virtual void RunModalLoop(CDialog& dialog) = 0;
+  // EndDialog was called for a dialog (inside its loop, or before it started).
+  virtual void EndModalLoop(CDialog& dialog) { (void)dialog; }
+
+  // Shows a message box modally and returns the answer (one of request.Buttons()).
+  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+
+  // A window's model changed. item names the item for ItemState and Selection (the control's own
+  // item handle, cast), else 0.
+  virtual void WindowChanged(CWnd& window, WindowChange change, UINT_PTR item) {
+    (void)window; (void)change; (void)item;
+  }
+
+  // A message was posted (CWnd::PostMessage); the backend's loop delivers it with
+  // AfxDispatchPostedMessages soon.
+  virtual void MessagePosted() {}
+
+  // Pixels per 4 horizontal and per 8 vertical dialog units for a dialog font (average character
+  // width and height). The default derives them from the point size at 96 pixels per inch.
+  virtual CSize DialogBaseUnits(const DialogFont& font) const;
+  // Frame widths of a top-level window of that style: left, top (with caption), right, bottom.
+  virtual CRect NonClientInsets(DWORD style, DWORD exStyle) const;
+  // The screen the dialogs are placed on.
+  virtual CRect ScreenRect() const { return CRect(0, 0, 1920, 1080); }
+};
+
+// The current backend; the headless backend unless another was set.
+CWindowBackend& AfxGetWindowBackend();
+// Makes backend current (not owned; null restores the headless default) and returns the previous.
+CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend);
+
+// Makes a backend current for a scope.
+class CWindowBackendScope {
+ public:
+  explicit CWindowBackendScope(CWindowBackend& backend) : m_pPrevious(AfxSetWindowBackend(&backend)) {}
+  ~CWindowBackendScope() { AfxSetWindowBackend(m_pPrevious); }
+  CWindowBackendScope(const CWindowBackendScope&) = delete;
+  CWindowBackendScope& operator=(const CWindowBackendScope&) = delete;
+
+ private:
+  CWindowBackend* m_pPrevious;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Resources by module instance. A module registers its compiled-in resource script under its own
+// instance handle; look-ups then either ask one instance, or run the application's resource search:
+// the module state's current resource handle first, then the chain of extension modules (the module
+// loaded last first), then the application's own instance. So while a module's handle is current,
+// a resource of the host with the same id does not shadow the module's.
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "afx/afxrcscript.h"
+#include "afx/afxstr.h"
+#include "afx/afxtypes.h"
+
+// A file compiled into a module: the resource script, the headers it includes, its icon files.
+struct AfxResourceFile {
+  const char* name;            // as the script names it, e.g. "resource.h", "VODiduvor.ico"
+  const unsigned char* data;   // not owned; copied on registration
+  std::size_t size;            // bytes
+};
+
+enum class AfxResourceType { Dialog, Icon };
+
+// Parses the script (its #include and ICON files are taken from files) and registers what it holds
+// under instance, replacing what was registered there before. Returns false with a message in
+// *error when the script is malformed; nothing is registered then.
+bool AfxRegisterResources(HINSTANCE instance, std::string_view scriptName, std::string_view scriptText,
+                          std::span<const AfxResourceFile> files = {}, CString* error = nullptr);
+// Same, the script being files[scriptName].
+bool AfxRegisterResourceFiles(HINSTANCE instance, std::string_view scriptName,
+                              std::span<const AfxResourceFile> files, CString* error = nullptr);
+void AfxUnregisterResources(HINSTANCE instance);
+bool AfxHasResources(HINSTANCE instance);
+
+// Look-up in one instance; null when it has no such resource. Pointers stay valid until that
+// instance's resources are registered again or unregistered.
+const CDialogTemplate* AfxGetDialogTemplate(HINSTANCE instance, UINT id);
+const CIconResource* AfxGetIconResource(HINSTANCE instance, UINT id);
+
+// The application's resource search: the instance that holds the resource, or null.
+HINSTANCE AfxFindResourceHandle(UINT id, AfxResourceType type);
+const CDialogTemplate* AfxFindDialogTemplate(UINT id);
+
+// Icons through the application's resource search; null when not found. An HICON stays valid while
+// the instance that holds the icon keeps its resources.
+HICON AfxLoadIcon(UINT id);
+HICON AfxLoadIcon(HINSTANCE instance, UINT id);
+const CIconResource* AfxGetIconFromHandle(HICON icon);
