@@ -19,7 +19,7 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-// Leaves the class in a public section, as the original macro does.
+// Leaves the class in a public section.
 #define DECLARE_DYNAMIC(class_name)                       \
  public:                                                  \
   static const CRuntimeClass class##class_name;           \

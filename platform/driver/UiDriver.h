@@ -4,7 +4,8 @@
 // window backend uses for real input, so handlers run as they would for a person:
 //
 //   tree:  SelectTreePath("中国/广东/广州") clicks the item found by names below the root item
-//          ("/" is the root item itself); ChooseTreeMenuCommand(30003) right-clicks the selected
+//          ("/" is the root item itself; a leading "/" is optional; of equal names the first is
+//          taken; a name holding '/' cannot be named); ChooseTreeMenuCommand(30003) right-clicks the selected
 //          item and chooses the context-menu entry of that command.
 //   grid:  SetGridValue("经度", "116.5") clicks the row and commits the text as typed (or chosen
 //          from a drop-down row); a caption that occurs twice is named "CATEGORY/CAPTION"

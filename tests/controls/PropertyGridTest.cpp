@@ -92,6 +92,27 @@ TEST(PropertyGridRowsTest, LinkedVariablesFollowEveryValueSetAndKeepFullPrecisio
   EXPECT_EQ(grid.GetItemText(g.city), "广州");
 }
 
+TEST(PropertyGridRowsTest, IntegerRowLinkedToAnIntTakesOnlyValuesThatFit) {
+  CPropertyGrid grid;
+  SampleGrid g(grid);
+  int clearness = -1;
+  ASSERT_TRUE(grid.LinkInteger(g.clearness, &clearness));
+  EXPECT_EQ(clearness, 4);
+  EXPECT_TRUE(grid.SetItemText(g.clearness, "7"));
+  EXPECT_EQ(clearness, 7);
+  // Beyond the range of an int: refused, row and variable unchanged.
+  EXPECT_FALSE(grid.SetItemText(g.clearness, "4294967296"));
+  EXPECT_FALSE(grid.SetItemInteger(g.clearness, 4294967296L));
+  EXPECT_EQ(clearness, 7);
+  EXPECT_EQ(grid.GetItemText(g.clearness), "7");
+  // Linking a long replaces the int link.
+  long wide = 0;
+  ASSERT_TRUE(grid.LinkInteger(g.clearness, &wide));
+  EXPECT_TRUE(grid.SetItemInteger(g.clearness, 4294967296L));
+  EXPECT_EQ(wide, 4294967296L);
+  EXPECT_EQ(clearness, 7);
+}
+
 TEST(PropertyGridRowsTest, LookUpByIdAndByCaptionInAScope) {
   CPropertyGrid grid;
   SampleGrid g(grid);

@@ -153,6 +153,7 @@ TEST_F(DialogTest, RadioExchangeShowsTheMemberAndReadsTheClickedButton) {
                 c.checked)
           << "shown " << c.shown;
       EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_D), 0u) << "the next group is not touched";
+      EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_A, IDC_C), c.shown >= 0 && c.shown <= 2 ? IDC_A + c.shown : 0);
       // Saving reads back what is shown; with none checked the value is -1.
       dlg.UpdateData(TRUE);
       EXPECT_EQ(dlg.m_nChoice, c.shown >= 0 && c.shown <= 2 ? c.shown : -1);
@@ -167,6 +168,10 @@ TEST_F(DialogTest, RadioExchangeShowsTheMemberAndReadsTheClickedButton) {
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_A), 0u) << "an auto radio button unchecks its group";
     ui.Click(IDC_D);
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_B), 1u) << "a button of another group leaves this one";
+    dlg.CheckRadioButton(IDC_A, IDC_C, IDC_C);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_A, IDC_D), IDC_C);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_D), 1u) << "outside the id range";
+    dlg.CheckRadioButton(IDC_A, IDC_C, IDC_B);
     ui.Click(IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
