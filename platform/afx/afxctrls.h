@@ -22,10 +22,7 @@ class CButton : public CWnd {
 
   // Image shown on the button (BM_SETIMAGE with an icon); returns the previous one.
   HICON SetIcon(HICON hIcon);
-  HICON GetIcon() const { return m_hImage; }
-
- private:
-  HICON m_hImage = nullptr;
+  HICON GetIcon() const { return m_hButtonImage; }
 };
 
 class CStatic : public CWnd {

@@ -9,8 +9,7 @@ class CDynLinkLibrary;
 
 struct AFX_MODULE_STATE {
   HINSTANCE m_hCurrentInstanceHandle = nullptr;
-  HINSTANCE m_hCurrentResourceHandle = nullptr;  // where the resource search starts
-  CString m_strAppName;                          // caption of AfxMessageBox
+  HINSTANCE m_hCurrentResourceHandle = nullptr;  // where the resource search starts; null: the application
 };
 
 // The process's module state (one user-interface thread, one state).
@@ -64,12 +63,13 @@ struct AFX_EXTENSION_MODULE {
 // Fills the record for a module being loaded. Fails (FALSE) for a null instance, or when the
 // record is already initialised for another module.
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule);
-// The module leaves the chain: its CDynLinkLibrary objects are deleted (the framework owns them),
-// and the record is cleared. Safe to call twice.
+// The module leaves the chain: its CDynLinkLibrary objects are deleted (the framework owns them;
+// with bAll every library of the chain), the module state's current resource handle falls back
+// to the application when it was the module's, and the record is cleared. Safe to call twice.
 void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
 
 // An extension module in the process's chain. Made with new; the framework owns it from then on
-// and deletes it in AfxTermExtensionModule (or at process end).
+// and deletes it in AfxTermExtensionModule.
 class CDynLinkLibrary : public CCmdTarget {
   DECLARE_DYNAMIC(CDynLinkLibrary)
 

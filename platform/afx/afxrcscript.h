@@ -98,7 +98,7 @@ class CResourceScript {
   const std::vector<CIconResource>& Icons() const { return m_icons; }
   const CDialogTemplate* FindDialog(UINT id) const;
   const CIconResource* FindIcon(UINT id) const;
-  // The value of a #define symbol, evaluated; nullopt when undefined or not numeric.
+  // The value of a #define symbol that is a plain number; nullopt otherwise.
   std::optional<long> Symbol(std::string_view name) const;
 
  private:

@@ -34,6 +34,7 @@ struct CtlColors {
   std::optional<COLORREF> background;
   int backgroundMode = OPAQUE;
   HBRUSH brush = nullptr;
+  friend bool operator==(const CtlColors&, const CtlColors&) = default;
 };
 
 class CWnd : public CCmdTarget {
@@ -133,6 +134,11 @@ class CWnd : public CCmdTarget {
   // PreTranslateMessage) when it next is idle.
   void Invalidate(BOOL bErase = TRUE);
   void UpdateWindow();
+  // Marks the window as painted (the whole window; a rectangle is accepted and not kept).
+  void ValidateRect(LPCRECT lpRect = nullptr) {
+    (void)lpRect;
+    m_bPaintPending = false;
+  }
   bool IsPaintPending() const { return m_bPaintPending; }
 
   // Messages. SendMessage runs WindowProc at once; PostMessage queues the message for the modal
@@ -180,7 +186,9 @@ class CWnd : public CCmdTarget {
 
  private:
   friend class CDialog;
+  friend class CButton;
   void SetStyleBits(DWORD style);
+  CPoint ClientOriginOnScreen() const;
 
   int m_nID = 0;
   CString m_strClassName;
@@ -192,6 +200,7 @@ class CWnd : public CCmdTarget {
   int m_nCheck = BST_UNCHECKED;
   HICON m_hIconSmall = nullptr;
   HICON m_hIconBig = nullptr;
+  HICON m_hButtonImage = nullptr;  // BM_SETIMAGE of buttons
   CtlColors m_ctlColors;
   bool m_bPaintPending = false;
   bool m_bAutoDelete = false;  // the parent deletes this object
