@@ -90,7 +90,7 @@ constexpr UINT CommandId(int id) { return static_cast<UINT>(static_cast<WORD>(id
 
 }  // namespace afx_detail
 
-// In the class body. Leaves the class in a protected section, as the original macro does.
+// In the class body. Leaves the class in a protected section.
 #define DECLARE_MESSAGE_MAP()                         \
  protected:                                           \
   static const AFX_MSGMAP* GetThisMessageMap();       \

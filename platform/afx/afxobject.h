@@ -19,7 +19,7 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-// Leaves the class in a public section, as the original macro does.
+// Leaves the class in a public section.
 #define DECLARE_DYNAMIC(class_name)                       \
  public:                                                  \
   static const CRuntimeClass class##class_name;           \
@@ -29,7 +29,7 @@ struct CRuntimeClass {
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                      \
   const CRuntimeClass class_name::class##class_name = {                                     \
       #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, &base_class_name::GetThisClass}; \
-  const CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; }     \
+  [[maybe_unused]] const CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; } \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; }
 
 class CObject {

@@ -6,6 +6,10 @@ namespace {
 constexpr int kDefaultInitialDelay = 500;  // ms
 }
 
+CToolTipCtrl::~CToolTipCtrl() {
+  if (m_hWnd) DestroyWindow();
+}
+
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;
   return CreateEx(WS_EX_TOPMOST, kClassName, "", WS_POPUP | (dwStyle & 0xFFFF), CRect(), pParentWnd, 0);

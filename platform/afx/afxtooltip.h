@@ -35,6 +35,7 @@ class CToolTipCtrl : public CWnd {
   static constexpr const char* kClassName = "tooltips_class32";
 
   CToolTipCtrl() = default;
+  ~CToolTipCtrl() override;
 
   // Creates the hidden popup owned by pParentWnd. FALSE without an owner or when it exists.
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);

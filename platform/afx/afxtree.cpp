@@ -16,7 +16,10 @@ UINT_PTR ItemKey(HTREEITEM hItem) { return reinterpret_cast<UINT_PTR>(hItem); }
 
 CTreeCtrl::CTreeCtrl() { (void)kTreeClassRegistered; }
 
-CTreeCtrl::~CTreeCtrl() = default;
+CTreeCtrl::~CTreeCtrl() {
+  // While this object is still a tree, so that the view can read it as it goes.
+  if (m_hWnd) DestroyWindow();
+}
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(kClassName, "", dwStyle | WS_CHILD, rect, pParentWnd, nID);

@@ -8,7 +8,7 @@ constexpr std::uint32_t kMaxGeneration = 0x7FFFFFFFu;
 
 HTREEITEM CTreeItemStore::Handle(std::uint32_t slot) const {
   if (slot == kNone) return nullptr;
-  std::uintptr_t value = (static_cast<std::uintptr_t>(m_nodes[slot].generation) << 32) |
+  std::uintptr_t value = (static_cast<std::uintptr_t>(At(slot).generation) << 32) |
                          (static_cast<std::uintptr_t>(slot) + 1);
   return reinterpret_cast<HTREEITEM>(value);
 }
@@ -19,11 +19,11 @@ std::uint32_t CTreeItemStore::Slot(HTREEITEM item) const {
   auto generation = static_cast<std::uint32_t>(value >> 32);
   if (low == 0 || generation == 0 || generation > kMaxGeneration) return kNone;
   std::uint32_t slot = low - 1;
-  if (slot >= m_nodes.size() || m_nodes[slot].generation != generation) return kNone;
+  if (slot >= m_nSlots || At(slot).generation != generation) return kNone;
   return slot;
 }
 
-HTREEITEM CTreeItemStore::Insert(const CString& text, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after) {
   std::uint32_t parentSlot = kNone;
   if (parent != nullptr && parent != TVI_ROOT) {
     parentSlot = Slot(parent);
@@ -36,47 +36,46 @@ HTREEITEM CTreeItemStore::Insert(const CString& text, HTREEITEM parent, HTREEITE
   } else if (after == TVI_FIRST) {
     prevSlot = kNone;
   } else if (after == TVI_SORT) {
-    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && m_nodes[s].text.Compare(text) <= 0;
-         s = m_nodes[s].next)
+    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && At(s).text.Compare(text) <= 0; s = At(s).next)
       prevSlot = s;
   } else {
     prevSlot = Slot(after);
-    if (prevSlot == kNone || m_nodes[prevSlot].parent != parentSlot) return nullptr;
+    if (prevSlot == kNone || At(prevSlot).parent != parentSlot) return nullptr;
   }
 
   std::uint32_t slot;
   if (!m_freeSlots.empty()) {
     slot = m_freeSlots.back();
     m_freeSlots.pop_back();
-    m_nodes[slot] = Node();
+    At(slot) = Node();
   } else {
-    if (m_nodes.size() >= kNone - 1) return nullptr;
-    slot = static_cast<std::uint32_t>(m_nodes.size());
-    m_nodes.emplace_back();
+    if (m_nSlots >= kNone - kChunkSize) return nullptr;
+    slot = m_nSlots++;
+    if ((slot >> kChunkBits) >= m_chunks.size()) m_chunks.push_back(std::make_unique<Node[]>(kChunkSize));
   }
-  Node& node = m_nodes[slot];
-  node.text = text;
+  Node& node = At(slot);
+  node.text = std::move(text);
   node.parent = parentSlot;
   node.generation = m_nNextGeneration;
   m_nNextGeneration = m_nNextGeneration == kMaxGeneration ? 1 : m_nNextGeneration + 1;
 
   node.prev = prevSlot;
-  node.next = prevSlot == kNone ? FirstChildOf(parentSlot) : m_nodes[prevSlot].next;
-  if (node.prev != kNone) m_nodes[node.prev].next = slot; else FirstChildOf(parentSlot) = slot;
-  if (node.next != kNone) m_nodes[node.next].prev = slot; else LastChildOf(parentSlot) = slot;
+  node.next = prevSlot == kNone ? FirstChildOf(parentSlot) : At(prevSlot).next;
+  if (node.prev != kNone) At(node.prev).next = slot; else FirstChildOf(parentSlot) = slot;
+  if (node.next != kNone) At(node.next).prev = slot; else LastChildOf(parentSlot) = slot;
   ++m_nLive;
   return Handle(slot);
 }
 
 void CTreeItemStore::Unlink(std::uint32_t slot) {
-  Node& node = m_nodes[slot];
-  if (node.prev != kNone) m_nodes[node.prev].next = node.next; else FirstChildOf(node.parent) = node.next;
-  if (node.next != kNone) m_nodes[node.next].prev = node.prev; else LastChildOf(node.parent) = node.prev;
+  Node& node = At(slot);
+  if (node.prev != kNone) At(node.prev).next = node.next; else FirstChildOf(node.parent) = node.next;
+  if (node.next != kNone) At(node.next).prev = node.prev; else LastChildOf(node.parent) = node.prev;
   node.prev = node.next = kNone;
 }
 
 void CTreeItemStore::Free(std::uint32_t slot) {
-  m_nodes[slot] = Node();  // generation 0 marks the slot free
+  At(slot) = Node();  // generation 0 marks the slot free
   m_freeSlots.push_back(slot);
   --m_nLive;
 }
@@ -90,15 +89,16 @@ bool CTreeItemStore::Delete(HTREEITEM item) {
   while (!pending.empty()) {
     std::uint32_t slot = pending.back();
     pending.pop_back();
-    for (std::uint32_t c = m_nodes[slot].firstChild; c != kNone; c = m_nodes[c].next) pending.push_back(c);
+    for (std::uint32_t c = At(slot).firstChild; c != kNone; c = At(c).next) pending.push_back(c);
     Free(slot);
   }
   return true;
 }
 
 void CTreeItemStore::Clear() {
-  m_nodes.clear();
-  m_nodes.shrink_to_fit();
+  m_chunks.clear();
+  m_chunks.shrink_to_fit();
+  m_nSlots = 0;
   m_freeSlots.clear();
   m_freeSlots.shrink_to_fit();
   m_nFirstRoot = m_nLastRoot = kNone;
@@ -108,57 +108,57 @@ void CTreeItemStore::Clear() {
 
 HTREEITEM CTreeItemStore::GetParent(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? nullptr : Handle(m_nodes[slot].parent);
+  return slot == kNone ? nullptr : Handle(At(slot).parent);
 }
 
 HTREEITEM CTreeItemStore::GetChild(HTREEITEM item) const {
   if (item == nullptr || item == TVI_ROOT) return GetRoot();
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? nullptr : Handle(m_nodes[slot].firstChild);
+  return slot == kNone ? nullptr : Handle(At(slot).firstChild);
 }
 
 HTREEITEM CTreeItemStore::GetNextSibling(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? nullptr : Handle(m_nodes[slot].next);
+  return slot == kNone ? nullptr : Handle(At(slot).next);
 }
 
 HTREEITEM CTreeItemStore::GetPrevSibling(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? nullptr : Handle(m_nodes[slot].prev);
+  return slot == kNone ? nullptr : Handle(At(slot).prev);
 }
 
 CString CTreeItemStore::GetText(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? CString() : m_nodes[slot].text;
+  return slot == kNone ? CString() : At(slot).text;
 }
 
 bool CTreeItemStore::SetText(HTREEITEM item, const CString& text) {
   std::uint32_t slot = Slot(item);
   if (slot == kNone) return false;
-  m_nodes[slot].text = text;
+  At(slot).text = text;
   return true;
 }
 
 TREEITEM_DATA CTreeItemStore::GetData(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? 0 : m_nodes[slot].data;
+  return slot == kNone ? 0 : At(slot).data;
 }
 
 bool CTreeItemStore::SetData(HTREEITEM item, TREEITEM_DATA data) {
   std::uint32_t slot = Slot(item);
   if (slot == kNone) return false;
-  m_nodes[slot].data = data;
+  At(slot).data = data;
   return true;
 }
 
 UINT CTreeItemStore::GetState(HTREEITEM item) const {
   std::uint32_t slot = Slot(item);
-  return slot == kNone ? 0 : m_nodes[slot].state;
+  return slot == kNone ? 0 : At(slot).state;
 }
 
 bool CTreeItemStore::SetState(HTREEITEM item, UINT state, UINT mask) {
   std::uint32_t slot = Slot(item);
   if (slot == kNone) return false;
-  m_nodes[slot].state = (m_nodes[slot].state & ~mask) | (state & mask);
+  At(slot).state = (At(slot).state & ~mask) | (state & mask);
   return true;
 }

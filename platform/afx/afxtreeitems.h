@@ -4,6 +4,7 @@
 // siblings) and deleting (linear in the deleted subtree).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "afx/afxstr.h"
@@ -29,7 +30,7 @@ class CTreeItemStore {
  public:
   // Inserts an item under parent (TVI_ROOT or nullptr: top level) after `after` (TVI_LAST,
   // TVI_FIRST, TVI_SORT or a child of parent). nullptr when parent or after is not valid.
-  HTREEITEM Insert(const CString& text, HTREEITEM parent, HTREEITEM after);
+  HTREEITEM Insert(CString text, HTREEITEM parent, HTREEITEM after);
   // Deletes the item and its subtree; false for an invalid handle.
   bool Delete(HTREEITEM item);
   void Clear();
@@ -68,12 +69,18 @@ class CTreeItemStore {
 
   std::uint32_t Slot(HTREEITEM item) const;
   HTREEITEM Handle(std::uint32_t slot) const;
-  std::uint32_t& FirstChildOf(std::uint32_t parent) { return parent == kNone ? m_nFirstRoot : m_nodes[parent].firstChild; }
-  std::uint32_t& LastChildOf(std::uint32_t parent) { return parent == kNone ? m_nLastRoot : m_nodes[parent].lastChild; }
+  // Nodes live in chunks that never move, so growing the store copies nothing.
+  static constexpr std::uint32_t kChunkBits = 12;
+  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+  Node& At(std::uint32_t slot) { return m_chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+  const Node& At(std::uint32_t slot) const { return m_chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+  std::uint32_t& FirstChildOf(std::uint32_t parent) { return parent == kNone ? m_nFirstRoot : At(parent).firstChild; }
+  std::uint32_t& LastChildOf(std::uint32_t parent) { return parent == kNone ? m_nLastRoot : At(parent).lastChild; }
   void Unlink(std::uint32_t slot);
   void Free(std::uint32_t slot);
 
-  std::vector<Node> m_nodes;
+  std::vector<std::unique_ptr<Node[]>> m_chunks;
+  std::uint32_t m_nSlots = 0;  // slots in use or freed; the next new slot
   std::vector<std::uint32_t> m_freeSlots;
   std::uint32_t m_nFirstRoot = kNone;
   std::uint32_t m_nLastRoot = kNone;

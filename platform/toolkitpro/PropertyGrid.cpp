@@ -1,6 +1,7 @@
 #include "toolkitpro/PropertyGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "afx/afxctrls.h"
 
@@ -19,7 +20,10 @@ UINT_PTR RowKey(const CPropertyGridItem* row) { return reinterpret_cast<UINT_PTR
 
 CPropertyGrid::CPropertyGrid() = default;
 
-CPropertyGrid::~CPropertyGrid() = default;
+CPropertyGrid::~CPropertyGrid() {
+  // While this object is still a grid, so that the view can read it as it goes.
+  if (m_hWnd) DestroyWindow();
+}
 
 BOOL CPropertyGrid::CreateGrid(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle) {
   if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;
@@ -88,7 +92,21 @@ BOOL CPropertyGrid::LinkInteger(CPropertyGridItem* row, long* variable) {
   if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Integer) return FALSE;
   auto* integer = static_cast<IntegerItem*>(row);
   integer->m_pLinked = variable;
+  integer->m_pLinkedInt = nullptr;
   if (variable) *variable = integer->m_nValue;
+  return TRUE;
+}
+
+BOOL CPropertyGrid::LinkInteger(CPropertyGridItem* row, int* variable) {
+  if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Integer) return FALSE;
+  auto* integer = static_cast<IntegerItem*>(row);
+  // The row's value must fit the variable.
+  if (variable && (integer->m_nValue < std::numeric_limits<int>::min() ||
+                   integer->m_nValue > std::numeric_limits<int>::max()))
+    return FALSE;
+  integer->m_pLinkedInt = variable;
+  integer->m_pLinked = nullptr;
+  if (variable) *variable = static_cast<int>(integer->m_nValue);
   return TRUE;
 }
 
@@ -165,6 +183,7 @@ BOOL CPropertyGrid::SetItemReal(CPropertyGridItem* row, double value) {
 BOOL CPropertyGrid::SetItemInteger(CPropertyGridItem* row, long value) {
   if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Integer) return FALSE;
   auto* integer = static_cast<IntegerItem*>(row);
+  if (!integer->Fits(value)) return FALSE;
   bool changed = integer->m_nValue != value;
   integer->Store(value);
   if (changed) RowChanged(row);

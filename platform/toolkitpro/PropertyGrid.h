@@ -60,6 +60,9 @@ class CPropertyGrid : public CWnd {
   BOOL LinkText(CPropertyGridItem* row, CString* variable);
   BOOL LinkReal(CPropertyGridItem* row, double* variable);
   BOOL LinkInteger(CPropertyGridItem* row, long* variable);
+  // For an int field: the row then takes only values that fit an int (user edits outside that
+  // range are refused as not a number of its kind; SetItemInteger returns FALSE).
+  BOOL LinkInteger(CPropertyGridItem* row, int* variable);
 
   BOOL SetItemId(CPropertyGridItem* row, UINT id);
   BOOL SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style);
@@ -102,8 +105,9 @@ class CPropertyGrid : public CWnd {
   // The user typed text into row (or chose it from the row's drop-down list) and committed it.
   // Accepted only for an editable row with a value of its kind, or a drop-down row with one of
   // its choices; a view-only row refuses. An accepted change writes the linked variable and then
-  // notifies the parent; refused or unchanged input notifies nobody. Refused for a grid without
-  // a window or disabled or hidden (NotInGrid).
+  // notifies the parent; refused or unchanged input notifies nobody and leaves the row as it was
+  // (a view shows GetItemText again). Refused for a grid without a window or disabled or hidden
+  // (NotInGrid).
   GridEditResult UserEdit(CPropertyGridItem* row, const CString& text);
 
   // Whether row is a category or row of this grid.

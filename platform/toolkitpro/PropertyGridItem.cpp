@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -147,14 +148,19 @@ IntegerItem::IntegerItem(const CString& caption, long value)
 
 CString IntegerItem::GetValueText() const { return FormatString("%ld", m_nValue); }
 
+bool IntegerItem::Fits(long value) const {
+  return !m_pLinkedInt || (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max());
+}
+
 void IntegerItem::Store(long value) {
   m_nValue = value;
   if (m_pLinked) *m_pLinked = m_nValue;
+  if (m_pLinkedInt) *m_pLinkedInt = static_cast<int>(m_nValue);
 }
 
 bool IntegerItem::SetValueFromText(const CString& text, bool& changed) {
   long value = 0;
-  if (!ParseInteger(text, value)) {
+  if (!ParseInteger(text, value) || !Fits(value)) {
     changed = false;
     return false;
   }

@@ -149,6 +149,10 @@ class IntegerItem : public CPropertyGridItem {
   friend class CPropertyGrid;
   void Store(long value);
 
+  // Whether value can be stored: always, unless the row is linked to an int.
+  bool Fits(long value) const;
+
   long m_nValue;
-  long* m_pLinked = nullptr;  // not owned
+  long* m_pLinked = nullptr;    // not owned
+  int* m_pLinkedInt = nullptr;  // not owned; at most one of the two links is set
 };

@@ -9,15 +9,16 @@ struct NamedSet {
   std::initializer_list<stuMenuItem> items;
 };
 
-// The known sets; entries in menu order.
+// The known sets; entries in menu order. The weather set's commands are the ones the weather
+// manager handles: 30001 add, 30002 modify, 30003 delete, 30004 copy.
 const NamedSet kSets[] = {
     {CCtrlMenumGlobalSetting::kDefaultSetName, {}},
     {"气象参数",
      {
-         {"添加", ID_MENU_WEATHER_ADD, TRUE, FALSE},
-         {"删除", ID_MENU_WEATHER_DELETE, TRUE, FALSE},
-         {"修改", ID_MENU_WEATHER_MODIFY, TRUE, FALSE},
-         {"复制", ID_MENU_WEATHER_COPY, TRUE, FALSE},
+         {"添加", 30001, TRUE, FALSE},
+         {"删除", 30003, TRUE, FALSE},
+         {"修改", 30002, TRUE, FALSE},
+         {"复制", 30004, TRUE, FALSE},
      }},
 };
 

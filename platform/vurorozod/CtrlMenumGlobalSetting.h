@@ -15,12 +15,6 @@ struct stuMenuItem {
   BOOL bSeparator = FALSE;  // a separator line; text and command are ignored
 };
 
-// Commands of the "气象参数" set.
-constexpr UINT ID_MENU_WEATHER_ADD = 30001;
-constexpr UINT ID_MENU_WEATHER_MODIFY = 30002;
-constexpr UINT ID_MENU_WEATHER_DELETE = 30003;
-constexpr UINT ID_MENU_WEATHER_COPY = 30004;
-
 class CCtrlMenumGlobalSetting {
  public:
   // The name of the default set: the set after start-up and after ResumeDefult. It has no

@@ -1,0 +1,50 @@
+#include "entry/ModuleInit.h"
+
+#include <dlfcn.h>
+
+#include "afx/afxresource.h"
+#include "afx/afxtrace.h"
+#include "res/ModuleResources.h"
+
+namespace {
+
+AFX_EXTENSION_MODULE g_module;  // constant-initialised: usable before any other start-up code
+
+HINSTANCE ThisModuleInstance() {
+  Dl_info info{};
+  if (dladdr(&g_module, &info) == 0 || info.dli_fbase == nullptr) return nullptr;
+  return static_cast<HINSTANCE>(info.dli_fbase);
+}
+
+// Process attach. A shared object cannot refuse to load from here; a failure leaves the module
+// record uninitialised, which the entry points check.
+__attribute__((constructor)) void AttachModule() {
+  HINSTANCE instance = ThisModuleInstance();
+  if (instance == nullptr) {
+    AfxTraceFault("VODiduvor: the module cannot find its own load address");
+    return;
+  }
+  CString error;
+  if (!AfxRegisterResourceFiles(instance, kVODiduvorResourceScript, VODiduvorResourceFiles(), &error)) {
+    AfxTraceFault("VODiduvor: the module's resources cannot be read: %s", error.GetString());
+    return;
+  }
+  if (!AfxInitExtensionModule(g_module, instance)) {
+    AfxUnregisterResources(instance);
+    AfxTraceFault("VODiduvor: the extension module cannot be initialised");
+    return;
+  }
+  new CDynLinkLibrary(g_module);  // owned by the framework from here on
+}
+
+// Process detach.
+__attribute__((destructor)) void DetachModule() {
+  HINSTANCE instance = g_module.hModule;
+  AfxTermExtensionModule(g_module);
+  if (instance != nullptr) AfxUnregisterResources(instance);
+}
+
+}  // namespace
+
+AFX_EXTENSION_MODULE& VODiduvorModule() { return g_module; }
+bool VODiduvorModuleReady() { return g_module.bInitialized != FALSE; }

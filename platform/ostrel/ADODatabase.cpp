@@ -1,0 +1,175 @@
+#include "ostrel/ADODatabase.h"
+
+#include <algorithm>
+
+#include "ostrel/ADORecordset.h"
+#include "ostrel/ConnectionUri.h"
+#include "ostrel/StatementTrace.h"
+#include "ostrel/detail/Backend.h"
+
+namespace Ostrel {
+
+CADODatabase::CADODatabase() = default;
+
+CADODatabase::~CADODatabase() { Close(); }
+
+BOOL CADODatabase::Open(const CString& uri) {
+  Close();
+  ClearError();
+  m_strOpenError.Empty();
+  m_secrets = SecretsOfUri(uri.view());
+  m_strConnectionText = CString(RedactUri(uri.view()));
+  ConnectionUri parsed = ParseConnectionUri(uri.view());
+  std::string error;
+  switch (parsed.scheme) {
+    case ConnectionUri::Scheme::Invalid:
+      error = parsed.error;
+      break;
+    case ConnectionUri::Scheme::SQLiteFile:
+    case ConnectionUri::Scheme::SQLiteMemory:
+      m_connection = detail::OpenSQLite(parsed, m_nBusyTimeoutMilliseconds, error);
+      break;
+    case ConnectionUri::Scheme::PostgreSQL:
+      m_connection = detail::OpenPostgreSQL(parsed, m_nBusyTimeoutMilliseconds, error);
+      break;
+  }
+  if (!m_connection) {
+    SetError(error.empty() ? std::string("cannot open the database") : error);
+    m_strOpenError = m_strLastError;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CADODatabase::Close() {
+  // Recordsets unregister themselves while being detached.
+  while (!m_openRecordsets.empty()) {
+    m_openRecordsets.back()->Detach("the database connection was closed");
+  }
+  if (m_connection && m_bInTransaction) {
+    std::string error;
+    long long affected = 0;
+    m_connection->Execute("rollback", {}, affected, error);
+  }
+  m_bInTransaction = false;
+  m_connection.reset();
+}
+
+BOOL CADODatabase::IsOpen() const { return m_connection != nullptr; }
+
+CADODatabase::Engine CADODatabase::GetEngine() const {
+  if (!m_connection) return Engine::None;
+  return m_connection->Kind() == detail::EngineKind::SQLite ? Engine::SQLite : Engine::PostgreSQL;
+}
+
+CString CADODatabase::GetConnectionText() const { return m_strConnectionText; }
+
+int CADODatabase::RunStatement(const CString& sql) { return RunStatement(sql, Params{}); }
+
+int CADODatabase::RunStatement(const CString& sql, const Params& params) {
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return 0;
+  }
+  detail::NotifyStatement(sql.view(), params.size());
+  std::string error;
+  long long affected = 0;
+  if (!m_connection->Execute(sql.str(), params, affected, error)) {
+    SetError(error);
+    return 0;
+  }
+  m_nAffectedRows = affected;
+  ClearError();
+  return 1;
+}
+
+int CADODatabase::RunControl(const char* sql) {
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return 0;
+  }
+  detail::NotifyStatement(sql, 0);
+  std::string error;
+  long long affected = 0;
+  if (!m_connection->Execute(sql, {}, affected, error)) {
+    SetError(error);
+    return 0;
+  }
+  ClearError();
+  return 1;
+}
+
+int CADODatabase::BeginTrans() {
+  if (m_bInTransaction) {
+    SetError("a transaction is already open on this connection");
+    return 0;
+  }
+  // SQLite: take the write lock at once, so that a busy database makes the start wait rather
+  // than a later write fail.
+  const char* begin = GetEngine() == Engine::SQLite ? "begin immediate" : "begin";
+  if (!RunControl(begin)) return 0;
+  m_bInTransaction = true;
+  return 1;
+}
+
+int CADODatabase::CommitTrans() {
+  if (!m_bInTransaction) {
+    SetError("no transaction is open on this connection");
+    return 0;
+  }
+  if (!RunControl("commit")) return 0;  // still open: the caller may roll back
+  m_bInTransaction = false;
+  return 1;
+}
+
+int CADODatabase::RollbackTrans() {
+  if (!m_bInTransaction) {
+    SetError("no transaction is open on this connection");
+    return 0;
+  }
+  m_bInTransaction = false;
+  return RunControl("rollback");
+}
+
+void CADODatabase::SetBusyTimeout(int milliseconds) {
+  m_nBusyTimeoutMilliseconds = std::max(0, milliseconds);
+  if (m_connection) m_connection->SetBusyTimeout(m_nBusyTimeoutMilliseconds);
+}
+
+BOOL CADODatabase::TableExists(const CString& table) {
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return FALSE;
+  }
+  bool exists = false;
+  std::string error;
+  if (!m_connection->TableExists(table.str(), exists, error)) {
+    SetError(error);
+    return FALSE;
+  }
+  ClearError();
+  return exists ? TRUE : FALSE;
+}
+
+void CADODatabase::SetError(std::string text) { m_strLastError = CString(Scrub(std::move(text))); }
+
+std::string CADODatabase::Scrub(std::string text) const {
+  return ScrubSecrets(std::move(text), m_secrets);
+}
+
+std::string CADODatabase::NotOpenText() const {
+  return m_strOpenError.IsEmpty() ? std::string("the database is not open")
+                                  : "the database is not open: " + m_strOpenError.str();
+}
+
+void CADODatabase::Register(CADORecordset* recordset) {
+  if (std::find(m_openRecordsets.begin(), m_openRecordsets.end(), recordset) == m_openRecordsets.end())
+    m_openRecordsets.push_back(recordset);
+}
+
+void CADODatabase::Unregister(CADORecordset* recordset) {
+  auto it = std::find(m_openRecordsets.begin(), m_openRecordsets.end(), recordset);
+  if (it != m_openRecordsets.end()) m_openRecordsets.erase(it);
+}
+
+}  // namespace Ostrel

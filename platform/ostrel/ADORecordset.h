@@ -1,0 +1,111 @@
+#pragma once
+// Ostrel::CADORecordset: an updatable, forward-only cursor over one query.
+//
+// Rows are fetched lazily: opening prepares the query and reads nothing, so "select * from T"
+// followed by AddRow does not read T. Column names are matched without regard to case. AddRow /
+// WriteField / CommitRow turn into an INSERT into the query's base table (the single table after
+// FROM), or an UPDATE of the current row by its ID column; after an insert the new row's ID is
+// readable. Values are bound as parameters, never spliced into statement text.
+//
+// Failures are results: 0 and LastErrorText(). A failed read leaves the variable unchanged.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "afx/afxstr.h"
+#include "afx/afxtypes.h"
+#include "ostrel/ADODatabase.h"
+#include "ostrel/Value.h"
+
+namespace Ostrel {
+
+namespace detail {
+class Cursor;
+}
+
+class CADORecordset {
+ public:
+  CADORecordset();
+  explicit CADORecordset(CADODatabase* database);  // not owned; must outlive the open result
+  ~CADORecordset();
+  CADORecordset(const CADORecordset&) = delete;
+  CADORecordset& operator=(const CADORecordset&) = delete;
+
+  // Opens the query on the given database, or on the one the recordset is bound to.
+  BOOL Open(CADODatabase* database, const CString& sql, const Params& params = {});
+  BOOL Open(const CString& sql, const Params& params = {});
+  BOOL IsOpen() const { return m_cursor != nullptr; }
+  CADODatabase* GetDatabase() const { return m_pDatabase; }
+
+  // Rows of the open result; the current row is not moved. -1 when it cannot be told.
+  int RowCount();
+  // No current row: the result is exhausted (or not open).
+  BOOL IsEOF();
+  int MoveToNext();
+
+  int GetFieldCount() const;
+  CString GetFieldName(int index) const;  // lower case
+
+  // Reads by column name (any case). NULL reads as 0, or as defaultText for text.
+  int ReadField(const char* name, int& value);
+  int ReadField(const char* name, long& value);
+  int ReadField(const char* name, double& value);
+  int ReadField(const char* name, CString& value, const CString& defaultText = CString());
+  // Reads by 0-based position in the query's column list.
+  int ReadFieldAt(int index, int& value);
+  int ReadFieldAt(int index, long& value);
+  int ReadFieldAt(int index, double& value);
+  int ReadFieldAt(int index, CString& value, const CString& defaultText = CString());
+
+  // Sets a column of the current (or added) row; stored by CommitRow.
+  int WriteField(const char* name, int value);
+  int WriteField(const char* name, long value);
+  int WriteField(const char* name, double value);
+  int WriteField(const char* name, const CString& value);
+
+  int AddRow();
+  int CommitRow();
+
+  CString LastErrorText() const { return m_strLastError; }
+  void CloseRecordset();
+
+  // Rows taken from the database so far (the laziness is observable through it).
+  int FetchedRowCount() const;
+
+ private:
+  friend class CADODatabase;
+
+  enum class RowState { None, Fetched, Adding, Inserted };
+
+  // One value of the current row, from the engine or from a write.
+  struct Cell;
+
+  int FindColumn(const char* name);
+  bool EnsureRow();
+  bool GetCell(int index, Cell& cell);
+  int Write(const char* name, Value value);
+  bool EnsureBaseTable();
+  int FindIdColumn() const;
+  void ClearWrites();
+  void Detach(const std::string& reason);
+  void SetError(std::string text);
+
+  CADODatabase* m_pDatabase = nullptr;    // bound database, not owned
+  CADODatabase* m_pOpenedOn = nullptr;    // database of the open result, not owned
+  std::unique_ptr<detail::Cursor> m_cursor;
+  std::string m_sql;
+  std::string m_baseTable;
+  std::vector<std::optional<Value>> m_written;  // per column: values known from writes
+  std::vector<char> m_dirty;                    // per column: written since the last commit
+  RowState m_rowState = RowState::None;
+  bool m_bCursorStarted = false;
+  bool m_bEOF = false;
+  bool m_bStepFailed = false;  // the engine failed while fetching; LastErrorText says why
+  bool m_bAnyWritten = false;
+  int m_nNameHint = 0;   // column after the last one found by name: reads usually go in order
+  CString m_strLastError;
+};
+
+}  // namespace Ostrel

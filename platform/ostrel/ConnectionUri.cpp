@@ -1,0 +1,155 @@
+#include "ostrel/ConnectionUri.h"
+
+#include <cctype>
+
+namespace Ostrel {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsPostgresScheme(std::string_view uri) {
+  return StartsWithNoCase(uri, "postgresql://") || StartsWithNoCase(uri, "postgres://");
+}
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = HexDigit(text[i + 1]);
+      int lo = HexDigit(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Position and length of the password in "scheme://user:password@host…", if any.
+bool FindUserInfoPassword(std::string_view uri, std::size_t& begin, std::size_t& length) {
+  std::size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::size_t authority = scheme + 3;
+  std::size_t end = uri.find_first_of("/?#", authority);
+  if (end == std::string_view::npos) end = uri.size();
+  std::size_t at = uri.rfind('@', end);
+  if (at == std::string_view::npos || at < authority) return false;
+  std::size_t colon = uri.find(':', authority);
+  if (colon == std::string_view::npos || colon > at) return false;
+  begin = colon + 1;
+  length = at - begin;
+  return true;
+}
+
+// Values of "password=" parameters (query string or key=value form).
+std::vector<std::pair<std::size_t, std::size_t>> FindPasswordParameters(std::string_view uri) {
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  const std::string_view key = "password=";
+  std::size_t pos = 0;
+  while ((pos = uri.find(key, pos)) != std::string_view::npos) {
+    bool atBoundary = pos == 0 || uri[pos - 1] == '?' || uri[pos - 1] == '&' || uri[pos - 1] == ' ';
+    std::size_t begin = pos + key.size();
+    std::size_t end = uri.find_first_of("& ", begin);
+    if (end == std::string_view::npos) end = uri.size();
+    if (atBoundary && end > begin) found.emplace_back(begin, end - begin);
+    pos = begin;
+  }
+  return found;
+}
+
+}  // namespace
+
+ConnectionUri ParseConnectionUri(std::string_view uri) {
+  ConnectionUri result;
+  if (uri.empty()) {
+    result.error = "no database connection was given";
+    return result;
+  }
+  if (IsPostgresScheme(uri)) {
+    result.scheme = ConnectionUri::Scheme::PostgreSQL;
+    result.postgresUri = std::string(uri);
+    return result;
+  }
+  std::string_view rest = uri;
+  if (StartsWithNoCase(uri, "sqlite:")) {
+    rest = uri.substr(7);
+    if (rest == ":memory:") {
+      result.scheme = ConnectionUri::Scheme::SQLiteMemory;
+      return result;
+    }
+    if (rest.starts_with("//")) rest.remove_prefix(2);  // sqlite:///abs/path
+  } else if (uri.find("://") != std::string_view::npos) {
+    result.error = "unsupported connection scheme in \"" + RedactUri(uri) +
+                   "\" (use sqlite:PATH, sqlite::memory: or postgresql://…)";
+    return result;
+  }
+  if (rest.ends_with("?mode=ro")) {
+    result.readOnly = true;
+    rest.remove_suffix(8);
+  } else if (rest.ends_with("?mode=rw")) {
+    rest.remove_suffix(8);
+  }
+  if (rest.empty()) {
+    result.error = "the SQLite connection \"" + std::string(uri) + "\" names no file";
+    return result;
+  }
+  result.scheme = ConnectionUri::Scheme::SQLiteFile;
+  result.path = std::string(rest);
+  return result;
+}
+
+std::string RedactUri(std::string_view uri) {
+  std::string out(uri);
+  // Replace from the back so that earlier positions stay valid.
+  auto params = FindPasswordParameters(out);
+  for (auto it = params.rbegin(); it != params.rend(); ++it) out.replace(it->first, it->second, "***");
+  std::size_t begin = 0, length = 0;
+  if (FindUserInfoPassword(out, begin, length)) out.replace(begin, length, "***");
+  return out;
+}
+
+std::vector<std::string> SecretsOfUri(std::string_view uri) {
+  std::vector<std::string> secrets;
+  auto add = [&](std::string_view raw) {
+    if (raw.empty()) return;
+    secrets.emplace_back(raw);
+    std::string decoded = PercentDecode(raw);
+    if (decoded != raw) secrets.push_back(std::move(decoded));
+  };
+  std::size_t begin = 0, length = 0;
+  if (FindUserInfoPassword(uri, begin, length)) add(uri.substr(begin, length));
+  for (auto [b, l] : FindPasswordParameters(uri)) add(uri.substr(b, l));
+  return secrets;
+}
+
+std::string ScrubSecrets(std::string text, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
+    std::size_t pos = 0;
+    while ((pos = text.find(secret, pos)) != std::string::npos) {
+      text.replace(pos, secret.size(), "***");
+      pos += 3;
+    }
+  }
+  return text;
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,491 @@
+// SQLite engine of the record store: prepared statements cached per connection, lazy cursors.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <unordered_map>
+
+#include "ostrel/StatementTrace.h"
+#include "ostrel/detail/Backend.h"
+
+namespace Ostrel::detail {
+namespace {
+
+// Idle prepared statements kept per connection; the least recently used one goes first.
+constexpr std::size_t kStatementCacheSize = 64;
+// Rows a cursor reads ahead to answer RowCount() without a second query.
+constexpr int kRowCountReadAhead = 64;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+bool OnlyBlanksAndSemicolons(const char* text) {
+  for (; text && *text; ++text) {
+    if (!std::isspace(static_cast<unsigned char>(*text)) && *text != ';') return false;
+  }
+  return true;
+}
+
+struct PreparedStatement {
+  std::string sql;
+  sqlite3_stmt* statement = nullptr;
+  std::vector<std::string> lowerNames;
+  std::uint64_t lastUse = 0;
+
+  ~PreparedStatement() { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<PreparedStatement>;
+
+class SQLiteConnection;
+
+class SQLiteCursor final : public Cursor {
+ public:
+  SQLiteCursor(SQLiteConnection* connection, StatementHandle statement, const Params& params)
+      : m_connection(connection),
+        m_statement(std::move(statement)),
+        m_params(params),
+        m_columnCount(sqlite3_column_count(m_statement->statement)) {}
+  ~SQLiteCursor() override;
+
+  int ColumnCount() const override { return m_columnCount; }
+  const std::vector<std::string>& LowerColumnNames() const override {
+    return m_statement->lowerNames;
+  }
+  int Step(std::string& error) override;
+  CellKind Kind(int column) const override;
+  long long Integer(int column) const override;
+  double Real(int column) const override;
+  std::string_view Text(int column) const override;
+  int RowCount(std::string& error) override;
+  int FetchedRows() const override { return m_fetched; }
+
+ private:
+  struct Cell {
+    CellKind kind;
+    long long integer;
+    double real;
+    std::uint32_t offset;  // into m_arena, for text
+    std::uint32_t length;
+  };
+
+  bool InWindow() const { return m_position >= m_windowStart && m_position < m_windowStart + m_windowRows; }
+  const Cell& WindowCell(int column) const {
+    return m_cells[static_cast<std::size_t>((m_position - m_windowStart) * m_columnCount + column)];
+  }
+  int StepStatement(std::string& error);
+  void CopyStatementRow();
+  int CountByQuery(std::string& error);
+
+  SQLiteConnection* m_connection;  // not owned; outlives the cursor
+  StatementHandle m_statement;
+  Params m_params;  // kept for the count query
+  int m_columnCount;
+  long m_position = -1;       // the current row of the result
+  long m_statementRow = -1;   // the row the statement holds
+  bool m_statementDone = false;
+  long m_windowStart = 0;     // rows read ahead, kept as cells
+  long m_windowRows = 0;
+  std::vector<Cell> m_cells;
+  std::string m_arena;
+  int m_count = -1;
+  int m_fetched = 0;
+};
+
+class SQLiteConnection final : public Connection {
+ public:
+  SQLiteConnection(sqlite3* db, int busyTimeoutMilliseconds)
+      : m_db(db), m_busyTimeoutMilliseconds(busyTimeoutMilliseconds) {}
+  ~SQLiteConnection() override {
+    m_idle.clear();
+    sqlite3_close_v2(m_db);
+  }
+
+  EngineKind Kind() const override { return EngineKind::SQLite; }
+
+  std::unique_ptr<Cursor> Prepare(const std::string& sql, const Params& params,
+                                  std::string& error) override {
+    StatementHandle statement = Acquire(sql, params, error);
+    if (!statement) return nullptr;
+    return std::make_unique<SQLiteCursor>(this, std::move(statement), params);
+  }
+
+  bool Execute(const std::string& sql, const Params& params, long long& affectedRows,
+               std::string& error) override {
+    StatementHandle statement = Acquire(sql, params, error);
+    if (!statement) return false;
+    int rc;
+    while ((rc = sqlite3_step(statement->statement)) == SQLITE_ROW) {
+    }
+    bool ok = rc == SQLITE_DONE;
+    if (ok) {
+      affectedRows = sqlite3_changes64(m_db);
+    } else {
+      error = ErrorText(rc, sql);
+    }
+    Release(std::move(statement));
+    return ok;
+  }
+
+  bool Insert(const std::string& table, const std::vector<std::string>& columns,
+              const Params& values, const std::string& /*idColumn*/, long long& newId,
+              std::string& error) override {
+    std::string sql = BuildInsertSql(table, columns);
+    NotifyStatement(sql, values.size());
+    long long affected = 0;
+    if (!Execute(sql, values, affected, error)) return false;
+    newId = sqlite3_last_insert_rowid(m_db);
+    return true;
+  }
+
+  bool TableExists(const std::string& table, bool& exists, std::string& error) override {
+    const std::string sql =
+        "select count(*) from sqlite_master where type='table' and lower(name)=lower(?)";
+    StatementHandle statement = Acquire(sql, Params{table}, error);
+    if (!statement) return false;
+    int rc = sqlite3_step(statement->statement);
+    bool ok = rc == SQLITE_ROW;
+    if (ok) {
+      exists = sqlite3_column_int64(statement->statement, 0) > 0;
+    } else {
+      error = ErrorText(rc, sql);
+    }
+    Release(std::move(statement));
+    return ok;
+  }
+
+  void SetBusyTimeout(int milliseconds) override {
+    m_busyTimeoutMilliseconds = milliseconds;
+    sqlite3_busy_timeout(m_db, milliseconds);
+  }
+
+  // A prepared statement for sql with params bound: from the cache, or newly prepared.
+  StatementHandle Acquire(const std::string& sql, const Params& params, std::string& error) {
+    StatementHandle statement;
+    auto found = m_idle.find(sql);
+    if (found != m_idle.end() && !found->second.empty()) {
+      statement = std::move(found->second.back());
+      found->second.pop_back();
+      --m_idleCount;
+    } else {
+      statement = PrepareNew(sql, error);
+      if (!statement) return nullptr;
+    }
+    if (!Bind(*statement, params, error)) {
+      Release(std::move(statement));
+      return nullptr;
+    }
+    return statement;
+  }
+
+  StatementHandle PrepareNew(const std::string& sql, std::string& error) {
+    auto statement = std::make_unique<PreparedStatement>();
+    statement->sql = sql;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1,
+                                SQLITE_PREPARE_PERSISTENT, &statement->statement, &tail);
+    if (rc != SQLITE_OK) {
+      error = ErrorText(rc, sql);
+      return nullptr;
+    }
+    if (!statement->statement) {
+      error = "the statement is empty";
+      return nullptr;
+    }
+    if (!OnlyBlanksAndSemicolons(tail)) {
+      error = "only one statement can run at a time (statement: " + sql + ")";
+      return nullptr;
+    }
+    int columns = sqlite3_column_count(statement->statement);
+    statement->lowerNames.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+      const char* name = sqlite3_column_name(statement->statement, i);
+      statement->lowerNames.push_back(Lower(name ? name : ""));
+    }
+    return statement;
+  }
+
+  void Release(StatementHandle statement) {
+    sqlite3_reset(statement->statement);
+    sqlite3_clear_bindings(statement->statement);
+    statement->lastUse = ++m_useCounter;
+    m_idle[statement->sql].push_back(std::move(statement));
+    if (++m_idleCount > kStatementCacheSize) EvictLeastRecentlyUsed();
+  }
+
+  std::string ErrorText(int rc, const std::string& sql) const {
+    std::string text;
+    int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      text = "database is locked: another connection holds it (waited " +
+             std::to_string(m_busyTimeoutMilliseconds) + " ms)";
+    } else {
+      const char* message = sqlite3_errmsg(m_db);
+      text = message && *message ? message : sqlite3_errstr(rc);
+    }
+    if (!sql.empty()) text += " (statement: " + sql + ")";
+    return text;
+  }
+
+  sqlite3* Handle() const { return m_db; }
+
+ private:
+  bool Bind(PreparedStatement& statement, const Params& params, std::string& error) {
+    sqlite3_stmt* s = statement.statement;
+    int expected = sqlite3_bind_parameter_count(s);
+    if (expected != static_cast<int>(params.size())) {
+      error = "the statement has " + std::to_string(expected) + " placeholder(s) but " +
+              std::to_string(params.size()) + " value(s) were given (statement: " +
+              statement.sql + ")";
+      return false;
+    }
+    for (int i = 0; i < expected; ++i) {
+      const Value& value = params[static_cast<std::size_t>(i)];
+      int rc = SQLITE_OK;
+      switch (value.GetKind()) {
+        case Value::Kind::Null: rc = sqlite3_bind_null(s, i + 1); break;
+        case Value::Kind::Integer: rc = sqlite3_bind_int64(s, i + 1, value.AsInteger()); break;
+        case Value::Kind::Real: rc = sqlite3_bind_double(s, i + 1, value.AsReal()); break;
+        case Value::Kind::Text:
+          rc = sqlite3_bind_text64(s, i + 1, value.AsText().data(), value.AsText().size(),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+      }
+      if (rc != SQLITE_OK) {
+        error = ErrorText(rc, statement.sql);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void EvictLeastRecentlyUsed() {
+    auto oldestList = m_idle.end();
+    std::size_t oldestIndex = 0;
+    std::uint64_t oldestUse = UINT64_MAX;
+    for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+      for (std::size_t i = 0; i < it->second.size(); ++i) {
+        if (it->second[i]->lastUse < oldestUse) {
+          oldestUse = it->second[i]->lastUse;
+          oldestList = it;
+          oldestIndex = i;
+        }
+      }
+    }
+    if (oldestList == m_idle.end()) return;
+    oldestList->second.erase(oldestList->second.begin() + static_cast<std::ptrdiff_t>(oldestIndex));
+    if (oldestList->second.empty()) m_idle.erase(oldestList);
+    --m_idleCount;
+  }
+
+  sqlite3* m_db;
+  int m_busyTimeoutMilliseconds;
+  std::unordered_map<std::string, std::vector<StatementHandle>> m_idle;
+  std::size_t m_idleCount = 0;
+  std::uint64_t m_useCounter = 0;
+};
+
+SQLiteCursor::~SQLiteCursor() { m_connection->Release(std::move(m_statement)); }
+
+int SQLiteCursor::StepStatement(std::string& error) {
+  if (m_statementDone) return 0;
+  int rc = sqlite3_step(m_statement->statement);
+  if (rc == SQLITE_ROW) {
+    ++m_statementRow;
+    ++m_fetched;
+    return 1;
+  }
+  if (rc == SQLITE_DONE) {
+    m_statementDone = true;
+    return 0;
+  }
+  error = m_connection->ErrorText(rc, m_statement->sql);
+  return -1;
+}
+
+int SQLiteCursor::Step(std::string& error) {
+  if (m_statementDone && m_position > m_statementRow) return 0;  // already past the end
+  ++m_position;
+  if (InWindow()) return 1;
+  // Past the read-ahead rows: the statement holds the row before this one.
+  int rc = StepStatement(error);
+  if (rc == 0) m_position = m_statementRow + 1;
+  return rc;
+}
+
+CellKind SQLiteCursor::Kind(int column) const {
+  if (InWindow()) return WindowCell(column).kind;
+  switch (sqlite3_column_type(m_statement->statement, column)) {
+    case SQLITE_INTEGER: return CellKind::Integer;
+    case SQLITE_FLOAT: return CellKind::Real;
+    case SQLITE_NULL: return CellKind::Null;
+    default: return CellKind::Text;
+  }
+}
+
+long long SQLiteCursor::Integer(int column) const {
+  if (InWindow()) return WindowCell(column).integer;
+  return sqlite3_column_int64(m_statement->statement, column);
+}
+
+double SQLiteCursor::Real(int column) const {
+  if (InWindow()) return WindowCell(column).real;
+  return sqlite3_column_double(m_statement->statement, column);
+}
+
+std::string_view SQLiteCursor::Text(int column) const {
+  if (InWindow()) {
+    const Cell& cell = WindowCell(column);
+    return std::string_view(m_arena).substr(cell.offset, cell.length);
+  }
+  const unsigned char* text = sqlite3_column_text(m_statement->statement, column);
+  int bytes = sqlite3_column_bytes(m_statement->statement, column);
+  if (!text) return {};
+  return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+}
+
+void SQLiteCursor::CopyStatementRow() {
+  sqlite3_stmt* s = m_statement->statement;
+  for (int c = 0; c < m_columnCount; ++c) {
+    Cell cell{CellKind::Null, 0, 0.0, 0, 0};
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_INTEGER:
+        cell.kind = CellKind::Integer;
+        cell.integer = sqlite3_column_int64(s, c);
+        break;
+      case SQLITE_FLOAT:
+        cell.kind = CellKind::Real;
+        cell.real = sqlite3_column_double(s, c);
+        break;
+      case SQLITE_NULL: break;
+      default: {
+        cell.kind = CellKind::Text;
+        const unsigned char* text = sqlite3_column_text(s, c);
+        int bytes = sqlite3_column_bytes(s, c);
+        cell.offset = static_cast<std::uint32_t>(m_arena.size());
+        cell.length = static_cast<std::uint32_t>(bytes);
+        if (text) m_arena.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+        break;
+      }
+    }
+    m_cells.push_back(cell);
+  }
+}
+
+int SQLiteCursor::RowCount(std::string& error) {
+  if (m_count >= 0) return m_count;
+  if (m_statementDone) {
+    m_count = static_cast<int>(m_statementRow + 1);
+    return m_count;
+  }
+  // Read ahead from the current row when it is the statement's own (or before the first row):
+  // a short result is then counted without running the query twice.
+  if (m_windowRows == 0 && m_position == m_statementRow) {
+    m_cells.clear();
+    m_arena.clear();
+    m_windowStart = m_position < 0 ? 0 : m_position;
+    if (m_position >= 0) {
+      CopyStatementRow();
+      ++m_windowRows;
+    }
+    while (m_windowRows < kRowCountReadAhead) {
+      int rc = StepStatement(error);
+      if (rc < 0) return -1;
+      if (rc == 0) {
+        m_count = static_cast<int>(m_windowStart + m_windowRows);
+        return m_count;
+      }
+      CopyStatementRow();
+      ++m_windowRows;
+    }
+  }
+  return CountByQuery(error);
+}
+
+int SQLiteCursor::CountByQuery(std::string& error) {
+  std::string sql = m_statement->sql;
+  while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back()))))
+    sql.pop_back();
+  std::string countSql = "select count(*) from (" + sql + ")";
+  StatementHandle count = m_connection->Acquire(countSql, m_params, error);
+  if (!count) {
+    // Not a plain query (a PRAGMA, say): count with a second run of the statement itself, but
+    // only when running it again cannot change anything.
+    if (!sqlite3_stmt_readonly(m_statement->statement)) {
+      error = "cannot count the rows of a statement that writes (statement: " + m_statement->sql + ")";
+      return -1;
+    }
+    error.clear();
+    count = m_connection->Acquire(m_statement->sql, m_params, error);
+    if (!count) return -1;
+    int rows = 0, rc;
+    while ((rc = sqlite3_step(count->statement)) == SQLITE_ROW) ++rows;
+    if (rc != SQLITE_DONE) {
+      error = m_connection->ErrorText(rc, m_statement->sql);
+      m_connection->Release(std::move(count));
+      return -1;
+    }
+    m_connection->Release(std::move(count));
+    m_count = rows;
+    return m_count;
+  }
+  int rc = sqlite3_step(count->statement);
+  if (rc != SQLITE_ROW) {
+    error = m_connection->ErrorText(rc, countSql);
+    m_connection->Release(std::move(count));
+    return -1;
+  }
+  m_count = static_cast<int>(sqlite3_column_int64(count->statement, 0));
+  m_connection->Release(std::move(count));
+  return m_count;
+}
+
+}  // namespace
+
+std::string BuildInsertSql(const std::string& table, const std::vector<std::string>& columns) {
+  if (columns.empty()) return "insert into " + table + " default values";
+  std::string sql = "insert into " + table + " (";
+  std::string values = ") values (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) {
+      sql += ',';
+      values += ',';
+    }
+    sql += columns[i];
+    values += '?';
+  }
+  return sql + values + ")";
+}
+
+std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeoutMilliseconds,
+                                       std::string& error) {
+  const bool memory = uri.scheme == ConnectionUri::Scheme::SQLiteMemory;
+  const std::string path = memory ? std::string(":memory:") : uri.path;
+  int flags = uri.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  auto fail = [&](int code, const char* step) {
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
+    if (step) error += std::string(" (") + step + ")";
+    if (db) sqlite3_close_v2(db);
+    return nullptr;
+  };
+  if (rc != SQLITE_OK) return fail(rc, nullptr);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+  // Reading the schema proves that the file is a database.
+  rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "reading its schema");
+  if (!memory && !uri.readOnly && !sqlite3_db_readonly(db, "main")) {
+    rc = sqlite3_exec(db, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc, "switching to WAL");
+  }
+  return std::make_unique<SQLiteConnection>(db, busyTimeoutMilliseconds);
+}
+
+}  // namespace Ostrel::detail

@@ -1,0 +1,270 @@
+#include "vurorozod/QVDBGlobalSetting.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "ostrel/ConnectionUri.h"
+
+namespace {
+
+constexpr int kTableCount = 5;
+
+const char* const kDefaultNames[kTableCount] = {"Country", "Province", "City", "Weather", "WeatherNew"};
+const char* const kEnvironmentNames[kTableCount] = {
+    "VODIDUVOR_TABLE_COUNTRY", "VODIDUVOR_TABLE_PROVINCE", "VODIDUVOR_TABLE_CITY",
+    "VODIDUVOR_TABLE_WEATHER", "VODIDUVOR_TABLE_WEATHER_NEW",
+};
+const char* const kRoleNames[kTableCount] = {"country", "province", "city", "design-code weather",
+                                             "handbook weather"};
+
+enum class ColumnType { Integer, Real, Text };
+struct Column {
+  const char* name;
+  ColumnType type;
+};
+
+// Weather columns after ID, in the order the weather record reads them.
+const Column kWeatherColumns[] = {
+    {"CId", ColumnType::Integer},        {"DistrictCode", ColumnType::Integer},
+    {"WD", ColumnType::Real},            {"JD", ColumnType::Real},
+    {"DjDqy", ColumnType::Real},         {"XjDqy", ColumnType::Real},
+    {"DjCnSwGqWd", ColumnType::Real},    {"DjKtSwGqWd", ColumnType::Real},
+    {"XjKtSwGqWd", ColumnType::Real},    {"XjKtRPjWd", ColumnType::Real},
+    {"XjJsRJC", ColumnType::Real},       {"XjKtSwSqWd", ColumnType::Real},
+    {"ZlYPjXdSd", ColumnType::Real},     {"ZRYPjXdSd", ColumnType::Real},
+    {"DjSwZdFxPjFs", ColumnType::Real},  {"XjSwPjFs", ColumnType::Real},
+    {"XjKtDqTmDDj", ColumnType::Integer}, {"XjTfSwGqWd", ColumnType::Real},
+    {"XjTfSwXdSd", ColumnType::Real},    {"DjTfSwGqWd", ColumnType::Real},
+    {"DjKtSwXdSd", ColumnType::Real},    {"DjSwPjFs", ColumnType::Real},
+    {"DjLfStCxXz_N", ColumnType::Real},  {"DjLfStCxXz_NE", ColumnType::Real},
+    {"DjLfStCxXz_E", ColumnType::Real},  {"DjLfStCxXz_SE", ColumnType::Real},
+    {"DjLfStCxXz_S", ColumnType::Real},  {"DjLfStCxXz_SW", ColumnType::Real},
+    {"DjLfStCxXz_W", ColumnType::Real},  {"DjLfStCxXz_NW", ColumnType::Real},
+    {"DBMNPJWD", ColumnType::Real},      {"DBMZRYPJWD", ColumnType::Real},
+    {"DBMZLYPJWD", ColumnType::Real},
+};
+
+bool SameIdentifier(const CString& a, const CString& b) {
+  if (a.GetLength() != b.GetLength()) return false;
+  for (int i = 0; i < a.GetLength(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a.GetAt(i))) != std::tolower(static_cast<unsigned char>(b.GetAt(i))))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
+  static CQVDBGlobalSetting setting;
+  return &setting;
+}
+
+CQVDBGlobalSetting::CQVDBGlobalSetting() { ResetTableNames(); }
+
+CQVDBGlobalSetting::~CQVDBGlobalSetting() = default;
+
+bool CQVDBGlobalSetting::IsPlainIdentifier(const CString& name) {
+  if (name.IsEmpty() || name.GetLength() > 63) return false;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(name.GetAt(i));
+    bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_';
+    bool digit = ch >= '0' && ch <= '9';
+    if (!(letter || (digit && i > 0))) return false;
+  }
+  return true;
+}
+
+CString CQVDBGlobalSetting::GetDefaultTableName(Table table) {
+  return CString(kDefaultNames[static_cast<int>(table)]);
+}
+
+void CQVDBGlobalSetting::ResetTableNames() {
+  for (int i = 0; i < kTableCount; ++i) {
+    m_tableNames[i] = kDefaultNames[i];
+    const char* fromEnvironment = std::getenv(kEnvironmentNames[i]);
+    if (!fromEnvironment || !*fromEnvironment) continue;
+    if (IsPlainIdentifier(fromEnvironment)) {
+      m_tableNames[i] = fromEnvironment;
+    } else {
+      m_strLastError.Format("%s=\"%s\" is not a plain SQL identifier; the %s table keeps the name %s",
+                            kEnvironmentNames[i], fromEnvironment, kRoleNames[i], kDefaultNames[i]);
+      std::fprintf(stderr, "VODiduvor: %s\n", m_strLastError.GetString());
+    }
+  }
+}
+
+int CQVDBGlobalSetting::SetTableName(Table table, const CString& name) {
+  const int index = static_cast<int>(table);
+  if (!IsPlainIdentifier(name)) {
+    m_strLastError.Format(
+        "\"%s\" is not a plain SQL identifier (a letter or _, then letters, digits or _, at most "
+        "63 characters); the %s table keeps the name %s",
+        name, kRoleNames[index], m_tableNames[index]);
+    return 0;
+  }
+  for (int i = 0; i < kTableCount; ++i) {
+    if (i != index && SameIdentifier(m_tableNames[i], name)) {
+      m_strLastError.Format("\"%s\" is already the name of the %s table", name, kRoleNames[i]);
+      return 0;
+    }
+  }
+  m_tableNames[index] = name;
+  m_strLastError.Empty();
+  if (m_database.IsOpen() && !CreateTable(table)) return 0;
+  return 1;
+}
+
+CString CQVDBGlobalSetting::ResolveConnectionUri() const {
+  if (!m_strUri.IsEmpty()) return m_strUri;
+  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
+  if (fromEnvironment && *fromEnvironment) return CString(fromEnvironment);
+  std::filesystem::path folder;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && *dataHome && dataHome[0] == '/') {
+    folder = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return CString();
+    folder = std::filesystem::path(home) / ".local" / "share";
+  }
+  return CString("sqlite:" + (folder / "vodiduvor" / "weather.db").string());
+}
+
+CString CQVDBGlobalSetting::GetConnectionUri() const { return ResolveConnectionUri(); }
+
+CString CQVDBGlobalSetting::GetConnectionDisplayText() const {
+  if (m_database.IsOpen()) return m_database.GetConnectionText();
+  return CString(Ostrel::RedactUri(ResolveConnectionUri().view()));
+}
+
+int CQVDBGlobalSetting::SetConnectionUri(const CString& uri) {
+  m_database.Close();
+  m_strLastError.Empty();
+  if (!uri.IsEmpty()) {
+    Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri.view());
+    if (parsed.scheme == Ostrel::ConnectionUri::Scheme::Invalid) {
+      m_strLastError = CString(parsed.error);
+      m_strUri = uri;  // kept, so that the next use fails with this reason instead of opening another store
+      return 0;
+    }
+  }
+  m_strUri = uri;
+  return 1;
+}
+
+void CQVDBGlobalSetting::CloseDatabase() { m_database.Close(); }
+
+bool CQVDBGlobalSetting::EnsureOpen() {
+  if (m_database.IsOpen()) return true;
+  CString uri = ResolveConnectionUri();
+  if (uri.IsEmpty()) {
+    m_strLastError = "no folder for the default database: set VODIDUVOR_DB, XDG_DATA_HOME or HOME";
+    return false;
+  }
+  if (m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB")) {
+    // The default file: its folder is created on first use.
+    Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri.view());
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(parsed.path).parent_path(), ec);
+    if (ec) {
+      m_strLastError.Format("cannot create the folder of the database \"%s\": %s", CString(parsed.path),
+                            CString(ec.message()));
+      return false;
+    }
+  }
+  if (!m_database.Open(uri)) {
+    m_strLastError = m_database.LastErrorText();
+    return false;
+  }
+  m_strLastError.Empty();
+  EnsureTables();  // a failure is kept in GetLastErrorText(); reads of existing tables still work
+  return true;
+}
+
+Ostrel::CADODatabase* CQVDBGlobalSetting::GetUserDatabase() {
+  EnsureOpen();
+  return &m_database;
+}
+
+Ostrel::CADODatabase* CQVDBGlobalSetting::GetLoadParamDatabase() { return GetUserDatabase(); }
+
+int CQVDBGlobalSetting::EnsureTables() {
+  if (!m_database.IsOpen()) {
+    m_strLastError = "the database is not open";
+    return 0;
+  }
+  bool ok = true;
+  for (int i = 0; i < kTableCount; ++i) ok = CreateTable(static_cast<Table>(i)) && ok;
+  return ok ? 1 : 0;
+}
+
+bool CQVDBGlobalSetting::CreateTable(Table table) {
+  const CString& name = m_tableNames[static_cast<int>(table)];
+  if (m_database.TableExists(name)) return true;
+  if (!m_database.LastErrorText().IsEmpty()) {
+    m_strLastError.Format("cannot look up the table %s: %s", name, m_database.LastErrorText());
+    return false;
+  }
+  const bool sqlite = m_database.GetEngine() == Ostrel::CADODatabase::Engine::SQLite;
+  const char* idType = sqlite ? "integer primary key autoincrement" : "integer generated by default as identity primary key";
+  const char* realType = sqlite ? "real" : "double precision";
+  auto typeText = [&](ColumnType type) -> CString {
+    switch (type) {
+      case ColumnType::Integer: return "integer not null default 0";
+      case ColumnType::Real: return CString(realType) + " not null default 0";
+      case ColumnType::Text: return "text not null default ''";
+    }
+    return CString();
+  };
+
+  CString create;
+  CString indexedColumn;
+  switch (table) {
+    case Table::Country:
+      create.Format("create table %s (Id %s, Name %s)", name, idType, typeText(ColumnType::Text));
+      break;
+    case Table::Province:
+      create.Format("create table %s (Id %s, CId %s, Name %s)", name, idType, typeText(ColumnType::Integer),
+                    typeText(ColumnType::Text));
+      indexedColumn = "CId";
+      break;
+    case Table::City:
+      create.Format("create table %s (Id %s, PId %s, Name %s)", name, idType, typeText(ColumnType::Integer),
+                    typeText(ColumnType::Text));
+      indexedColumn = "PId";
+      break;
+    case Table::Weather:
+    case Table::WeatherNew:
+      create.Format("create table %s (ID %s", name, idType);
+      for (const Column& column : kWeatherColumns) create.AppendFormat(", %s %s", column.name, typeText(column.type));
+      create += ")";
+      indexedColumn = "CId";
+      break;
+  }
+
+  const bool ownTransaction = !m_database.IsInTransaction();
+  if (ownTransaction && !m_database.BeginTrans()) {
+    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
+    return false;
+  }
+  bool ok = m_database.RunStatement(create) != 0;
+  if (ok && !indexedColumn.IsEmpty()) {
+    ok = m_database.RunStatement(FormatString("create index %s_%s_idx on %s (%s)", name, indexedColumn, name,
+                                              indexedColumn)) != 0;
+  }
+  if (!ok) {
+    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
+    if (ownTransaction) m_database.RollbackTrans();
+    return false;
+  }
+  if (ownTransaction && !m_database.CommitTrans()) {
+    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
+    m_database.RollbackTrans();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "ControlsFixture.h"
+#include "afx/afxtree.h"
+
+namespace {
+
+// *全部地区* ─ 中国 ─ 广东 ─ 广州, 深圳
+//                 └ 北京 ─ 北京
+//          └ 美国
+struct SampleTree {
+  HTREEITEM root, china, guangdong, guangzhou, shenzhen, beijingProvince, beijing, usa;
+
+  explicit SampleTree(CTreeCtrl& tree) {
+    root = tree.InsertItem("*全部地区*", TVI_ROOT, TVI_LAST);
+    china = tree.InsertItem("中国", root);
+    usa = tree.InsertItem("美国", root);
+    guangdong = tree.InsertItem("广东", china);
+    beijingProvince = tree.InsertItem("北京", china);
+    guangzhou = tree.InsertItem("广州", guangdong);
+    shenzhen = tree.InsertItem("深圳", guangdong);
+    beijing = tree.InsertItem("北京", beijingProvince);
+    tree.SetItemData(root, static_cast<DWORD_PTR>(-1));
+    tree.SetItemData(guangzhou, 440100);
+  }
+};
+
+std::vector<CString> ChildTexts(const CTreeCtrl& tree, HTREEITEM parent) {
+  std::vector<CString> texts;
+  for (HTREEITEM h = tree.GetChildItem(parent); h; h = tree.GetNextSiblingItem(h)) texts.push_back(tree.GetItemText(h));
+  return texts;
+}
+
+TEST(TreeCtrlTest, NavigatesParentsChildrenAndSiblingsInInsertionOrder) {
+  CTreeCtrl tree;
+  SampleTree t(tree);
+
+  EXPECT_EQ(tree.GetCount(), 8u);
+  EXPECT_EQ(tree.GetRootItem(), t.root);
+  EXPECT_EQ(tree.GetItemText(t.root), "*全部地区*");
+  EXPECT_EQ(tree.GetParentItem(t.root), nullptr);
+  EXPECT_EQ(tree.GetNextSiblingItem(t.root), nullptr);
+  EXPECT_EQ(ChildTexts(tree, t.root), (std::vector<CString>{"中国", "美国"}));
+  EXPECT_EQ(ChildTexts(tree, t.china), (std::vector<CString>{"广东", "北京"}));
+  EXPECT_EQ(tree.GetParentItem(t.guangzhou), t.guangdong);
+  EXPECT_EQ(tree.GetParentItem(tree.GetParentItem(t.guangzhou)), t.china);
+  EXPECT_EQ(tree.GetPrevSiblingItem(t.shenzhen), t.guangzhou);
+  EXPECT_TRUE(tree.ItemHasChildren(t.guangdong));
+  EXPECT_FALSE(tree.ItemHasChildren(t.usa));
+  EXPECT_EQ(tree.GetChildItem(t.usa), nullptr);
+  EXPECT_EQ(tree.GetItemData(t.root), static_cast<DWORD_PTR>(-1));
+  EXPECT_EQ(tree.GetItemData(t.guangzhou), 440100u);
+  EXPECT_EQ(tree.GetItemData(t.shenzhen), 0u);
+
+  // The same steps through GetNextItem.
+  EXPECT_EQ(tree.GetNextItem(nullptr, TVGN_ROOT), t.root);
+  EXPECT_EQ(tree.GetNextItem(t.root, TVGN_CHILD), t.china);
+  EXPECT_EQ(tree.GetNextItem(t.china, TVGN_NEXT), t.usa);
+  EXPECT_EQ(tree.GetNextItem(t.usa, TVGN_PREVIOUS), t.china);
+  EXPECT_EQ(tree.GetNextItem(t.beijing, TVGN_PARENT), t.beijingProvince);
+}
+
+TEST(TreeCtrlTest, InsertPlacesFirstSortedAfterAnItemAndRefusesAForeignPlace) {
+  CTreeCtrl tree;
+  HTREEITEM root = tree.InsertItem("root");
+  HTREEITEM b = tree.InsertItem("b", root);
+  HTREEITEM d = tree.InsertItem("d", root);
+  tree.InsertItem("a", root, TVI_FIRST);
+  tree.InsertItem("c", root, TVI_SORT);
+  tree.InsertItem("e", root, TVI_SORT);
+  tree.InsertItem("b2", root, b);
+  EXPECT_EQ(ChildTexts(tree, root), (std::vector<CString>{"a", "b", "b2", "c", "d", "e"}));
+
+  HTREEITEM other = tree.InsertItem("other");
+  EXPECT_EQ(tree.InsertItem("x", other, d), nullptr) << "d is not a child of other";
+  EXPECT_TRUE(ChildTexts(tree, other).empty());
+}
+
+TEST(TreeCtrlTest, DeletedAndClearedHandlesAreRefusedNotReused) {
+  CTreeCtrl tree;
+  SampleTree t(tree);
+
+  EXPECT_TRUE(tree.DeleteItem(t.guangdong));
+  EXPECT_EQ(tree.GetCount(), 5u);
+  EXPECT_EQ(ChildTexts(tree, t.china), (std::vector<CString>{"北京"}));
+  for (HTREEITEM gone : {t.guangdong, t.guangzhou, t.shenzhen}) {
+    EXPECT_FALSE(tree.IsValidItem(gone));
+    EXPECT_EQ(tree.GetItemText(gone), "");
+    EXPECT_EQ(tree.GetParentItem(gone), nullptr);
+    EXPECT_FALSE(tree.SetItemData(gone, 1));
+    EXPECT_EQ(tree.InsertItem("x", gone), nullptr);
+  }
+  // A new item may take a freed slot; the old handle still does not name it.
+  HTREEITEM fresh = tree.InsertItem("新", t.china);
+  EXPECT_NE(fresh, t.guangzhou);
+  EXPECT_FALSE(tree.IsValidItem(t.guangzhou));
+
+  EXPECT_TRUE(tree.DeleteAllItems());
+  EXPECT_EQ(tree.GetCount(), 0u);
+  EXPECT_EQ(tree.GetRootItem(), nullptr);
+  EXPECT_FALSE(tree.IsValidItem(t.root));
+  HTREEITEM again = tree.InsertItem("*全部地区*");
+  EXPECT_NE(again, t.root);
+  EXPECT_FALSE(tree.IsValidItem(t.root));
+}
+
+TEST(TreeCtrlTest, ExpandCollapseAndToggleKeepTheExpandedState) {
+  CTreeCtrl tree;
+  SampleTree t(tree);
+  EXPECT_FALSE(tree.IsExpanded(t.china));
+  EXPECT_TRUE(tree.Expand(t.china, TVE_EXPAND));
+  EXPECT_EQ(tree.GetItemState(t.china, TVIS_EXPANDED), TVIS_EXPANDED);
+  EXPECT_FALSE(tree.IsExpanded(t.guangdong)) << "expanding an item leaves its children as they were";
+  EXPECT_TRUE(tree.Expand(t.china, TVE_COLLAPSE));
+  EXPECT_FALSE(tree.IsExpanded(t.china));
+  EXPECT_TRUE(tree.Expand(t.china, TVE_TOGGLE));
+  EXPECT_TRUE(tree.IsExpanded(t.china));
+  tree.DeleteItem(t.usa);
+  EXPECT_FALSE(tree.Expand(t.usa, TVE_EXPAND));
+}
+
+class TreeNotifyTest : public ControlsFixture {};
+
+TEST_F(TreeNotifyTest, SelectionChangesReachTheParentsMessageMap) {
+  CControlsTestDlg dlg;
+  SampleTree* t = nullptr;
+  dlg.onInit = [&](CControlsTestDlg& d) { t = new SampleTree(d.m_tree); };
+  RunOpen(dlg, [&] {
+    CTreeCtrl& tree = dlg.m_tree;
+    ASSERT_TRUE(tree.SelectItem(t->guangzhou));
+    EXPECT_EQ(tree.GetSelectedItem(), t->guangzhou);
+    EXPECT_EQ(tree.GetItemState(t->guangzhou, TVIS_SELECTED), TVIS_SELECTED);
+    EXPECT_TRUE(tree.SelectItem(t->guangzhou)) << "selecting the selected item";
+    ASSERT_TRUE(tree.UserClickItem(t->usa));
+    EXPECT_TRUE(tree.UserDoubleClickItem(t->beijing));
+
+    ASSERT_EQ(dlg.selectionChanges.size(), 3u);
+    EXPECT_EQ(dlg.selectionChanges[0].oldItem, nullptr);
+    EXPECT_EQ(dlg.selectionChanges[0].newItem, t->guangzhou);
+    EXPECT_EQ(dlg.selectionChanges[0].action, TVC_UNKNOWN);
+    EXPECT_EQ(dlg.selectionChanges[1].oldItem, t->guangzhou);
+    EXPECT_EQ(dlg.selectionChanges[1].newItem, t->usa);
+    EXPECT_EQ(dlg.selectionChanges[1].action, TVC_BYMOUSE);
+    EXPECT_EQ(dlg.selectionChanges[2].newItem, t->beijing);
+    // The handler already sees the new selection.
+    EXPECT_EQ(dlg.selectedDuringNotify, (std::vector<HTREEITEM>{t->guangzhou, t->usa, t->beijing}));
+    EXPECT_EQ(dlg.doubleClicks, 1);
+
+    // A parent that answers TRUE to TVN_SELCHANGING keeps the selection.
+    dlg.vetoSelection = TRUE;
+    EXPECT_FALSE(tree.SelectItem(t->root));
+    EXPECT_EQ(tree.GetSelectedItem(), t->beijing);
+    EXPECT_EQ(dlg.selectionChanges.size(), 3u);
+    dlg.vetoSelection = FALSE;
+
+    // Deleting everything takes the selection with it, and the parent hears of it.
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    ASSERT_EQ(dlg.selectionChanges.size(), 4u);
+    EXPECT_EQ(dlg.selectionChanges[3].oldItem, t->beijing);
+    EXPECT_EQ(dlg.selectionChanges[3].newItem, nullptr);
+    EXPECT_EQ(dlg.selectedDuringNotify[3], nullptr);
+  });
+  delete t;
+}
+
+TEST_F(TreeNotifyTest, BoundTreeKeepsTheTemplateStyleUntilCheckBoxesAreRemoved) {
+  CControlsTestDlg dlg;
+  RunOpen(dlg, [&] {
+    CTreeCtrl& tree = dlg.m_tree;
+    EXPECT_EQ(CWnd::FromHandle(tree.GetSafeHwnd()), &tree) << "DDX_Control binds the member";
+    EXPECT_EQ(dlg.GetDlgItem(IDC_TEST_TREE), &tree);
+    EXPECT_TRUE(tree.GetStyle() & TVS_CHECKBOXES);
+    EXPECT_TRUE(tree.GetStyle() & TVS_HASBUTTONS);
+    tree.ModifyStyle(TVS_CHECKBOXES, 0);
+    EXPECT_EQ(tree.SetImageList(nullptr, TVSIL_STATE), nullptr);
+    EXPECT_FALSE(tree.GetStyle() & TVS_CHECKBOXES);
+    EXPECT_TRUE(tree.GetStyle() & TVS_HASBUTTONS);
+    EXPECT_EQ(tree.GetImageList(TVSIL_STATE), nullptr);
+  });
+}
+
+TEST_F(TreeNotifyTest, UserInputOnADisabledTreeIsRefused) {
+  CControlsTestDlg dlg;
+  SampleTree* t = nullptr;
+  dlg.onInit = [&](CControlsTestDlg& d) { t = new SampleTree(d.m_tree); };
+  RunOpen(dlg, [&] {
+    dlg.m_tree.EnableWindow(FALSE);
+    ActionResult click = dlg.m_tree.UserClickItem(t->china);
+    EXPECT_FALSE(click);
+    EXPECT_NE(click.Reason().Find("disabled"), -1) << click.Reason().GetString();
+    EXPECT_EQ(dlg.m_tree.GetSelectedItem(), nullptr);
+    EXPECT_TRUE(dlg.selectionChanges.empty());
+    dlg.m_tree.EnableWindow(TRUE);
+    dlg.m_tree.DeleteItem(t->usa);
+    EXPECT_FALSE(dlg.m_tree.UserClickItem(t->usa)) << "a deleted item";
+  });
+  delete t;
+}
+
+}  // namespace
