@@ -1,0 +1,88 @@
+#pragma once
+// CVODiduvorDataAdmin: the in-memory location tree (root, countries, provinces, cities) built
+// from the three location tables, look-up of its nodes, the weather row of a city, and the
+// deletion of a city, of the cities of a province, and of a country.
+//
+//   CVODiduvorDataAdmin admin;
+//   CVODiduvorDataAdmin::tagCityNode* root = admin.GetCityNodes(1);   // fresh tree
+//   for (auto* country : root->Children) { ... country->NodeName, country->NodeId ... }
+//   CVODiduvorDataAdmin::tagCityNode* province = admin.FindProvinceNode(country, province);
+//   admin.DeleteWeatherofCity(city);                                  // 1 done, 0 failed
+//
+// The administrator owns its tree alone; node pointers stay valid until the next rebuild or the
+// administrator's destruction. Orphaned rows and failed delete statements are told to the user
+// with message boxes; every other failure is a return value.
+
+#include <vector>
+
+#include "afx/afxstr.h"
+#include "records/Export.h"
+
+class CQVCountry;
+class CQVProvince;
+class CQVCity;
+class CVODiduvor;
+
+class VODIDUVOR_API CVODiduvorDataAdmin {
+ public:
+  // One location of the tree.
+  struct VODIDUVOR_API tagCityNode {
+    // With a parent, the node appends itself at the end of the parent's Children.
+    tagCityNode(CString name, long id, tagCityNode* parent, int expanded);
+    // Frees the name and the child array, not the children (ReleaseCityNodes does that).
+    ~tagCityNode();
+    tagCityNode(const tagCityNode&) = delete;
+    tagCityNode& operator=(const tagCityNode&) = delete;
+
+    CString NodeName;
+    int Expanded;                      // 1: shown expanded, 0: collapsed
+    long NodeId;                       // ID of the location's row; -1 for the root
+    tagCityNode* Parent;               // none for the root; not owned
+    std::vector<tagCityNode*> Children;  // owned, in the order attached
+  };
+
+  // The root's name.
+  static constexpr const char* kRootName = "*全部地区*";
+
+  CVODiduvorDataAdmin();
+  virtual ~CVODiduvorDataAdmin();
+  CVODiduvorDataAdmin(const CVODiduvorDataAdmin&) = delete;
+  CVODiduvorDataAdmin& operator=(const CVODiduvorDataAdmin&) = delete;
+
+  // With rebuild 0 and a tree, that tree's root; otherwise releases the tree and builds a new one.
+  // Never null: the root exists after every build, also when a query failed.
+  virtual tagCityNode* GetCityNodes(int rebuild);
+
+  // The first node, in child order, whose name equals the record's Name or whose id equals its ID
+  // (the name test first for each node); none without a tree or without a match.
+  tagCityNode* FindCountryNode(CQVCountry& country);
+  tagCityNode* FindProvinceNode(CQVCountry& country, CQVProvince& province);
+  tagCityNode* FindCityNode(CQVCountry& country, CQVProvince& province, CQVCity& city);
+
+  // Resets weather and fills it from the city's row of the design-code table (dataSource 0) or
+  // of the handbook table (any other value), when there is one. Always 1.
+  int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource);
+
+  // Deletes the city row (by city.ID), then its rows in both weather tables. 1 done, 0 failed
+  // (with a message naming the table whose statement failed; no further statement runs).
+  int DeleteWeatherofCity(CQVCity& city);
+  // Deletes the cities that the last built tree holds under the province with province.ID (each
+  // as DeleteWeatherofCity, going on past a failing one), then the province row. 1 when the
+  // province row was deleted.
+  int DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province);
+  // Deletes the country row alone (by country.ID). 1 done, 0 failed.
+  int DeleteCountry(CQVCountry& country);
+
+ protected:
+  // Releases node and everything below it; afterwards the administrator has no tree.
+  void ReleaseCityNodes(tagCityNode* node);
+
+ private:
+  // Builds the tree; 1 when the three queries ran, 0 when one failed or there is no country.
+  int MakeCityNodes();
+  void FreeSubtree(tagCityNode* node);
+  // The province node with that id anywhere in the tree; none without one.
+  tagCityNode* FindProvinceNodeById(long provinceId) const;
+
+  tagCityNode* m_pRoot = nullptr;  // owned, with the whole tree
+};
