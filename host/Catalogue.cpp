@@ -1,0 +1,254 @@
+#include "host/Catalogue.h"
+
+#include <ostream>
+
+#include "host/Csv.h"
+#include "host/NumberText.h"
+#include "host/WeatherColumns.h"
+#include "ostrel/ADORecordset.h"
+#include "records/DBStatusCode.h"
+#include "records/QVCity.h"
+#include "records/QVCountry.h"
+#include "records/QVProvince.h"
+#include "records/VODiduvor.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+
+namespace host {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+CString WeatherTable(int source) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
+}
+
+bool Found(Quelmor::DBStatusCode status) {
+  return status == Quelmor::DBS_EXIST || status == Quelmor::DBS_ADDED;
+}
+
+std::string LineText(const WeatherCsvRow& row) { return "line " + std::to_string(row.line); }
+
+// The database's reason, or a generic one when it gave none.
+std::string Reason(const Ostrel::CADODatabase& db, const CString& recordError) {
+  if (!recordError.IsEmpty()) return recordError.str();
+  if (!db.LastErrorText().IsEmpty()) return db.LastErrorText().str();
+  return "the database refused the write";
+}
+
+// Stores one row of the file. The transaction is the caller's.
+bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, ImportCounts& counts,
+              std::string& error) {
+  CQVCountry country;
+  country.Name = row.country;
+  if (!Found(country.AddIfNotExist(&db, 1))) {
+    error = LineText(row) + ": could not store the country \"" + row.country + "\": " + Reason(db, country.ErrorText);
+    return false;
+  }
+  CQVProvince province;
+  province.CId = country.ID;
+  province.Name = row.province;
+  if (!Found(province.AddIfNotExist(&db, 1))) {
+    error = LineText(row) + ": could not store the province \"" + row.province + "\": " + Reason(db, province.ErrorText);
+    return false;
+  }
+  CQVCity city;
+  city.PId = province.ID;
+  city.Name = row.city;
+  const Quelmor::DBStatusCode cityStatus = city.AddIfNotExist(&db, 1);
+  if (!Found(cityStatus)) {
+    error = LineText(row) + ": could not store the city \"" + row.city + "\": " + Reason(db, city.ErrorText);
+    return false;
+  }
+  if (cityStatus == Quelmor::DBS_ADDED) ++counts.citiesAdded;
+
+  // The city's present row, so that columns the file leaves empty keep their values.
+  CVODiduvor weather;
+  bool exists = false;
+  {
+    Ostrel::CADORecordset rs(&db);
+    CString sql;
+    sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
+    if (!rs.Open(sql, {Ostrel::Value(city.ID)})) {
+      error = LineText(row) + ": could not read the weather row of \"" + row.city + "\": " + rs.LastErrorText().str();
+      return false;
+    }
+    if (!rs.IsEOF()) exists = weather.MakeObjectFromRS(rs) != 0;
+    rs.CloseRecordset();
+  }
+  weather.CId = city.ID;
+  for (const WeatherCsvValue& value : row.values) SetFromTableValue(weather, *value.column, value.tableValue);
+
+  const int written = exists ? weather.UpdateData(weather.ID, &db, source) : weather.InsertData(&db, source);
+  if (!written) {
+    error = LineText(row) + ": could not store the weather row of \"" + row.city + "\": " + Reason(db, weather.ErrorText);
+    return false;
+  }
+  ++(exists ? counts.rowsUpdated : counts.rowsAdded);
+  return true;
+}
+
+}  // namespace
+
+Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  if (uri != nullptr && !settings->SetConnectionUri(CString(*uri))) {
+    error = "--db: " + settings->GetLastErrorText().str();
+    return nullptr;
+  }
+  Ostrel::CADODatabase* db = settings->GetUserDatabase();
+  if (db == nullptr || !db->IsOpen()) {
+    std::string reason = settings->GetLastErrorText().str();
+    if (reason.empty() && db != nullptr) reason = db->LastErrorText().str();
+    error = "cannot use the database " + settings->GetConnectionDisplayText().str() + ": " + reason;
+    return nullptr;
+  }
+  return db;
+}
+
+bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow>& rows, int source,
+                       ImportCounts& counts, std::string& error) {
+  counts = {};
+  if (!db.BeginTrans()) {
+    error = "cannot start a transaction: " + db.LastErrorText().str();
+    return false;
+  }
+  for (const WeatherCsvRow& row : rows) {
+    if (!StoreRow(db, row, source, counts, error)) {
+      db.RollbackTrans();
+      counts = {};
+      return false;
+    }
+  }
+  if (!db.CommitTrans()) {
+    error = "cannot commit the import: " + db.LastErrorText().str();
+    db.RollbackTrans();
+    counts = {};
+    return false;
+  }
+  return true;
+}
+
+bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, int& rowsWritten,
+                       std::string& error) {
+  rowsWritten = 0;
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  CString sql;
+  sql.Format(
+      "select w.*, co.Name as CountryOfRow, p.Name as ProvinceOfRow, ci.Name as CityOfRow "
+      "from %s w join %s ci on ci.Id = w.CId join %s p on p.Id = ci.PId join %s co on co.Id = p.CId "
+      "order by co.Id, p.Id, ci.Id, w.ID",
+      WeatherTable(source), settings->GetCityTableName(), settings->GetProvinceTableName(),
+      settings->GetCountryTableName());
+  Ostrel::CADORecordset rs(&db);
+  if (!rs.Open(sql)) {
+    error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
+    return false;
+  }
+  std::string text = CsvLine(WeatherCsvHeader());
+  for (; !rs.IsEOF(); rs.MoveToNext()) {
+    CVODiduvor weather;
+    if (!weather.MakeObjectFromRS(rs)) {
+      error = "cannot read a row of " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
+      return false;
+    }
+    CString country, province, city;
+    rs.ReadField("CountryOfRow", country);
+    rs.ReadField("ProvinceOfRow", province);
+    rs.ReadField("CityOfRow", city);
+    std::vector<std::string> fields = {country.str(), province.str(), city.str(),
+                                       CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()};
+    for (const WeatherColumn& column : WeatherColumns()) {
+      if (column.kind == WeatherColumn::Kind::DistrictText) continue;
+      if (column.kind == WeatherColumn::Kind::Integer) fields.push_back(std::to_string(weather.*column.integer));
+      else fields.push_back(FormatTableNumber(TableValue(weather, column)));
+    }
+    text += CsvLine(fields);
+    ++rowsWritten;
+  }
+  if (!rs.LastErrorText().IsEmpty()) {
+    error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
+    return false;
+  }
+  out << text;
+  return true;
+}
+
+long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
+  CQVCountry country;
+  country.Name = names[0];
+  Quelmor::DBStatusCode status = country.IsExist(nullptr);
+  if (status == Quelmor::DBS_ERROR) {
+    error = "cannot look up the country \"" + names[0] + "\"";
+    return -1;
+  }
+  if (status != Quelmor::DBS_EXIST) {
+    error = "no country is named \"" + names[0] + "\"";
+    return 0;
+  }
+  CQVProvince province;
+  province.CId = country.ID;
+  province.Name = names[1];
+  status = province.IsExist(nullptr);
+  if (status == Quelmor::DBS_ERROR) {
+    error = "cannot look up the province \"" + names[1] + "\"";
+    return -1;
+  }
+  if (status != Quelmor::DBS_EXIST) {
+    error = "no province of " + names[0] + " is named \"" + names[1] + "\"";
+    return 0;
+  }
+  CQVCity city;
+  city.PId = province.ID;
+  city.Name = names[2];
+  status = city.IsExist(nullptr);
+  if (status == Quelmor::DBS_ERROR) {
+    error = "cannot look up the city \"" + names[2] + "\"";
+    return -1;
+  }
+  if (status != Quelmor::DBS_EXIST) {
+    error = "no city of " + names[0] + "/" + names[1] + " is named \"" + names[2] + "\"";
+    return 0;
+  }
+  return city.ID;
+}
+
+bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::string& error) {
+  CQVCity city;
+  if (cityId < 1 || !city.ReadData(cityId) || city.ID < 1) {
+    error = "no city has the id " + std::to_string(cityId);
+    return false;
+  }
+  CQVProvince province;
+  province.ReadData(city.PId);
+  CQVCountry country;
+  country.ReadData(province.CId);
+
+  CVODiduvor weather;  // reset values when the city has no row in that table
+  {
+    Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+    CString sql;
+    sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
+    if (!rs.Open(sql, {Ostrel::Value(city.ID)})) {
+      error = "cannot read the weather row of city " + std::to_string(cityId) + ": " + rs.LastErrorText().str();
+      return false;
+    }
+    if (!rs.IsEOF()) weather.MakeObjectFromRS(rs);
+  }
+
+  record.CId = city.ID;
+  record.CountryName = country.Name;
+  record.ProvinceName = province.Name;
+  record.CityName = city.Name;
+  for (const WeatherColumn& column : WeatherColumns()) {
+    if (column.kind == WeatherColumn::Kind::Real) record.*column.real = weather.*column.real;
+    else record.*column.integer = weather.*column.integer;
+  }
+  record.JD = weather.JD * kRadiansPerDegree;
+  record.WD = weather.WD * kRadiansPerDegree;
+  record.DataSource = source;
+  record.FlushDjLfStCxXz();
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+// The commands of vodiduvor. Each returns the process's exit status (ExitStatus.h) and writes its
+// result to out and any message, as one line, to err.
+
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct CommandContext {
+  std::optional<std::string> databaseUri;  // --db; otherwise $VODIDUVOR_DB or the default file
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The city a command starts on: by id or by the three names.
+struct CityChoice {
+  std::optional<long> cityId;
+  std::optional<std::array<std::string, 3>> names;  // country, province, city
+  int source = 0;                                   // data source: 0 design code, 1 handbook
+};
+
+int RunInit(const CommandContext& context, bool loadSample);
+int RunImport(const CommandContext& context, int source, const std::string& file);
+int RunExport(const CommandContext& context, int source);
+int RunShow(const CommandContext& context, const CityChoice& choice);
+int RunManage(const CommandContext& context, const CityChoice& choice);
+int RunScenario(const CommandContext& context, const std::string& script);
+
+// Writes "vodiduvor: message" as one line to err and returns status.
+int Fail(const CommandContext& context, int status, const std::string& message);
+
+}  // namespace host

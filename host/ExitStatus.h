@@ -1,0 +1,12 @@
+#pragma once
+// Exit statuses of the vodiduvor command.
+
+namespace host {
+
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitDeclined = 1,  // the user cancelled, or a scenario's expectation failed
+  kExitBadInput = 2,  // bad arguments, a bad file or script, an unusable database
+};
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#include "host/RecordJson.h"
+
+#include "host/WeatherColumns.h"
+
+namespace host {
+
+nlohmann::ordered_json RecordJson(const CVODiduvorData& record) {
+  nlohmann::ordered_json json;
+  json["CId"] = record.CId;
+  json["CountryName"] = record.CountryName.str();
+  json["ProvinceName"] = record.ProvinceName.str();
+  json["CityName"] = record.CityName.str();
+  for (const WeatherColumn& column : WeatherColumns()) {
+    if (column.kind == WeatherColumn::Kind::Real) json[column.name] = record.*column.real;
+    else json[column.name] = record.*column.integer;
+  }
+  json["DataSource"] = record.DataSource;
+  return json;
+}
+
+}  // namespace host

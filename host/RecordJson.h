@@ -1,0 +1,15 @@
+#pragma once
+// The weather record a host receives, as one JSON object whose keys are the record's field names
+// (CId, CountryName, ProvinceName, CityName, the parameter fields, DataSource), in the record's
+// order and units: JD and WD as the record holds them (radians once the manager handed them
+// out), pressures in Pa, relative humidities as fractions.
+
+#include <nlohmann/json.hpp>
+
+#include "zovo/VODiduvorData.h"
+
+namespace host {
+
+nlohmann::ordered_json RecordJson(const CVODiduvorData& record);
+
+}  // namespace host

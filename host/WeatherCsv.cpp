@@ -1,0 +1,167 @@
+#include "host/WeatherCsv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "host/Csv.h"
+#include "host/NumberText.h"
+
+namespace host {
+namespace {
+
+enum class NameField { Country, Province, City };
+constexpr const char* kNameColumns[] = {"Country", "Province", "City"};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+// What one header column holds.
+struct HeaderColumn {
+  std::string name;
+  std::optional<NameField> nameField;
+  const WeatherColumn* weather = nullptr;
+};
+
+std::string ClimateZoneList() {
+  std::string list;
+  for (int code = CVODiduvorData::kDistrictSevereColdA; code <= CVODiduvorData::kDistrictHotSummerWarmWinter; ++code) {
+    if (!list.empty()) list += ", ";
+    list += CVODiduvorData::DistrictCodeToStr(code).str();
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string WeatherCsvError::Text() const {
+  std::string text = "line " + std::to_string(line);
+  if (column > 0) {
+    text += ", column " + std::to_string(column);
+    if (!columnName.empty()) text += " (" + columnName + ")";
+  }
+  return text + ": " + message;
+}
+
+bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, WeatherCsvError& error) {
+  rows.clear();
+  std::vector<CsvRecord> records;
+  CsvError csvError;
+  if (!ParseCsv(text, records, csvError)) {
+    error = {csvError.line, csvError.column, "", csvError.message};
+    return false;
+  }
+  if (records.empty()) {
+    error = {1, 0, "", "the file is empty; it needs a header line with Country, Province and City"};
+    return false;
+  }
+
+  const CsvRecord& header = records.front();
+  std::vector<HeaderColumn> columns;
+  int nameColumnIndex[3] = {-1, -1, -1};
+  for (std::size_t k = 0; k < header.fields.size(); ++k) {
+    HeaderColumn column;
+    column.name = header.fields[k];
+    for (int f = 0; f < 3; ++f)
+      if (SameNameIgnoringCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
+    if (!column.nameField) column.weather = FindWeatherColumn(column.name);
+    if (!column.nameField && !column.weather) {
+      error = {header.line, k + 1, column.name,
+               column.name.empty() ? "the header has an empty column name"
+                                   : "\"" + column.name + "\" is not a column of the weather tables"};
+      return false;
+    }
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      const bool same = (column.nameField && columns[j].nameField == column.nameField) ||
+                        (column.weather && columns[j].weather == column.weather);
+      if (same) {
+        error = {header.line, k + 1, column.name, "the column is already column " + std::to_string(j + 1)};
+        return false;
+      }
+    }
+    if (column.nameField) nameColumnIndex[static_cast<int>(*column.nameField)] = static_cast<int>(k);
+    columns.push_back(std::move(column));
+  }
+  for (int f = 0; f < 3; ++f) {
+    if (nameColumnIndex[f] < 0) {
+      error = {header.line, 0, "", std::string("the header has no ") + kNameColumns[f] + " column"};
+      return false;
+    }
+  }
+
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& record = records[r];
+    if (record.fields.size() != columns.size()) {
+      const std::size_t column = std::min(record.fields.size(), columns.size()) + 1;
+      error = {record.line, column, "",
+               "the line has " + std::to_string(record.fields.size()) + " fields, the header " +
+                   std::to_string(columns.size())};
+      return false;
+    }
+    WeatherCsvRow row;
+    row.line = record.line;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const HeaderColumn& column = columns[k];
+      const std::string& field = record.fields[k];
+      if (column.nameField) {
+        if (field.empty()) {
+          error = {record.line, k + 1, column.name, "the name is empty"};
+          return false;
+        }
+        switch (*column.nameField) {
+          case NameField::Country: row.country = field; break;
+          case NameField::Province: row.province = field; break;
+          case NameField::City: row.city = field; break;
+        }
+        continue;
+      }
+      if (field.empty()) continue;  // no value in the source
+      WeatherCsvValue value;
+      value.column = column.weather;
+      switch (column.weather->kind) {
+        case WeatherColumn::Kind::Real:
+          if (!ParseStrictDouble(field, value.tableValue)) {
+            error = {record.line, k + 1, column.name, "\"" + field + "\" is not a number"};
+            return false;
+          }
+          break;
+        case WeatherColumn::Kind::Integer: {
+          int number = 0;
+          if (!ParseStrictInt(field, number)) {
+            error = {record.line, k + 1, column.name, "\"" + field + "\" is not a whole number"};
+            return false;
+          }
+          value.tableValue = number;
+          break;
+        }
+        case WeatherColumn::Kind::DistrictText: {
+          const int code = CVODiduvorData::StrToDistrictCode(field.c_str());
+          if (code == 0) {
+            error = {record.line, k + 1, column.name,
+                     "\"" + field + "\" is not a climate zone (" + ClimateZoneList() + ")"};
+            return false;
+          }
+          value.tableValue = code;
+          break;
+        }
+      }
+      row.values.push_back(value);
+    }
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+std::vector<std::string> WeatherCsvHeader() {
+  std::vector<std::string> header = {"Country", "Province", "City", "DistrictCode"};
+  for (const WeatherColumn& column : WeatherColumns())
+    if (column.kind != WeatherColumn::Kind::DistrictText) header.emplace_back(column.name);
+  return header;
+}
+
+}  // namespace host

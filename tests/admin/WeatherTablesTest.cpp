@@ -1,0 +1,354 @@
+// The weather row of a city, and the deletions: their statements in order, their messages, and
+// what stays stored when a statement fails.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AdminTest.h"
+#include "records/VODiduvor.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+
+using namespace admin_test;
+using vdv_test::TempDatabase;
+
+namespace {
+
+std::string Id(long long id) { return std::to_string(id); }
+
+class WeatherTablesTest : public AdminTest {
+ protected:
+  // From now on the database refuses to delete the row with that Id from table.
+  void RefuseDelete(const std::string& table, int id) {
+    const std::string trigger = "refuse_" + table + "_" + Id(id);
+    if (IsSQLite()) {
+      ASSERT_TRUE(Db().Exec("create trigger " + trigger + " before delete on " + table + " when old.Id=" + Id(id) +
+                            " begin select raise(abort, 'refused by the test'); end"));
+    } else {
+      ASSERT_TRUE(Db().Exec("create or replace function refuse_delete() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'refused by the test'; end $$"));
+      ASSERT_TRUE(Db().Exec("create trigger " + trigger + " before delete on " + table +
+                            " for each row when (old.Id = " + Id(id) + ") execute function refuse_delete()"));
+    }
+  }
+  // Moves a table aside: statements on its name fail, its rows stay readable under the new name.
+  std::string MoveAside(const std::string& table) {
+    const std::string kept = table + "_kept";
+    EXPECT_TRUE(Db().Exec("alter table " + table + " rename to " + kept));
+    return kept;
+  }
+
+  long long CitiesWithId(long long id) { return Db().Count(TempDatabase::CityTable(), "Id=" + Id(id)); }
+  long long WeatherOf(long long cityId, const std::string& table = TempDatabase::WeatherTable()) {
+    return Db().Count(table, "CId=" + Id(cityId));
+  }
+  long long HandbookOf(long long cityId) { return WeatherOf(cityId, TempDatabase::WeatherNewTable()); }
+
+  static std::string DeleteCityRow(long long id) { return "delete from " + TempDatabase::CityTable() + " where Id=" + Id(id); }
+  static std::vector<std::string> DeleteCityStatements(long long id) {
+    return {DeleteCityRow(id), "delete from " + TempDatabase::WeatherTable() + " where CId=" + Id(id),
+            "delete from " + TempDatabase::WeatherNewTable() + " where CId=" + Id(id)};
+  }
+};
+
+// --- GetWeatherOfCity -------------------------------------------------------------------------
+
+TEST_P(WeatherTablesTest, NonPositiveCityIdRunsNoQueryAndResetsTheRecord) {
+  CVODiduvorDataAdmin admin;
+  for (long cityId : {0L, -5L}) {
+    SCOPED_TRACE(cityId);
+    CVODiduvor weather;
+    weather.CId = 9;
+    weather.DjDqy = 5.0;
+    weather.DistrictCode = 4;
+    weather.CityName = "旧值";
+    TraceStatements();
+    EXPECT_EQ(admin.GetWeatherOfCity(weather, cityId, 0), 1);
+    EXPECT_TRUE(Statements().empty());
+    EXPECT_EQ(weather.CId, 0);
+    EXPECT_EQ(weather.DjDqy, 0.0);
+    EXPECT_EQ(weather.DistrictCode, CVODiduvor().DistrictCode);
+    EXPECT_TRUE(weather.CityName.IsEmpty());
+  }
+}
+
+TEST_P(WeatherTablesTest, SelectorChoosesTheTable) {
+  const long long both = Db().AddCity(Db().AddProvince(Db().AddCountry("中国"), "广东"), "广州");
+  const long long designOnly = Db().AddCity(Db().AddProvince(Db().AddCountry("日本"), "东京都"), "东京");
+  Db().AddWeather(both, {{"DjDqy", 1013.25}, {"ZlYPjXdSd", 65.0}, {"DistrictCode", 5}});
+  Db().AddWeather(both, {{"DjDqy", 900.0}, {"ZlYPjXdSd", 40.0}, {"DistrictCode", 4}}, true);
+  Db().AddWeather(designOnly, {{"DjDqy", 1000.0}});
+
+  struct Case {
+    long long city;
+    int selector;
+    double winterPressurePa;
+    double coldestMonthHumidity;  // fraction
+    long cityIdRead;              // 0: the record kept its defaults
+  };
+  const Case cases[] = {
+      {both, 0, 101325.0, 0.65, static_cast<long>(both)},
+      {both, 1, 90000.0, 0.40, static_cast<long>(both)},
+      {both, 7, 90000.0, 0.40, static_cast<long>(both)},  // any non-zero selector: the handbook
+      {designOnly, 1, 0.0, 0.0, 0},                      // no handbook row: defaults
+  };
+  CVODiduvorDataAdmin admin;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("city " + Id(c.city) + ", selector " + std::to_string(c.selector));
+    CVODiduvor weather;
+    weather.DjDqy = 1.0;  // left over from an earlier city
+    EXPECT_EQ(admin.GetWeatherOfCity(weather, static_cast<long>(c.city), c.selector), 1);
+    EXPECT_DOUBLE_EQ(weather.DjDqy, c.winterPressurePa);
+    EXPECT_DOUBLE_EQ(weather.ZlYPjXdSd, c.coldestMonthHumidity);
+    EXPECT_EQ(weather.CId, c.cityIdRead);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(WeatherTablesTest, MissingWeatherTableLeavesTheDefaultsSilently) {
+  const long long city = Db().AddCity(Db().AddProvince(Db().AddCountry("中国"), "广东"), "广州");
+  Db().AddWeather(city, {{"DjDqy", 1013.25}}, true);
+  MoveAside(TempDatabase::WeatherNewTable());
+  CVODiduvorDataAdmin admin;
+  CVODiduvor weather;
+  weather.DjDqy = 1.0;
+  EXPECT_EQ(admin.GetWeatherOfCity(weather, static_cast<long>(city), 1), 1);
+  EXPECT_EQ(weather.DjDqy, 0.0);
+  EXPECT_EQ(weather.CId, 0);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// --- DeleteWeatherofCity ----------------------------------------------------------------------
+
+TEST_P(WeatherTablesTest, DeletingACityRemovesItsRowsInBothWeatherTables) {
+  const long long province = Db().AddProvince(Db().AddCountry("中国"), "广东");
+  const long long city = Db().AddCity(province, "广州");
+  const long long neighbour = Db().AddCity(province, "佛山");
+  for (long long id : {city, neighbour}) {
+    Db().AddWeather(id);
+    Db().AddWeather(id, {}, true);
+  }
+  CVODiduvorDataAdmin admin;
+  CQVCity key = CityKey("", static_cast<int>(city));
+  TraceStatements();
+  EXPECT_EQ(admin.DeleteWeatherofCity(key), 1);
+  EXPECT_EQ(Statements(), DeleteCityStatements(city));
+  EXPECT_EQ(CitiesWithId(city), 0);
+  EXPECT_EQ(WeatherOf(city), 0);
+  EXPECT_EQ(HandbookOf(city), 0);
+  EXPECT_EQ(CitiesWithId(neighbour), 1);
+  EXPECT_EQ(WeatherOf(neighbour), 1);
+  EXPECT_EQ(HandbookOf(neighbour), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Each failing statement names its table; the statements before it stay done, none runs after it.
+TEST_P(WeatherTablesTest, FailingCityStatementStopsWithItsTableNamed) {
+  enum class Break { CityRow, DesignTable, HandbookTable };
+  struct Case {
+    const char* what;
+    Break broken;
+    std::string failingTable;
+    std::size_t statementsRun;
+    long long cityRows, designRows, handbookRows;  // left afterwards
+  };
+  const Case cases[] = {
+      {"the city row is refused", Break::CityRow, TempDatabase::CityTable(), 1, 1, 1, 1},
+      {"the design-code table is missing", Break::DesignTable, TempDatabase::WeatherTable(), 2, 0, 1, 1},
+      {"the handbook table is missing", Break::HandbookTable, TempDatabase::WeatherNewTable(), 3, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long long city = Db().AddCity(Db().AddProvince(Db().AddCountry(c.what), "省"), "城");
+    Db().AddWeather(city);
+    Db().AddWeather(city, {}, true);
+    std::string designTable = TempDatabase::WeatherTable();
+    std::string handbookTable = TempDatabase::WeatherNewTable();
+    if (c.broken == Break::CityRow) RefuseDelete(TempDatabase::CityTable(), static_cast<int>(city));
+    if (c.broken == Break::DesignTable) designTable = MoveAside(designTable);
+    if (c.broken == Break::HandbookTable) handbookTable = MoveAside(handbookTable);
+
+    Ui().Reset();
+    CVODiduvorDataAdmin admin;
+    CQVCity key = CityKey("城", static_cast<int>(city));
+    TraceStatements();
+    EXPECT_EQ(admin.DeleteWeatherofCity(key), 0);
+    const std::vector<std::string> all = DeleteCityStatements(city);
+    EXPECT_EQ(Statements(), std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(c.statementsRun)));
+    EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(c.failingTable)});
+    EXPECT_EQ(CitiesWithId(city), c.cityRows);
+    EXPECT_EQ(WeatherOf(city, designTable), c.designRows);
+    EXPECT_EQ(WeatherOf(city, handbookTable), c.handbookRows);
+
+    // Put the table back for the next case.
+    if (c.broken == Break::DesignTable) {
+      ASSERT_TRUE(Db().Exec("alter table " + designTable + " rename to " + TempDatabase::WeatherTable()));
+    }
+    if (c.broken == Break::HandbookTable) {
+      ASSERT_TRUE(Db().Exec("alter table " + handbookTable + " rename to " + TempDatabase::WeatherNewTable()));
+    }
+  }
+}
+
+TEST_P(WeatherTablesTest, ReadOnlyDatabaseLosesNothing) {
+  if (!IsSQLite()) GTEST_SKIP() << "a read-only connection is a SQLite file opened with mode=ro";
+  Db().AddCountry("空国");
+  const long long country = Db().AddCountry("中国");
+  const long long province = Db().AddProvince(country, "广东");
+  const long long city = Db().AddCity(province, "广州");
+  Db().AddWeather(city);
+  Db().AddWeather(city, {}, true);
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  ASSERT_TRUE(settings->SetConnectionUri(CString(Db().Uri() + "?mode=ro")));
+
+  CVODiduvorDataAdmin admin;
+  ASSERT_EQ(Dump(admin.GetCityNodes(1)),
+            "*全部地区*(-1){空国(1) 中国(" + Id(country) + "){广东(" + Id(province) + ")-{广州(" + Id(city) + ")}}}");
+  CQVCountry countryKey = CountryKey("中国", static_cast<int>(country));
+  CQVCountry emptyCountry = CountryKey("空国", 1);
+  CQVProvince provinceKey = ProvinceKey("广东", static_cast<int>(province));
+  CQVCity cityKey = CityKey("广州", static_cast<int>(city));
+  EXPECT_EQ(admin.DeleteWeatherofCity(cityKey), 0);
+  EXPECT_EQ(admin.DeleteWeatherOfProvince(countryKey, provinceKey), 0);
+  EXPECT_EQ(admin.DeleteCountry(emptyCountry), 0);
+  const std::string cityTable = TempDatabase::CityTable();
+  EXPECT_EQ(Boxes(), (std::vector<Box>{DeleteErrorBox(cityTable), DeleteErrorBox(cityTable),
+                                       PlainBox("删除表 \"" + TempDatabase::ProvinceTable() + "\" 时出错!"),
+                                       DeleteErrorBox(TempDatabase::CountryTable())}));
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable()), 2);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable()), 1);
+  EXPECT_EQ(CitiesWithId(city), 1);
+  EXPECT_EQ(WeatherOf(city), 1);
+  EXPECT_EQ(HandbookOf(city), 1);
+}
+
+// --- DeleteWeatherOfProvince ------------------------------------------------------------------
+
+class ProvinceDeletionTest : public WeatherTablesTest {
+ protected:
+  // Country 1 with province 10 (cities 101 to 103, inserted out of order) and province 11 (city
+  // 110); every city has a row in both weather tables.
+  void SetUp() override {
+    WeatherTablesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Country(1, "中国");
+    Province(10, 1, "广东");
+    Province(11, 1, "湖南");
+    for (int city : {103, 101, 102}) City(city, 10, "城" + Id(city));
+    City(110, 11, "长沙");
+    for (long long city : kCities) {
+      Db().AddWeather(city);
+      Db().AddWeather(city, {}, true);
+    }
+  }
+  static constexpr long long kCities[] = {101, 102, 103, 110};
+  std::string DeleteProvinceRow(int id) const { return "delete from " + TempDatabase::ProvinceTable() + " where Id=" + Id(id); }
+  void ExpectCityGone(long long city, bool gone) {
+    SCOPED_TRACE("city " + Id(city));
+    const long long left = gone ? 0 : 1;
+    EXPECT_EQ(CitiesWithId(city), left);
+    EXPECT_EQ(WeatherOf(city), left);
+    EXPECT_EQ(HandbookOf(city), left);
+  }
+
+  CVODiduvorDataAdmin m_admin;
+  CQVCountry m_country = CountryKey("中国", 1);
+};
+
+TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
+  const std::string before = Dump(m_admin.GetCityNodes(1));
+  CQVProvince province = ProvinceKey("广东", 10);
+  TraceStatements();
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
+
+  std::vector<std::string> expected;
+  for (long long city : {101, 102, 103}) {
+    for (const std::string& statement : DeleteCityStatements(city)) expected.push_back(statement);
+  }
+  expected.push_back(DeleteProvinceRow(10));
+  EXPECT_EQ(Statements(), expected);
+  for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
+  ExpectCityGone(110, false);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=11"), 1);
+  EXPECT_TRUE(Boxes().empty());
+  // The tree is a snapshot until the next rebuild.
+  EXPECT_EQ(Dump(m_admin.GetCityNodes(0)), before);
+}
+
+TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeDeletesTheProvinceRowAlone) {
+  CQVProvince province = ProvinceKey("广东", 10);
+  TraceStatements();
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);  // no tree built
+  EXPECT_EQ(Statements(), std::vector<std::string>{DeleteProvinceRow(10)});
+  for (long long city : kCities) ExpectCityGone(city, false);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
+}
+
+// The cities deleted are those of the province given by id, also where a sibling has its name.
+TEST_P(ProvinceDeletionTest, SiblingWithTheSameNameKeepsItsCities) {
+  ASSERT_TRUE(Db().Exec("update " + TempDatabase::ProvinceTable() + " set Name='广东' where Id=11"));
+  m_admin.GetCityNodes(1);
+  CQVProvince second = ProvinceKey("广东", 11);
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, second), 1);
+  ExpectCityGone(110, true);
+  for (long long city : {101, 102, 103}) ExpectCityGone(city, false);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=11"), 0);
+}
+
+TEST_P(ProvinceDeletionTest, FailingCityIsToldAndTheOthersGoOn) {
+  m_admin.GetCityNodes(1);
+  RefuseDelete(TempDatabase::CityTable(), 102);
+  CQVProvince province = ProvinceKey("广东", 10);
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
+  EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(TempDatabase::CityTable())});
+  ExpectCityGone(101, true);
+  ExpectCityGone(102, false);
+  ExpectCityGone(103, true);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
+}
+
+TEST_P(ProvinceDeletionTest, FailingProvinceRowShowsAPlainMessage) {
+  m_admin.GetCityNodes(1);
+  RefuseDelete(TempDatabase::ProvinceTable(), 10);
+  CQVProvince province = ProvinceKey("广东", 10);
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);
+  EXPECT_EQ(Boxes(), std::vector<Box>{PlainBox("删除表 \"" + TempDatabase::ProvinceTable() + "\" 时出错!")});
+  // Not a transaction: the cities deleted before stay deleted.
+  for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+}
+
+// --- DeleteCountry ----------------------------------------------------------------------------
+
+TEST_P(WeatherTablesTest, DeletingACountryDeletesThatRowAlone) {
+  Country(1, "中国");
+  Country(2, "日本");
+  Province(20, 2, "东京都");
+  CVODiduvorDataAdmin admin;
+  CQVCountry japan = CountryKey("", 2);
+  TraceStatements();
+  EXPECT_EQ(admin.DeleteCountry(japan), 1);
+  EXPECT_EQ(Statements(), std::vector<std::string>{"delete from " + TempDatabase::CountryTable() + " where Id=2"});
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=2"), 0);
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=1"), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=20"), 1);  // its provinces are not touched
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(WeatherTablesTest, FailingCountryRowIsToldWithTheErrorIcon) {
+  Country(1, "中国");
+  RefuseDelete(TempDatabase::CountryTable(), 1);
+  CVODiduvorDataAdmin admin;
+  CQVCountry china = CountryKey("中国", 1);
+  EXPECT_EQ(admin.DeleteCountry(china), 0);
+  EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(TempDatabase::CountryTable())});
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=1"), 1);
+}
+
+VDV_INSTANTIATE_BACKENDS(WeatherTablesTest);
+VDV_INSTANTIATE_BACKENDS(ProvinceDeletionTest);
+
+}  // namespace

@@ -1,0 +1,278 @@
+// init, import, export and show, run as the built command on fresh SQLite files.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::CommandResult;
+using hosttest::LineCount;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ToGbk(const std::string& utf8) {
+  iconv_t converter = iconv_open("GBK", "UTF-8");
+  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+  char* inPtr = in.data();
+  char* outPtr = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  const std::size_t rc = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(converter);
+  EXPECT_NE(rc, static_cast<std::size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A scratch folder with a database file per test.
+class CatalogueCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vodiduvor-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(folder_, ec);
+  }
+
+  std::string Uri(const std::string& name = "weather.db") const { return "sqlite:" + (folder_ / name).string(); }
+
+  CommandResult Run(std::vector<std::string> args, const std::string& uri) const {
+    args.insert(args.begin(), {"--db", uri});
+    return hosttest::RunVodiduvor(args);
+  }
+  CommandResult Run(std::vector<std::string> args) const { return Run(std::move(args), Uri()); }
+
+  std::string Export(const std::string& uri, int source = 0) const {
+    const CommandResult r = Run({"export", "--source", std::to_string(source)}, uri);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    return r.out;
+  }
+
+  fs::path File(const std::string& name, const std::string& bytes) const {
+    const fs::path path = folder_ / name;
+    WriteAll(path, bytes);
+    return path;
+  }
+
+  static void ExpectOneLineFailure(const CommandResult& r, const std::string& part) {
+    EXPECT_EQ(r.exitStatus, 2) << r.err;
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("vodiduvor: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(part), std::string::npos) << "wanted \"" << part << "\" in: " << r.err;
+  }
+
+  fs::path folder_;
+};
+
+const std::string kHeader =
+    "Country,Province,City,DistrictCode,JD,WD,XjDqy,XjKtSwGqWd,XjKtSwSqWd,XjKtRPjWd,XjJsRJC,XjSwPjFs,"
+    "XjKtDqTmDDj,ZRYPjXdSd,XjTfSwGqWd,XjTfSwXdSd,DjDqy,DjCnSwGqWd,DjKtSwGqWd,DjSwZdFxPjFs,ZlYPjXdSd,"
+    "DjTfSwGqWd,DjKtSwXdSd,DjSwPjFs,DjLfStCxXz_N,DjLfStCxXz_NE,DjLfStCxXz_E,DjLfStCxXz_SE,DjLfStCxXz_S,"
+    "DjLfStCxXz_SW,DjLfStCxXz_W,DjLfStCxXz_NW,DBMNPJWD,DBMZRYPJWD,DBMZLYPJWD\r\n";
+
+TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
+  const CommandResult init = Run({"init", "--sample"});
+  ASSERT_EQ(init.exitStatus, 0) << init.err;
+  EXPECT_NE(init.out.find("13 added"), std::string::npos) << init.out;
+
+  const std::string text = Export(Uri());
+  EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
+  EXPECT_EQ(LineCount(text), 14);
+  // Beijing: every value as the sample gives it, absent columns 0, pressures in hPa, humidities in %.
+  EXPECT_NE(text.find("\r\n中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,0,0,0,0,1020.4,0,-9.9,0,45,0,45,0,"
+                      "0,0,0,0,0,0,0,0,0,0,0\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("中国,西藏,拉萨,寒冷地区,91.14,29.66,652.3,"), std::string::npos);
+  // Nothing in the handbook table yet.
+  EXPECT_EQ(Export(Uri(), 1), kHeader);
+}
+
+TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  // A second city row with every column set and awkward names, in the handbook table too.
+  const std::string extra = kHeader +
+      "\"Côte, d'Ivoire\",\"Lagunes \"\"Sud\"\"\",Abidjan,夏热冬暖地区,-4.03,5.32,1008.25,31.5,27.1,28.9,6.5,"
+      "3.2,4,80,30.1,72.5,1010.5,20.5,19.5,2.5,81,22.5,79,2.1,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,27.5,30.5,24.5\r\n";
+  const fs::path extraFile = File("extra.csv", extra);
+  ASSERT_EQ(Run({"import", extraFile.string()}).exitStatus, 0);
+  ASSERT_EQ(Run({"import", "--source", "1", extraFile.string()}).exitStatus, 0);
+
+  for (int source : {0, 1}) {
+    const std::string first = Export(Uri(), source);
+    const fs::path file = File("export" + std::to_string(source) + ".csv", first);
+    const std::string copy = Uri("copy" + std::to_string(source) + ".db");
+    const CommandResult import = Run({"import", "--source", std::to_string(source), file.string()}, copy);
+    ASSERT_EQ(import.exitStatus, 0) << import.err;
+    EXPECT_EQ(Export(copy, source), first) << "source " << source;
+  }
+  EXPECT_NE(Export(Uri(), 0).find(extra.substr(kHeader.size())), std::string::npos);
+}
+
+TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  // Line 2 would add a city and line 3 would update Beijing; line 4 is bad.
+  const fs::path bad = File("bad.csv",
+                            "Country,Province,City,XjDqy,DjDqy\n"
+                            "中国,新疆,乌鲁木齐,906.7,924.6\n"
+                            "中国,北京,北京,1000,1000\n"
+                            "中国,上海,上海,1005.3,1O25.1\n");
+  const CommandResult r = Run({"import", bad.string()});
+  ExpectOneLineFailure(r, "line 4, column 5 (DjDqy): \"1O25.1\" is not a number");
+  EXPECT_EQ(Export(Uri()), before);
+}
+
+TEST_F(CatalogueCommand, AWriteThatFailsPartWayRollsBackTheWholeFile) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  const fs::path file = File("ok.csv", "Country,Province,City,XjDqy\n中国,新疆,乌鲁木齐,906.7\n中国,北京,北京,1000\n");
+  const CommandResult r = Run({"import", file.string()}, Uri() + "?mode=ro");
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(LineCount(r.err), 1) << r.err;
+  EXPECT_EQ(Export(Uri()), before);
+}
+
+TEST_F(CatalogueCommand, PartialFilesUpdateOnlyTheirColumns) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const fs::path file = File("partial.csv",
+                             "City,Province,Country,DjDqy,XjKtDqTmDDj\n"
+                             "北京,北京,中国,1021.5,5\n"
+                             "新城,新疆,中国,,\n");
+  const CommandResult r = Run({"import", file.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("1 added, 1 updated, 1 new city)"), std::string::npos) << r.out;
+  const std::string text = Export(Uri());
+  // Beijing keeps everything else; the new city has the record's defaults (zone code 1).
+  EXPECT_NE(text.find("中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,5,0,0,0,1021.5,0,-9.9,"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("中国,新疆,新城,严寒地区A区,0,0,0,"), std::string::npos) << text;
+}
+
+TEST_F(CatalogueCommand, GbkFilesAreDetectedAndConverted) {
+  const std::string sample = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv");
+  const fs::path gbk = File("gbk.csv", ToGbk(sample));
+  ASSERT_NE(ReadAll(gbk), sample);
+  const CommandResult r = Run({"import", gbk.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("converted from GBK"), std::string::npos) << r.out;
+
+  const fs::path utf8 = File("utf8.csv", sample);
+  ASSERT_EQ(Run({"import", utf8.string()}, Uri("utf8.db")).exitStatus, 0);
+  EXPECT_EQ(Export(Uri()), Export(Uri("utf8.db")));
+
+  const fs::path neither = File("neither.csv", "Country,Province,City\n\xFF\xFE,a,b\n");
+  ExpectOneLineFailure(Run({"import", neither.string()}), "neither UTF-8 nor GBK");
+}
+
+TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const CommandResult byNames = Run({"show", "--names", "中国", "北京", "北京"});
+  ASSERT_EQ(byNames.exitStatus, 0) << byNames.err;
+  ASSERT_EQ(LineCount(byNames.out), 1);
+  const auto record = nlohmann::json::parse(byNames.out);
+  EXPECT_EQ(record.begin().key(), "CId");
+  EXPECT_EQ(record["CountryName"], "中国");
+  EXPECT_EQ(record["ProvinceName"], "北京");
+  EXPECT_EQ(record["CityName"], "北京");
+  EXPECT_NEAR(record["JD"].get<double>(), 116.41 * M_PI / 180.0, 1e-12);  // radians
+  EXPECT_NEAR(record["WD"].get<double>(), 39.90 * M_PI / 180.0, 1e-12);
+  EXPECT_NEAR(record["XjDqy"].get<double>(), 99860.0, 1e-6);  // Pa
+  EXPECT_NEAR(record["ZlYPjXdSd"].get<double>(), 0.45, 1e-12);  // fraction
+  EXPECT_EQ(record["DistrictCode"], 3);
+  EXPECT_EQ(record["DataSource"], 0);
+  EXPECT_EQ(record.size(), 4u + 32u + 1u);
+
+  const CommandResult byId = Run({"show", "--city-id", std::to_string(record["CId"].get<long>())});
+  ASSERT_EQ(byId.exitStatus, 0) << byId.err;
+  EXPECT_EQ(byId.out, byNames.out);
+
+  // The handbook table has no row for it: the names and a reset row, with DataSource 1.
+  const CommandResult handbook = Run({"show", "--city-id", std::to_string(record["CId"].get<long>()), "--source", "1"});
+  ASSERT_EQ(handbook.exitStatus, 0) << handbook.err;
+  const auto reset = nlohmann::json::parse(handbook.out);
+  EXPECT_EQ(reset["CityName"], "北京");
+  EXPECT_EQ(reset["XjDqy"], 0.0);
+  EXPECT_EQ(reset["DataSource"], 1);
+}
+
+TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  ExpectOneLineFailure(Run({"show", "--city-id", "999"}), "999");
+  ExpectOneLineFailure(Run({"show", "--city-id", "0"}), "0");
+  ExpectOneLineFailure(Run({"show", "--names", "中国", "北京", "上海"}), "上海");
+  ExpectOneLineFailure(Run({"show", "--names", "日本", "东京", "东京"}), "日本");
+  ExpectOneLineFailure(Run({"show", "--names", "中国", "东京", "东京"}), "东京");
+}
+
+TEST_F(CatalogueCommand, AnUnusableDatabaseGivesOneLineAndStatus2) {
+  fs::create_directory(folder_ / "folder.db");
+  File("corrupt.db", std::string(8192, '\x5A'));
+  const fs::path sample = fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv";
+  struct Case {
+    const char* name;
+    std::string uri;
+  };
+  const Case cases[] = {
+      {"a folder", Uri("folder.db")},
+      {"a corrupt file", Uri("corrupt.db")},
+      {"a missing folder", Uri("no/such/folder/weather.db")},
+      {"an unknown scheme", "mysql://localhost/weather"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectOneLineFailure(Run({"init"}, c.uri), "");
+    ExpectOneLineFailure(Run({"import", sample.string()}, c.uri), "");
+    ExpectOneLineFailure(Run({"export"}, c.uri), "");
+    ExpectOneLineFailure(Run({"show", "--city-id", "1"}, c.uri), "");
+  }
+  EXPECT_EQ(ReadAll(folder_ / "corrupt.db"), std::string(8192, '\x5A'));
+}
+
+TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
+  ExpectOneLineFailure(Run({"import", (folder_ / "absent.csv").string()}), "absent.csv");
+  ExpectOneLineFailure(Run({"import", folder_.string()}), "folder");
+  ExpectOneLineFailure(Run({"import", File("empty.csv", "").string()}), "empty");
+}
+
+TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {
+  // $VODIDUVOR_DB first.
+  const std::string fromEnvironment = (folder_ / "env.db").string();
+  const CommandResult byEnvironment =
+      hosttest::RunVodiduvor({"init", "--sample"}, {{"VODIDUVOR_DB", "sqlite:" + fromEnvironment}});
+  ASSERT_EQ(byEnvironment.exitStatus, 0) << byEnvironment.err;
+  EXPECT_TRUE(fs::exists(fromEnvironment));
+  EXPECT_EQ(Export("sqlite:" + fromEnvironment).size(), Export(Uri("env.db")).size());
+
+  // Else the file below $XDG_DATA_HOME, its folder created.
+  const std::map<std::string, std::string> dataHome = {{"XDG_DATA_HOME", (folder_ / "data").string()}};
+  const CommandResult byDefault = hosttest::RunVodiduvor({"init"}, dataHome);
+  ASSERT_EQ(byDefault.exitStatus, 0) << byDefault.err;
+  EXPECT_TRUE(fs::exists(folder_ / "data/vodiduvor/weather.db"));
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, kHeader);
+}
+
+}  // namespace
