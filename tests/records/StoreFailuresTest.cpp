@@ -2,6 +2,7 @@
 // as a result with a clear text, and nothing already stored is lost.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,12 +99,17 @@ TEST_P(MissingTableTest, OperationsOnAMissingTableFailAndTheOtherTablesKeepTheir
 
 VDV_INSTANTIATE_BACKENDS(MissingTableTest);
 
-TEST(StoreFailuresTest, AReadOnlyConnectionReadsButEveryWriteFails) {
-  TempDatabase db;
-  const long long country = db.AddCountry("中国");
-  const long long city = db.AddCity(db.AddProvince(country, "北京"), "北京");
-  db.AddWeather(city, {{"DjDqy", 1020.4}});
-  ASSERT_EQ(Settings()->SetConnectionUri(CString(db.Uri() + "?mode=ro")), 1);
+class StoreFailuresTest : public vdv_test::BackendTest {
+ protected:
+  // How the engine words a refused write.
+  const char* ReadOnlyReason() const { return IsSQLite() ? "readonly" : "read-only"; }
+};
+
+TEST_P(StoreFailuresTest, AReadOnlyConnectionReadsButEveryWriteFails) {
+  const long long country = Db().AddCountry("中国");
+  const long long city = Db().AddCity(Db().AddProvince(country, "北京"), "北京");
+  Db().AddWeather(city, {{"DjDqy", 1020.4}});
+  ASSERT_EQ(Settings()->SetConnectionUri(CString(Db().ReadOnlyUri())), 1);
   ASSERT_TRUE(Store()->IsOpen()) << Settings()->GetLastErrorText().GetString();
 
   CQVCountry found;
@@ -111,23 +117,107 @@ TEST(StoreFailuresTest, AReadOnlyConnectionReadsButEveryWriteFails) {
   EXPECT_EQ(found.IsExist(nullptr), DBS_EXIST);
   EXPECT_EQ(found.ID, country);
 
-  ExpectEveryWriteFails(static_cast<int>(country), "readonly");
+  ExpectEveryWriteFails(static_cast<int>(country), ReadOnlyReason());
   // The design-code row exists, so this is an update that reaches its commit.
   CVODiduvor weather;
   weather.CId = static_cast<long>(city);
   ASSERT_EQ(weather.IsExist(nullptr), DBS_EXIST);
-  EXPECT_EQ(weather.UpdateData(weather.ID, nullptr, 1), 0);
-  EXPECT_TRUE(Contains(weather.ErrorText, "readonly")) << weather.ErrorText.GetString();
+  EXPECT_EQ(weather.UpdateData(weather.ID, nullptr, 0), 0);
+  EXPECT_TRUE(Contains(weather.ErrorText, ReadOnlyReason())) << weather.ErrorText.GetString();
 
-  EXPECT_EQ(db.Count(db.CountryTable()), 1);
-  EXPECT_EQ(db.Text("select Name from " + db.CountryTable()), "中国");
-  EXPECT_DOUBLE_EQ(db.Real("select DjDqy from " + db.WeatherTable()), 1020.4);
-  EXPECT_EQ(db.Count(db.WeatherNewTable()), 0);
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 1);
+  EXPECT_EQ(Db().Text("select Name from " + Db().CountryTable()), "中国");
+  EXPECT_DOUBLE_EQ(Db().Real("select DjDqy from " + Db().WeatherTable()), 1020.4);
+  EXPECT_EQ(Db().Count(Db().WeatherNewTable()), 0);
 }
+
+// Holds the write lock of the tables from a connection of its own.
+class WriteLockHolder {
+ public:
+  WriteLockHolder(vdv_test::TempDatabase& db) : m_sqlite(db.GetBackend() == vdv_test::Backend::SQLite) {
+    if (m_sqlite) {
+      sqlite3_open_v2(db.Path().c_str(), &m_file, SQLITE_OPEN_READWRITE, nullptr);
+      m_locked = Exec("begin immediate");
+    } else {
+      m_server = PQconnectdb(db.Uri().c_str());
+      // Plain reads go on; every write waits.
+      m_locked = Exec("begin") && Exec("lock table " + db.CountryTable() + ", " + db.ProvinceTable() + ", " +
+                                       db.CityTable() + ", " + db.WeatherTable() + ", " + db.WeatherNewTable() +
+                                       " in exclusive mode");
+    }
+  }
+  ~WriteLockHolder() {
+    Release(false);
+    if (m_file) sqlite3_close_v2(m_file);
+    if (m_server) PQfinish(m_server);
+  }
+  bool IsLocked() const { return m_locked; }
+  bool Exec(const std::string& sql) {
+    if (m_sqlite) return sqlite3_exec(m_file, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    PGresult* result = PQexec(m_server, sql.c_str());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    return ok;
+  }
+  void Release(bool commit) {
+    if (m_locked) Exec(commit ? "commit" : "rollback");
+    m_locked = false;
+  }
+
+ private:
+  bool m_sqlite;
+  sqlite3* m_file = nullptr;
+  PGconn* m_server = nullptr;
+  bool m_locked = false;
+};
+
+TEST_P(StoreFailuresTest, AWriteToALockedDatabaseFailsAfterTheBusyTimeoutAndLosesNothing) {
+  Db().AddCountry("中国");
+  Store()->SetBusyTimeout(200);
+  {
+    WriteLockHolder holder(Db());
+    ASSERT_TRUE(holder.IsLocked());
+    ASSERT_TRUE(holder.Exec("insert into " + Db().CountryTable() + " (Name) values ('别人的')"));
+
+    CQVCountry read;
+    read.Name = "中国";
+    EXPECT_EQ(read.IsExist(nullptr), DBS_EXIST);  // readers are not blocked
+    ExpectEveryWriteFails(read.ID, "locked");
+    holder.Release(true);
+  }
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 2);
+  EXPECT_EQ(Db().Count(Db().CountryTable(), "Name='别人的'"), 1);
+  EXPECT_EQ(Db().Count(Db().ProvinceTable()), 0);
+  EXPECT_EQ(Db().Count(Db().WeatherTable()) + Db().Count(Db().WeatherNewTable()), 0);
+
+  CQVCountry after;
+  after.Name = "新国家";
+  EXPECT_EQ(after.AddIfNotExist(nullptr, 1), DBS_ADDED);
+  Store()->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
+}
+
+TEST_P(StoreFailuresTest, AWriteWaitsForALockThatIsReleasedWithinTheBusyTimeout) {
+  std::promise<void> locked;
+  std::thread other([&] {
+    WriteLockHolder holder(Db());
+    holder.Exec("insert into " + Db().CountryTable() + " (Name) values ('先来的')");
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.Release(true);
+  });
+  locked.get_future().wait();
+  CQVCountry waiting;
+  waiting.Name = "后到的";
+  EXPECT_EQ(waiting.AddIfNotExist(nullptr, 1), DBS_ADDED) << Store()->LastErrorText().GetString();
+  other.join();
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 2);
+}
+
+VDV_INSTANTIATE_BACKENDS(StoreFailuresTest);
 
 // A file the operating system lets the user read but not write (run as an unprivileged user,
 // since the super-user may write any file).
-TEST(StoreFailuresTest, AReadOnlyFileReadsButEveryWriteFails) {
+TEST(SQLiteFileFailuresTest, AReadOnlyFileReadsButEveryWriteFails) {
   TempDatabase db;
   const long long country = db.AddCountry("中国");
   Settings()->SetConnectionUri("sqlite::memory:");  // closes the file
@@ -155,7 +245,7 @@ TEST(StoreFailuresTest, AReadOnlyFileReadsButEveryWriteFails) {
   EXPECT_EQ(db.Count(db.CountryTable()), 1);
 }
 
-TEST(StoreFailuresTest, ACorruptFileIsReportedAndLeftAsItWas) {
+TEST(SQLiteFileFailuresTest, ACorruptFileIsReportedAndLeftAsItWas) {
   struct Case {
     const char* label;
     const char* reason;
@@ -195,7 +285,7 @@ TEST(StoreFailuresTest, ACorruptFileIsReportedAndLeftAsItWas) {
   }
 }
 
-TEST(StoreFailuresTest, AMissingDatabaseFolderIsReported) {
+TEST(SQLiteFileFailuresTest, AMissingDatabaseFolderIsReported) {
   TempDatabase db;
   const std::string nowhere = db.Folder() + "/no/such/folder/weather.db";
   ASSERT_EQ(Settings()->SetConnectionUri(CString("sqlite:" + nowhere)), 1);
@@ -205,71 +295,6 @@ TEST(StoreFailuresTest, AMissingDatabaseFolderIsReported) {
   CQVCountry read;
   EXPECT_EQ(read.ReadData(1, nullptr), 0);
   EXPECT_FALSE(fs::exists(nowhere));
-}
-
-// Holds the write lock of a SQLite file from a connection of its own.
-class WriteLockHolder {
- public:
-  explicit WriteLockHolder(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    m_locked = sqlite3_exec(m_db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~WriteLockHolder() {
-    Release(false);
-    sqlite3_close_v2(m_db);
-  }
-  bool IsLocked() const { return m_locked; }
-  bool Exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
-  void Release(bool commit) {
-    if (m_locked) sqlite3_exec(m_db, commit ? "commit" : "rollback", nullptr, nullptr, nullptr);
-    m_locked = false;
-  }
-
- private:
-  sqlite3* m_db = nullptr;
-  bool m_locked = false;
-};
-
-TEST(StoreFailuresTest, AWriteToALockedDatabaseFailsAfterTheBusyTimeoutAndLosesNothing) {
-  TempDatabase db;
-  db.AddCountry("中国");
-  Store()->SetBusyTimeout(200);
-  {
-    WriteLockHolder holder(db.Path());
-    ASSERT_TRUE(holder.IsLocked());
-    ASSERT_TRUE(holder.Exec("insert into " + db.CountryTable() + " (Name) values ('别人的')"));
-
-    CQVCountry read;
-    read.Name = "中国";
-    EXPECT_EQ(read.IsExist(nullptr), DBS_EXIST);  // readers are not blocked
-    ExpectEveryWriteFails(read.ID, "locked");
-    holder.Release(true);
-  }
-  EXPECT_EQ(db.Count(db.CountryTable()), 2);
-  EXPECT_EQ(db.Count(db.CountryTable(), "Name='别人的'"), 1);
-
-  CQVCountry after;
-  after.Name = "新国家";
-  EXPECT_EQ(after.AddIfNotExist(nullptr, 1), DBS_ADDED);
-  Store()->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
-}
-
-TEST(StoreFailuresTest, AWriteWaitsForALockThatIsReleasedWithinTheBusyTimeout) {
-  TempDatabase db;
-  std::promise<void> locked;
-  std::thread other([&] {
-    WriteLockHolder holder(db.Path());
-    holder.Exec("insert into " + db.CountryTable() + " (Name) values ('先来的')");
-    locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    holder.Release(true);
-  });
-  locked.get_future().wait();
-  CQVCountry waiting;
-  waiting.Name = "后到的";
-  EXPECT_EQ(waiting.AddIfNotExist(nullptr, 1), DBS_ADDED) << Store()->LastErrorText().GetString();
-  other.join();
-  EXPECT_EQ(db.Count(db.CountryTable()), 2);
 }
 
 }  // namespace
