@@ -11,7 +11,8 @@
 //
 // The current selection is m_country, m_province and m_city (an ID below 1: nothing chosen at that
 // level). Every command that changed the tables rebuilds the tree and selects the current
-// selection again by names.
+// selection again by names: after a modify the city as stored, after a deletion the level above
+// the deleted one, after a completed add or a copy the new city.
 
 #include "admin/VODiduvorDataAdmin.h"
 #include "afx/afxtooltip.h"

@@ -13,6 +13,7 @@
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 #include "vurorozod/CtrlMenumGlobalSetting.h"
 
@@ -62,6 +63,19 @@ TEST_F(WeatherManagerDlgTest, TheMenuSettingsAreTheWeatherItemsForTheDialogsLife
   }
   EXPECT_EQ(menus.GetAttachedName(), CCtrlMenumGlobalSetting::kDefaultSetName);
   ExpectCleanScript();
+}
+
+TEST(WeatherDialogClassesTest, BothDialogsCarryRunTimeClassInformationBasedOnCDialog) {
+  for (const CRuntimeClass* cls : {RUNTIME_CLASS(CQvUiWeatherManagerDlg), RUNTIME_CLASS(CQvUiWeatherChildDlg)}) {
+    EXPECT_EQ(cls->GetBaseClass(), RUNTIME_CLASS(CDialog)) << cls->m_lpszClassName;
+  }
+  EXPECT_STREQ(RUNTIME_CLASS(CQvUiWeatherManagerDlg)->m_lpszClassName, "CQvUiWeatherManagerDlg");
+  EXPECT_STREQ(RUNTIME_CLASS(CQvUiWeatherChildDlg)->m_lpszClassName, "CQvUiWeatherChildDlg");
+  CQvUiWeatherChildDlg editor;
+  CWnd* asWindow = &editor;
+  EXPECT_TRUE(asWindow->IsKindOf(RUNTIME_CLASS(CDialog)));
+  EXPECT_FALSE(asWindow->IsKindOf(RUNTIME_CLASS(CQvUiWeatherManagerDlg)));
+  EXPECT_EQ(editor.m_bChanged, 0);
 }
 
 TEST_F(WeatherManagerDlgTest, StartUpSetsIconsToolTipsTreeAndTheDataSourceRadio) {
