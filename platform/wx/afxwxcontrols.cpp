@@ -2,7 +2,11 @@
 
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
+#include <wx/bmpbuttn.h>
+#include <wx/image.h>
 #include <wx/tooltip.h>
+
+#include <algorithm>
 
 #include "afx/afxctrls.h"
 #include "afx/afxgdi.h"
@@ -137,6 +141,13 @@ wxString LabelText(const CWnd& model, bool noPrefix) {
 
 // Whether a radio button starts a group of its own: it has WS_GROUP, or a control with WS_GROUP
 // stands between it and the radio button before it (the platform's group rule).
+wxBitmap TransparentBitmap(wxSize size) {
+  wxImage image(size);
+  image.InitAlpha();
+  std::fill(image.GetAlpha(), image.GetAlpha() + size.x * size.y, 0);
+  return wxBitmap(image);
+}
+
 bool StartsRadioGroup(const CWnd& model) {
   if ((model.GetStyle() & WS_GROUP) != 0) return true;
   for (const CWnd* previous = model.GetWindow(GW_HWNDPREV); previous != nullptr;
@@ -181,7 +192,13 @@ CWxButtonView::CWxButtonView(CWxDialogView& owner, CWnd& model, wxWindow* parent
       break;
     default:
       m_kind = Kind::Push;
-      m_window = new wxButton(parent, wxID_ANY, text, position, size);
+      if (model.GetWindowTextRef().IsEmpty()) {
+        // A button without text shows an image alone (the icon buttons); the toolkit makes such a
+        // button with its image place from the start.
+        m_window = new wxBitmapButton(parent, wxID_ANY, TransparentBitmap(wxSize(16, 16)), position, size);
+      } else {
+        m_window = new wxButton(parent, wxID_ANY, text, position, size);
+      }
       m_window->Bind(wxEVT_BUTTON, &CWxButtonView::OnClicked, this);
       if (kind == BS_DEFPUSHBUTTON) static_cast<wxButton*>(m_window)->SetDefault();
       break;
@@ -212,11 +229,8 @@ void CWxButtonView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR it
 }
 
 void CWxButtonView::SyncText(CWnd& model) {
-  // An icon button keeps its image alone.
-  if (m_kind == Kind::Push && static_cast<wxButton*>(m_window)->GetBitmap().IsOk() &&
-      model.GetWindowTextRef().IsEmpty()) {
-    return;
-  }
+  // A button made for an image alone keeps it alone.
+  if (dynamic_cast<wxBitmapButton*>(m_window) != nullptr) return;
   m_window->SetLabel(LabelText(model, false));
 }
 
@@ -248,10 +262,10 @@ void CWxButtonView::SyncImage(CWnd& model) {
   wxBitmap bitmap = icon ? IconBitmap(icon, size) : wxBitmap();
   if (bitmap.IsOk()) {
     button->SetBitmap(bitmap);
-    if (model.GetWindowTextRef().IsEmpty()) button->SetLabel(wxString());
+  } else if (dynamic_cast<wxBitmapButton*>(button) != nullptr) {
+    button->SetBitmap(TransparentBitmap(size));
   } else if (button->GetBitmap().IsOk()) {
     button->SetBitmap(wxNullBitmap);
-    button->SetLabel(LabelText(model, false));
   }
   // The toolkit may have grown the button to fit; the template's size stands.
   SyncGeometry(model);

@@ -1,5 +1,7 @@
 #include "wx/afxwxtreeview.h"
 
+#include <wx/settings.h>
+
 #include <algorithm>
 
 #include "dezivorureradu/MutiTreeCtrl.h"
@@ -32,7 +34,7 @@ long TreeStyle(const CWnd& model) {
   if (style & TVS_LINESATROOT) result |= wxTR_LINES_AT_ROOT;
   if (style & TVS_FULLROWSELECT) result |= wxTR_FULL_ROW_HIGHLIGHT;
   bool border = (style & WS_BORDER) != 0 || (model.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0;
-  result |= border ? wxBORDER_THEME : wxBORDER_NONE;
+  result |= border ? wxBORDER_SIMPLE : wxBORDER_NONE;
   return result;
 }
 
@@ -55,6 +57,7 @@ CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_tree = new wxTreeCtrl(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                           TreeStyle(model));
   m_tree->SetFont(owner.Font());
+  m_tree->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   m_hiddenRoot = m_tree->AddRoot(wxString());
   m_tree->Bind(wxEVT_LEFT_DOWN, &CWxTreeView::OnLeftDown, this);
   m_tree->Bind(wxEVT_LEFT_DCLICK, &CWxTreeView::OnLeftDoubleClick, this);
