@@ -1,0 +1,286 @@
+#include "wx/afxwxdialogview.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <strings.h>
+
+#include "afx/afxinput.h"
+#include "afx/afxtooltip.h"
+#include "afx/afxtree.h"
+#include "toolkitpro/PropertyGrid.h"
+#include "wx/afxwxbackendimpl.h"
+#include "wx/afxwxcontrols.h"
+#include "wx/afxwxgridview.h"
+#include "wx/afxwxresources.h"
+#include "wx/afxwxtreeview.h"
+
+namespace afxwx {
+
+namespace {
+
+bool ClassIs(const CWnd& model, const char* name) {
+  return strcasecmp(model.GetWindowClassName().GetString(), name) == 0;
+}
+
+long DialogStyle(DWORD style) {
+  long result = 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) result |= wxCAPTION;
+  if ((style & WS_SYSMENU) != 0) result |= wxSYSTEM_MENU | wxCLOSE_BOX;
+  if ((style & WS_THICKFRAME) != 0) result |= wxRESIZE_BORDER;
+  return result;
+}
+
+}  // namespace
+
+CWxDialogView::CWxDialogView(CWxBackendImpl& backend, CDialog& model, wxWindow* parent)
+    : m_backend(backend), m_hwnd(model.m_hWnd), m_parent(parent), m_font(MakeTemplateFont(model.GetDialogFont())) {}
+
+CWxDialogView::~CWxDialogView() {
+  m_bClosing = true;
+  // The windows go first, while the views their handlers name still exist.
+  delete m_window;
+  m_window = nullptr;
+  m_byHandle.clear();
+  m_views.clear();
+}
+
+CDialog* CWxDialogView::Model() const { return dynamic_cast<CDialog*>(CWnd::FromHandle(m_hwnd)); }
+
+void CWxDialogView::Build() {
+  CDialog* model = Model();
+  if (model == nullptr || m_window != nullptr) return;
+  m_window = new wxDialog(m_parent, wxID_ANY, ToWx(model->GetWindowTextRef()), wxDefaultPosition, wxDefaultSize,
+                          DialogStyle(model->GetStyle()));
+  // Enter, Escape and the close box go to the model (OnCharHook, OnClose), not the toolkit's rules.
+  m_window->SetEscapeId(wxID_NONE);
+  m_window->SetAffirmativeId(wxID_NONE);
+  m_window->SetFont(m_font);
+  if (GtkWidget* widget = m_window->GetHandle()) gtk_style_context_add_class(gtk_widget_get_style_context(widget), "vdv-dialog");
+  CRect client;
+  model->GetClientRect(&client);
+  m_window->SetClientSize(client.Width(), client.Height());
+  PlaceWindow(*model);
+
+  for (CWnd* child : model->GetChildWindows()) CreateView(*child);
+  for (const auto& view : m_views) {
+    if (CWnd* control = view->Model()) view->SyncAll(*control);
+  }
+  SyncDialog(*model, WindowChange::Icon);
+
+  m_window->Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
+  m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
+  m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
+  m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
+}
+
+void CWxDialogView::CreateView(CWnd& control) {
+  if (control.m_hWnd == nullptr || m_byHandle.count(control.m_hWnd) != 0) return;
+  std::unique_ptr<CWxControlView> view;
+  if (ClassIs(control, "Button")) {
+    view = std::make_unique<CWxButtonView>(*this, control, m_window);
+  } else if (ClassIs(control, "Static")) {
+    view = std::make_unique<CWxStaticView>(*this, control, m_window);
+  } else if (ClassIs(control, CTreeCtrl::kClassName)) {
+    view = std::make_unique<CWxTreeView>(*this, control, m_window);
+  } else if (ClassIs(control, CPropertyGrid::kClassName)) {
+    view = std::make_unique<CWxGridView>(*this, control, m_window);
+  } else if (ClassIs(control, CToolTipCtrl::kClassName)) {
+    view = std::make_unique<CWxToolTipView>(*this, control);
+  } else {
+    view = std::make_unique<CWxBlankView>(*this, control, m_window);
+  }
+  m_byHandle[control.m_hWnd] = view.get();
+  m_views.push_back(std::move(view));
+}
+
+void CWxDialogView::RemoveView(HWND hwnd) {
+  auto found = std::find_if(m_views.begin(), m_views.end(), [hwnd](const auto& view) { return view->Handle() == hwnd; });
+  if (found == m_views.end()) return;
+  if (wxWindow* window = (*found)->Window()) window->Destroy();
+  m_byHandle.erase(hwnd);
+  m_views.erase(found);
+}
+
+CWxControlView* CWxDialogView::FindView(HWND hwnd) const {
+  auto found = m_byHandle.find(hwnd);
+  return found == m_byHandle.end() ? nullptr : found->second;
+}
+
+CWxControlView* CWxDialogView::FindViewOfWindow(const wxWindow* window) const {
+  for (const wxWindow* w = window; w != nullptr && w != m_window; w = w->GetParent()) {
+    for (const auto& view : m_views) {
+      if (view->Window() == w) return view.get();
+    }
+  }
+  return nullptr;
+}
+
+void CWxDialogView::RunModal() {
+  CDialog* model = Model();
+  if (model == nullptr || model->IsEnded() || m_window == nullptr) return;
+  m_bRunning = true;
+  m_window->ShowModal();
+  m_bRunning = false;
+}
+
+void CWxDialogView::EndModal() {
+  m_bEndPending = false;
+  if (m_window != nullptr && m_window->IsModal()) m_window->EndModal(wxID_CANCEL);  // the model keeps the result
+}
+
+void CWxDialogView::OnModelChanged(CWnd& window, WindowChange change, UINT_PTR item) {
+  if (m_bClosing || m_window == nullptr) return;
+  if (window.m_hWnd == m_hwnd) {
+    if (auto* dialog = dynamic_cast<CDialog*>(&window)) SyncDialog(*dialog, change);
+    return;
+  }
+  HWND hwnd = window.m_hWnd;
+  CWxControlView* view = FindView(hwnd);
+  switch (change) {
+    case WindowChange::Created:
+      if (view == nullptr && window.GetParent() != nullptr && window.GetParent()->m_hWnd == m_hwnd) {
+        CreateView(window);
+        if (CWxControlView* made = FindView(hwnd)) made->SyncAll(window);
+        m_backend.ScheduleSettle();
+      }
+      return;
+    case WindowChange::Destroyed:
+      if (view != nullptr) RemoveView(hwnd);
+      return;
+    case WindowChange::Attached:
+      if (view != nullptr) view->SyncAll(window);
+      return;
+    default:
+      if (view != nullptr) view->OnModelChanged(window, change, item);
+      return;
+  }
+}
+
+void CWxDialogView::SyncDialog(CDialog& model, WindowChange change) {
+  switch (change) {
+    case WindowChange::Text: m_window->SetTitle(ToWx(model.GetWindowTextRef())); break;
+    case WindowChange::Icon: {
+      wxIconBundle icons;
+      for (BOOL big : {FALSE, TRUE}) {
+        if (HICON icon = model.GetIcon(big)) {
+          wxIconBundle bundle = IconBundle(icon);
+          for (size_t i = 0; i < bundle.GetIconCount(); ++i) icons.AddIcon(bundle.GetIconByIndex(i));
+        }
+      }
+      if (!icons.IsEmpty()) m_window->SetIcons(icons);
+      break;
+    }
+    case WindowChange::Position: PlaceWindow(model); break;
+    case WindowChange::Enabled: m_window->Enable(model.IsWindowEnabled() != FALSE); break;
+    case WindowChange::Repaint: m_window->Refresh(); break;
+    default: break;
+  }
+}
+
+void CWxDialogView::PlaceWindow(CDialog& model) {
+  if (m_nPlacing > 0) return;
+  ++m_nPlacing;
+  CRect rect;
+  model.GetWindowRect(&rect);  // screen coordinates, with the frame the model allows for
+  m_window->Move(rect.left, rect.top);
+  --m_nPlacing;
+}
+
+void CWxDialogView::OnMove(wxMoveEvent& event) {
+  event.Skip();
+  if (m_bClosing || m_nPlacing > 0) return;
+  CDialog* model = Model();
+  if (model == nullptr) return;
+  // The user (or the window manager) moved the window: the model follows, so dialogs opened from
+  // it are centred over where it is.
+  wxPoint position = m_window->GetPosition();
+  const CRect& rect = model->GetModelRect();
+  ++m_nPlacing;
+  model->MoveWindow(position.x, position.y, rect.Width(), rect.Height(), FALSE);
+  --m_nPlacing;
+}
+
+void CWxDialogView::OnCharHook(wxKeyEvent& event) {
+  int key = event.GetKeyCode();
+  bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+  bool escape = key == WXK_ESCAPE;
+  if (m_bClosing || (!enter && !escape) || event.HasAnyModifiers()) {
+    event.Skip();
+    return;
+  }
+  wxWindow* focus = wxWindow::FindFocus();
+  CWxControlView* view = FindViewOfWindow(focus);
+  if (auto* grid = dynamic_cast<CWxGridView*>(view); grid != nullptr && grid->WantsDialogKey(key, focus)) {
+    event.Skip();  // the grid commits or reverts what is being typed
+    return;
+  }
+  if (auto* button = dynamic_cast<CWxButtonView*>(view);
+      enter && button != nullptr && button->GetKind() == CWxButtonView::Kind::Push && focus == button->Window()) {
+    event.Skip();  // Enter on a focused push button presses that button (the toolkit's activation)
+    return;
+  }
+  MSG msg;
+  msg.hwnd = view != nullptr ? view->Handle() : m_hwnd;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = enter ? VK_RETURN : VK_ESCAPE;
+  if (CWnd::FromHandle(msg.hwnd) == nullptr) msg.hwnd = m_hwnd;
+  // Enter presses the default button and Escape cancels (the dialog's PreTranslateMessage).
+  if (!AfxPreTranslateInput(msg)) event.Skip();
+  AfterInput();
+}
+
+void CWxDialogView::OnClose(wxCloseEvent& event) {
+  CDialog* model = Model();
+  if (event.CanVeto()) event.Veto();
+  if (m_bClosing || model == nullptr) return;
+  if (!event.CanVeto()) {
+    model->EndDialog(IDCANCEL);
+    return;
+  }
+  AfxUserCloseWindow(*model);
+  AfterInput();
+}
+
+void CWxDialogView::OnChildFocus(wxChildFocusEvent& event) {
+  event.Skip();
+  if (m_bClosing) return;
+  // Leaving the grid commits what was typed there, as leaving its row does.
+  wxWindow* focus = event.GetWindow();
+  for (const auto& view : m_views) {
+    auto* grid = dynamic_cast<CWxGridView*>(view.get());
+    if (grid == nullptr) continue;
+    if (FindViewOfWindow(focus) != grid) grid->CommitEdits();
+  }
+}
+
+void CWxDialogView::RequestFlush(CWxControlView& view) {
+  m_flushRequests.push_back(view.Handle());
+  m_backend.ScheduleSettle();
+}
+
+void CWxDialogView::Settle() {
+  if (m_bClosing || m_window == nullptr) return;
+  CDialog* model = Model();
+  if (model == nullptr) return;
+  AfxDispatchPaints(*model);
+  model = Model();
+  if (model == nullptr) return;
+  model->QueryControlColors();
+  std::vector<HWND> requests;
+  requests.swap(m_flushRequests);
+  for (HWND hwnd : requests) {
+    CWxControlView* view = FindView(hwnd);
+    if (view == nullptr) continue;
+    view->m_bFlushRequested = false;
+    view->Flush();
+  }
+}
+
+void CWxDialogView::CommitEdits() {
+  for (const auto& view : m_views) view->CommitEdits();
+}
+
+void CWxDialogView::AfterInput() { m_backend.ScheduleSettle(); }
+
+}  // namespace afxwx

@@ -1,0 +1,389 @@
+#include "wx/afxwxgridview.h"
+
+#include <wx/propgrid/props.h>
+#include <wx/sizer.h>
+
+#include "wx/afxwxdialogview.h"
+#include "wx/afxwxresources.h"
+
+namespace afxwx {
+
+namespace {
+
+// Counts a toolkit handler of the grid while it runs.
+class CScopeCount {
+ public:
+  explicit CScopeCount(int& count) : m_count(count) { ++m_count; }
+  ~CScopeCount() { --m_count; }
+  CScopeCount(const CScopeCount&) = delete;
+  CScopeCount& operator=(const CScopeCount&) = delete;
+
+ private:
+  int& m_count;
+};
+
+wxPGChoices ChoicesOf(const CPropertyGridItem& row) {
+  wxPGChoices choices;
+  for (const CString& choice : row.GetChoices()) choices.Add(ToWx(choice));
+  return choices;
+}
+
+bool SameChoices(const wxPGChoices& shown, const CPropertyGridItem& row) {
+  const std::vector<CString>& wanted = row.GetChoices();
+  if (shown.GetCount() != wanted.size()) return false;
+  for (unsigned int i = 0; i < shown.GetCount(); ++i) {
+    if (shown.GetLabel(i) != ToWx(wanted[i])) return false;
+  }
+  return true;
+}
+
+bool IsInside(const wxWindow* window, const wxWindow* container) {
+  for (const wxWindow* w = window; w != nullptr; w = w->GetParent()) {
+    if (w == container) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : CWxControlView(owner, model.m_hWnd) {
+  const CRect& rect = model.GetModelRect();
+  m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
+                        wxBORDER_NONE | wxTAB_TRAVERSAL);
+  m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_THEME | wxTAB_TRAVERSAL);
+  m_grid->SetFont(owner.Font());
+  // A refused value keeps the typing open and marks the cell; no toolkit message box.
+  m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
+  m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+  m_help->SetFont(owner.Font());
+  m_help->Hide();
+  m_grid->Bind(wxEVT_PG_CHANGING, &CWxGridView::OnChanging, this);
+  m_grid->Bind(wxEVT_PG_CHANGED, &CWxGridView::OnChanged, this);
+  m_grid->Bind(wxEVT_PG_SELECTED, &CWxGridView::OnSelected, this);
+  m_grid->Bind(wxEVT_PG_ITEM_EXPANDED, &CWxGridView::OnItemExpanded, this);
+  m_grid->Bind(wxEVT_PG_ITEM_COLLAPSED, &CWxGridView::OnItemCollapsed, this);
+  m_panel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    Layout();
+  });
+  RouteMouseMotion(m_grid);
+  Layout();
+}
+
+CPropertyGrid* CWxGridView::GridModel() const { return dynamic_cast<CPropertyGrid*>(Model()); }
+
+void CWxGridView::Layout() {
+  wxSize size = m_panel->GetClientSize();
+  int helpHeight = 0;
+  if (m_help->IsShown()) {
+    helpHeight = m_help->GetCharHeight() * 3 + 6;  // pixels: three lines and a margin
+    m_help->SetSize(3, size.y - helpHeight + 3, std::max(size.x - 6, 1), helpHeight - 6);
+  }
+  m_grid->SetSize(0, 0, size.x, std::max(size.y - helpHeight, 1));
+}
+
+void CWxGridView::SyncAll(CWnd& model) {
+  CWxControlView::SyncAll(model);
+  if (auto* grid = dynamic_cast<CPropertyGrid*>(&model)) {
+    Rebuild(*grid);
+    SyncLook(*grid);
+    SyncSelection(*grid);
+    m_bSelectionDirty = false;
+    m_bLookDirty = false;
+  }
+  Layout();
+}
+
+void CWxGridView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) {
+  switch (change) {
+    case WindowChange::Items:
+      m_bStructureDirty = true;
+      m_bSelectionDirty = true;
+      RequestFlush();
+      break;
+    case WindowChange::ItemState:
+      if (!m_bStructureDirty) m_dirtyRows.push_back(reinterpret_cast<const CPropertyGridItem*>(item));
+      RequestFlush();
+      break;
+    case WindowChange::Selection:
+      m_bSelectionDirty = true;
+      RequestFlush();
+      break;
+    case WindowChange::Style:
+      m_bLookDirty = true;
+      RequestFlush();
+      break;
+    case WindowChange::Repaint:
+      m_grid->Refresh();
+      break;
+    case WindowChange::Position:
+      CWxControlView::OnModelChanged(model, change, item);
+      Layout();
+      break;
+    default: CWxControlView::OnModelChanged(model, change, item); break;
+  }
+}
+
+void CWxGridView::Flush() {
+  if (m_nInGridEvent > 0) return;  // AfterGridEvent asks again
+  CPropertyGrid* model = GridModel();
+  if (model == nullptr) return;
+  if (m_bStructureDirty) {
+    Rebuild(*model);
+  } else {
+    std::vector<const CPropertyGridItem*> rows;
+    rows.swap(m_dirtyRows);
+    for (const CPropertyGridItem* row : rows) {
+      // Rows live as long as the grid; a row of no category of this grid is not looked at.
+      if (m_rows.count(row) != 0) SyncRow(*const_cast<CPropertyGridItem*>(row));
+    }
+  }
+  if (m_bLookDirty) {
+    m_bLookDirty = false;
+    SyncLook(*model);
+  }
+  if (m_bSelectionDirty) {
+    m_bSelectionDirty = false;
+    SyncSelection(*model);
+  }
+}
+
+wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index) {
+  wxString name = wxString::Format("row%d", index);
+  wxPGProperty* property = nullptr;
+  if (row.GetStyle() == ItemDropDownList) {
+    wxPGChoices choices = ChoicesOf(row);
+    property = new wxEnumProperty(ToWx(row.GetCaption()), name, choices);
+  } else {
+    property = new wxStringProperty(ToWx(row.GetCaption()), name, ToWx(row.GetValueText()));
+  }
+  property->SetClientData(const_cast<CPropertyGridItem*>(&row));
+  return property;
+}
+
+void CWxGridView::Rebuild(CPropertyGrid& model) {
+  ++m_nSyncing;
+  m_grid->Freeze();
+  m_grid->Clear();
+  m_rows.clear();
+  m_dirtyRows.clear();
+  for (CPropertyGridItem* category : model.GetCategories()) {
+    auto* heading = new wxPropertyCategory(ToWx(category->GetCaption()), wxString::Format("cat%d", m_nRowsMade++));
+    heading->SetClientData(category);
+    m_grid->Append(heading);
+    m_rows[category] = heading;
+    for (CPropertyGridItem* row : category->ChildItems()) {
+      wxPGProperty* property = m_grid->AppendIn(heading, MakeProperty(*row, m_nRowsMade++));
+      m_rows[row] = property;
+      SyncRow(*row);
+    }
+    if (category->IsExpanded()) {
+      m_grid->Expand(heading);
+    } else {
+      m_grid->Collapse(heading);
+    }
+  }
+  m_grid->Thaw();
+  --m_nSyncing;
+  m_bStructureDirty = false;
+  m_bSelectionDirty = true;
+}
+
+void CWxGridView::SyncRow(CPropertyGridItem& row) {
+  auto found = m_rows.find(&row);
+  if (found == m_rows.end()) return;
+  wxPGProperty* property = found->second;
+  ++m_nSyncing;
+  if (row.IsCategory()) {
+    if (row.IsExpanded() != property->IsExpanded()) {
+      if (row.IsExpanded()) {
+        m_grid->Expand(property);
+      } else {
+        m_grid->Collapse(property);
+      }
+    }
+    --m_nSyncing;
+    return;
+  }
+  // A row that became a drop-down list (or stopped being one) gets the property of its kind.
+  bool dropDown = row.GetStyle() == ItemDropDownList;
+  if (dropDown != (dynamic_cast<wxEnumProperty*>(property) != nullptr)) {
+    wxPGProperty* replacement = MakeProperty(row, m_nRowsMade++);
+    m_grid->ReplaceProperty(property, replacement);
+    property = m_grid->GetPropertyByName(replacement->GetName());
+    m_rows[&row] = property;
+  }
+  if (auto* list = dynamic_cast<wxEnumProperty*>(property); list != nullptr && !SameChoices(list->GetChoices(), row)) {
+    wxPGChoices choices = ChoicesOf(row);
+    list->SetChoices(choices);
+  }
+  bool viewOnly = row.GetStyle() == ItemViewOnly;
+  if (property->HasFlag(wxPG_PROP_READONLY) != viewOnly) m_grid->SetPropertyReadOnly(property, viewOnly);
+  SyncRowValue(property, row);
+  --m_nSyncing;
+}
+
+void CWxGridView::SyncRowValue(wxPGProperty* property, const CPropertyGridItem& row) {
+  wxString text = ToWx(row.GetValueText());
+  if (auto* list = dynamic_cast<wxEnumProperty*>(property)) {
+    int index = list->GetChoices().Index(text);
+    if (index >= 0) {
+      if (list->GetChoiceSelection() != index || property->IsValueUnspecified()) m_grid->SetPropertyValue(property, static_cast<long>(index));
+    } else if (!property->IsValueUnspecified()) {
+      // A text that is none of the choices (an empty city): the row shows no value.
+      m_grid->SetPropertyValueUnspecified(property);
+    }
+    return;
+  }
+  if (property->GetValueAsString() != text || property->IsValueUnspecified()) m_grid->SetPropertyValue(property, text);
+}
+
+void CWxGridView::SyncSelection(CPropertyGrid& model) {
+  ++m_nSyncing;
+  const CPropertyGridItem* selected = model.GetSelectedItem();
+  wxPGProperty* property = FindViewRow(selected);
+  if (property != nullptr) {
+    if (m_grid->GetSelection() != property) m_grid->SelectProperty(property, false);
+    m_grid->EnsureVisible(property);
+  } else if (m_grid->GetSelection() != nullptr) {
+    m_grid->ClearSelection(false);
+  }
+  --m_nSyncing;
+  ShowHelp();
+}
+
+void CWxGridView::SyncLook(CPropertyGrid& model) {
+  bool pane = model.IsExtraPaneShown();
+  if (pane != m_help->IsShown()) {
+    m_help->Show(pane);
+    Layout();
+  }
+  m_grid->ResetColours();
+  switch (model.GetTheme()) {
+    case GridThemeFlat:
+      m_grid->SetCaptionBackgroundColour(wxColour(240, 240, 240));
+      m_grid->SetMarginColour(wxColour(255, 255, 255));
+      m_grid->SetLineColour(wxColour(232, 232, 232));
+      break;
+    case GridThemeOffice:
+      m_grid->SetCaptionBackgroundColour(wxColour(214, 223, 247));
+      m_grid->SetMarginColour(wxColour(214, 223, 247));
+      m_grid->SetLineColour(wxColour(214, 223, 247));
+      break;
+    default: break;
+  }
+  m_grid->Refresh();
+}
+
+void CWxGridView::ShowHelp() {
+  if (!m_help->IsShown()) return;
+  wxPGProperty* property = m_grid->GetSelection();
+  m_help->SetLabel(property ? property->GetLabel() : wxString());
+}
+
+wxPGProperty* CWxGridView::FindViewRow(const CPropertyGridItem* row) const {
+  auto found = m_rows.find(row);
+  return found == m_rows.end() ? nullptr : found->second;
+}
+
+const CPropertyGridItem* CWxGridView::ModelRowOf(const wxPGProperty* property) const {
+  if (property == nullptr) return nullptr;
+  auto* row = static_cast<const CPropertyGridItem*>(property->GetClientData());
+  return FindViewRow(row) == property ? row : nullptr;
+}
+
+void CWxGridView::CommitEdits() {
+  if (m_grid->GetEditorControl() != nullptr && m_grid->IsEditorsValueModified()) m_grid->CommitChangesFromEditor();
+}
+
+bool CWxGridView::WantsDialogKey(int keyCode, const wxWindow* focus) const {
+  if (keyCode != WXK_RETURN && keyCode != WXK_NUMPAD_ENTER && keyCode != WXK_ESCAPE) return false;
+  wxWindow* editor = m_grid->GetEditorControl();
+  if (editor == nullptr || !IsInside(focus, editor)) return false;
+  // An untouched value lets Enter press the default button and Escape cancel the dialog.
+  return m_grid->IsEditorsValueModified();
+}
+
+void CWxGridView::AfterGridEvent() {
+  if (m_bStructureDirty || m_bSelectionDirty || m_bLookDirty || !m_dirtyRows.empty()) RequestFlush();
+  Owner().AfterInput();
+}
+
+void CWxGridView::OnChanging(wxPropertyGridEvent& event) {
+  if (m_nSyncing > 0 || Owner().IsClosing()) return;
+  wxPGProperty* property = event.GetProperty();
+  const CPropertyGridItem* row = ModelRowOf(property);
+  CPropertyGrid* model = GridModel();
+  if (row == nullptr || model == nullptr) return;
+  wxVariant pending = event.GetValue();
+  wxString typed;
+  if (auto* list = dynamic_cast<wxEnumProperty*>(property)) {
+    long index = pending.IsNull() ? -1 : pending.GetLong();
+    if (index >= 0 && static_cast<unsigned int>(index) < list->GetChoices().GetCount()) {
+      typed = list->GetChoices().GetLabel(static_cast<unsigned int>(index));
+    }
+  } else {
+    typed = pending.IsNull() ? wxString() : pending.GetString();
+  }
+  GridEditResult result;
+  {
+    CScopeCount inEvent(m_nInGridEvent);
+    result = model->UserEdit(const_cast<CPropertyGridItem*>(row), FromWx(typed));
+  }
+  if (result != GridEditResult::Changed && result != GridEditResult::Unchanged) {
+    event.Veto();
+    event.SetValidationFailureMessage(wxString::FromUTF8(GridEditResultText(result)));
+  } else {
+    // The row then shows the model's text ("12.3" typed shows as "12.30").
+    m_dirtyRows.push_back(row);
+  }
+  AfterGridEvent();
+}
+
+void CWxGridView::OnChanged(wxPropertyGridEvent& event) {
+  (void)event;
+  if (m_nSyncing > 0 || Owner().IsClosing()) return;
+  AfterGridEvent();
+}
+
+void CWxGridView::OnSelected(wxPropertyGridEvent& event) {
+  if (m_nSyncing > 0 || Owner().IsClosing()) return;
+  CPropertyGrid* model = GridModel();
+  if (model == nullptr) return;
+  const CPropertyGridItem* row = ModelRowOf(event.GetProperty());
+  {
+    CScopeCount inEvent(m_nInGridEvent);
+    model->SelectItem(const_cast<CPropertyGridItem*>(row));
+  }
+  // The toolkit already shows this selection.
+  m_bSelectionDirty = false;
+  ShowHelp();
+  AfterGridEvent();
+}
+
+void CWxGridView::OnItemExpanded(wxPropertyGridEvent& event) {
+  if (m_nSyncing > 0 || Owner().IsClosing()) return;
+  CPropertyGrid* model = GridModel();
+  const CPropertyGridItem* row = ModelRowOf(event.GetProperty());
+  if (model == nullptr || row == nullptr) return;
+  {
+    CScopeCount inEvent(m_nInGridEvent);
+    model->ExpandItem(const_cast<CPropertyGridItem*>(row));
+  }
+  AfterGridEvent();
+}
+
+void CWxGridView::OnItemCollapsed(wxPropertyGridEvent& event) {
+  if (m_nSyncing > 0 || Owner().IsClosing()) return;
+  CPropertyGrid* model = GridModel();
+  const CPropertyGridItem* row = ModelRowOf(event.GetProperty());
+  if (model == nullptr || row == nullptr) return;
+  {
+    CScopeCount inEvent(m_nInGridEvent);
+    model->CollapseItem(const_cast<CPropertyGridItem*>(row));
+  }
+  AfterGridEvent();
+}
+
+}  // namespace afxwx
