@@ -198,6 +198,9 @@ void CQvUiWeatherChildDlg::OnOK() {
       AfxMessageBox(kDatabaseError, MB_ICONERROR);
       return;
     }
+    // The city row is written: should the weather row fail and the user cancel, the caller must
+    // still learn that something was stored.
+    m_bChanged = 1;
   }
 
   // The row id the record was read with belongs to the city it was read for; a record shown for
