@@ -47,6 +47,8 @@ void CQvUiWeatherChildDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataE
 
 BOOL CQvUiWeatherChildDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_nEditedCountryId = m_country.ID;
+  m_nEditedProvinceId = m_province.ID;
 
   m_strEastWest = weather_grid::kEast;
   m_strNorthSouth = weather_grid::kNorth;
@@ -160,6 +162,12 @@ void CQvUiWeatherChildDlg::OnOK() {
   using namespace Quelmor;
   if (m_nMode == kModeAdd || m_nMode == kModeModify) {
     const bool adding = m_nMode == kModeAdd;
+    if (!adding) {
+      // A refused OK may have left these records on another row of the typed name; renaming them
+      // now would rename that row. The typed names are tested again for the location being edited.
+      m_country.ID = m_nEditedCountryId;
+      m_province.ID = m_nEditedProvinceId;
+    }
     DBStatusCode result = adding ? m_country.AddIfNotExist(nullptr, 1) : m_country.UpdateIfNoOther(nullptr, 1);
     if (result == DBS_ERROR) {
       AfxMessageBox(kDatabaseError, MB_ICONERROR);
@@ -190,6 +198,9 @@ void CQvUiWeatherChildDlg::OnOK() {
       AfxMessageBox(kDatabaseError, MB_ICONERROR);
       return;
     }
+    // The city row is written: should the weather row fail and the user cancel, the caller must
+    // still learn that something was stored.
+    m_bChanged = 1;
   }
 
   // The row id the record was read with belongs to the city it was read for; a record shown for

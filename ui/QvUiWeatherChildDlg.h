@@ -60,6 +60,12 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   int m_bChanged = 0;     // non-zero once a location record or the weather row was written
   int m_nDataSource = 0;  // weather table: 0 design-code, 1 handbook; set by the caller
 
+ private:
+  // Row ids of the country and province as handed in. In modify mode every OK starts from them,
+  // because a refused OK can leave m_country or m_province holding another row of the typed name.
+  int m_nEditedCountryId = 0;
+  int m_nEditedProvinceId = 0;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

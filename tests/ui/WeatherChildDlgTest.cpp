@@ -208,6 +208,65 @@ TEST_F(WeatherChildDlgTest, RenamingTheCountryOntoAnotherAttachesTheProvinceToIt
       << "the other country is not renamed";
 }
 
+// A refused OK may leave the country or province record holding another row of the typed name
+// (the level below is attached to it). A further OK with other names must still act on the
+// location being edited, never rename that other row.
+TEST_F(WeatherChildDlgTest, AFurtherOkAfterARefusalRenamesTheEditedLocationNotTheRowOfTheFirstTry) {
+  struct Case {
+    const char* name;
+    const char* row;        // the level renamed
+    const char* firstName;  // another row's name at that level
+    const char* firstCity;  // a name taken among the cities it leads to
+    const char* newName;    // the name of the second try
+  };
+  const Case cases[] = {
+      {"country", "国家", "美国", "广州", "中华"},
+      {"province", "省份", "北京", "北京", "广东省"},
+  };
+  for (const Case& attempt : cases) {
+    SCOPED_TRACE(attempt.name);
+    ui.Backend().Reset();
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.guangdong, c.shenzhen);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue(attempt.row, attempt.firstName));
+      ASSERT_TRUE(ui.SetGridValue("城市", attempt.firstCity));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text.Find("该名称的城市已经存在！"), 0);
+      ASSERT_TRUE(ui.SetGridValue(attempt.row, attempt.newName));
+      ASSERT_TRUE(ui.SetGridValue("城市", "深圳"));
+      ui.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK) << Boxes();
+    ExpectCleanScript();
+
+    // The rows of the first try keep their names and their places.
+    EXPECT_EQ(*Db().Text("select Name from " + TempDatabase::CountryTable() + " where Id=" + std::to_string(c.usa)),
+              "美国");
+    EXPECT_EQ(*Db().Text("select Name from " + TempDatabase::ProvinceTable() + " where Id=" +
+                         std::to_string(c.beijingProvince)),
+              "北京");
+    EXPECT_EQ(Db().Integer("select CId from " + TempDatabase::ProvinceTable() + " where Id=" +
+                           std::to_string(c.newYorkState)),
+              c.usa);
+    EXPECT_EQ(CityId(c.beijingProvince, "北京"), c.beijing);
+    // The edited location took the new name and is where it was.
+    EXPECT_EQ(Db().Integer("select CId from " + TempDatabase::ProvinceTable() + " where Id=" +
+                           std::to_string(c.guangdong)),
+              c.china);
+    EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
+    if (attempt.row == std::string("国家")) {
+      EXPECT_EQ(*Db().Text("select Name from " + TempDatabase::CountryTable() + " where Id=" + std::to_string(c.china)),
+                attempt.newName);
+    } else {
+      EXPECT_EQ(*Db().Text("select Name from " + TempDatabase::ProvinceTable() + " where Id=" +
+                           std::to_string(c.guangdong)),
+                attempt.newName);
+    }
+  }
+}
+
 struct CorrectionCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> values;  // row, typed text

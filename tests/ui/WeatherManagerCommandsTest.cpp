@@ -156,6 +156,32 @@ TEST_F(WeatherManagerCommandsTest, AModifyCancelledAfterStoringRefreshesTheTree)
   EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
 }
 
+TEST_F(WeatherManagerCommandsTest, AnAddCancelledAfterItsCityWasStoredShowsTheCity) {
+  // The city row is stored, then its weather row cannot be: the editor stays open, the user
+  // cancels, and the tree must show what is in the table.
+  ASSERT_TRUE(Db().Exec("create trigger refuse before insert on " + TempDatabase::WeatherTable() +
+                        " begin select raise(abort, 'refused'); end"));
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    ui.Click(IDC_BTN_ADD);
+  });
+  ui.QueueStep([&](CDialog&) {  // the editor
+    ASSERT_TRUE(ui.SetGridValue("城市", "珠海"));
+    ui.Click(IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！");
+    ui.Click(IDCANCEL);
+  });
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.TreeChildren("中国/广东").Value(), (std::vector<CString>{"广州", "深圳", "珠海"}));
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/广州") << "the add was not completed";
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+  EXPECT_GT(CityId(c.guangdong, "珠海"), 0);
+}
+
 struct DeletionCase {
   const char* name;
   const char* path;
