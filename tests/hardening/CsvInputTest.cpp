@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +73,8 @@ bool CheckRead(const std::string& bytes, std::vector<host::WeatherCsvRow>& rows)
     EXPECT_GE(csvError.line, 1u) << text;
     EXPECT_LE(csvError.line, hardening::LineCount(decoded.utf8)) << text;
     EXPECT_FALSE(csvError.message.empty());
+    EXPECT_LE(text.size(), 400u) << "a message the user can read: " << text.substr(0, 400);
+    EXPECT_FALSE(hardening::HasControlBytes(text)) << hardening::Escaped(text);
     return !::testing::Test::HasFailure();
   }
   std::size_t previousLine = 1;
@@ -94,6 +98,7 @@ TEST(FuzzCsv, ReadingNeverCrashesAndEveryRejectionNamesAPlaceThatExists) {
   const long tried = RunMutations(0xC5F1, CsvSeeds(), CsvTokens(), Budget(6000, 6.0),
                                   [&](const std::string& input) { return CheckRead(input, rows); });
   EXPECT_GT(tried, 100);
+  RecordProperty("inputs", static_cast<int>(tried));
 }
 
 // Any fields, written as export writes them, read back as they were.
@@ -122,29 +127,60 @@ TEST(FuzzCsv, WrittenFieldsReadBackAsTheyWere) {
   }
 }
 
-// Fuzzed files that read cleanly are imported into a real database: all of the file or nothing.
+// A file of random rows (names with quotes, commas, line breaks and Chinese text; numbers, empty
+// cells and climate zones), now and then mutated further.
+std::string RandomCatalogue(hardening::Mutator& random) {
+  static const std::vector<std::string> names = {"中国", "北京", "广东", "广州", "深圳", "New York, NY",
+                                                 "say \"hi\"", "两\n行", " 空格 ", "拒收", "a", "ü"};
+  static const std::vector<std::string> numbers = {"", "0", "-0", "1013.25", "-27.1", "1e5", "65", "3"};
+  static const std::vector<std::string> zones = {"", "寒冷地区", "严寒地区A区", "夏热冬暖地区"};
+  std::vector<std::string> header = {"Country", "Province", "City", "DjDqy", "XjKtDqTmDDj", "DistrictCode"};
+  std::string text = host::CsvLine(header);
+  const std::size_t rows = 1 + random.Below(8);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::vector<std::string> fields;
+    for (int k = 0; k < 3; ++k) fields.push_back(random.Pick(names) + (random.OneIn(3) ? random.Pick(names) : ""));
+    fields.push_back(random.Pick(numbers));
+    fields.push_back(random.OneIn(2) ? "" : std::to_string(random.Below(7)));
+    fields.push_back(random.Pick(zones));
+    text += host::CsvLine(fields);
+  }
+  return random.OneIn(4) ? random.Mutate(text, {}, CsvTokens()) : text;
+}
+
+// Fuzzed files that read cleanly are imported into a real database, where a trigger refuses some
+// cities half way through a file: all of the file is stored, or nothing.
 TEST(FuzzCsv, AnImportIsStoredWholeOrNotAtAll) {
   vdv_test::TempDatabase db;
   ASSERT_TRUE(db.IsReady());
+  ASSERT_TRUE(db.Exec("create trigger refuse before insert on " + db.CityTable() +
+                      " when new.Name like '%拒%' begin select raise(abort, 'refused by the test'); end"));
   Ostrel::CADODatabase* store = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
-  std::vector<host::WeatherCsvRow> rows;
+  hardening::Mutator random(0x1A9087);
+  const hardening::FuzzBudget budget = Budget(400, 4.0);
+  const auto start = std::chrono::steady_clock::now();
   int imported = 0, refused = 0;
-  RunMutations(0x1A9087, CsvSeeds(), CsvTokens(), Budget(400, 4.0), [&](const std::string& input) {
-    if (!CheckRead(input, rows) || rows.empty()) return !::testing::Test::HasFailure();
+  for (long n = 0; n < budget.runs; ++n) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget.seconds) break;
+    const std::string input = RandomCatalogue(random);
+    SCOPED_TRACE(hardening::Escaped(input, 600));
+    std::vector<host::WeatherCsvRow> rows;
+    ASSERT_TRUE(CheckRead(input, rows));
+    if (rows.empty()) continue;
     const auto before = Snapshot(db);
     host::ImportCounts counts;
     std::string error;
-    if (host::ImportWeatherRows(*store, rows, static_cast<int>(input.size() % 2), counts, error)) {
+    if (host::ImportWeatherRows(*store, rows, static_cast<int>(n % 2), counts, error)) {
       ++imported;
-      EXPECT_EQ(static_cast<std::size_t>(counts.rowsAdded + counts.rowsUpdated), rows.size());
+      ASSERT_EQ(static_cast<std::size_t>(counts.rowsAdded + counts.rowsUpdated), rows.size());
     } else {
       ++refused;
-      EXPECT_FALSE(error.empty());
-      EXPECT_EQ(Snapshot(db), before) << error;
+      ASSERT_NE(error.find("refused by the test"), std::string::npos) << error;
+      ASSERT_EQ(Snapshot(db), before) << error;
     }
-    return !::testing::Test::HasFailure();
-  });
-  EXPECT_GT(imported, 0);
+  }
+  EXPECT_GT(imported, 10);
+  EXPECT_GT(refused, 10);
   RecordProperty("imported", imported);
   RecordProperty("refused", refused);
 }
@@ -185,6 +221,36 @@ TEST(CsvRejections, ACarriageReturnInsideQuotesIsPartOfTheField) {
   ASSERT_TRUE(host::ReadWeatherCsv("Country,Province,City\r\n中国,北京,\"北\r京\"\r\n", rows, error)) << error.Text();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].city, "北\r京");
+}
+
+// A refused value is quoted in the message, cut short and with its control bytes written out, so
+// that the message stays one readable line.
+TEST(CsvRejections, TheMessageQuotesAValueShortAndPrintable) {
+  const std::string header = "Country,Province,City,DjDqy\n";
+  const Rejection cases[] = {
+      {"a huge number field", header + "中国,北京,北京," + std::string(1000000, '1') + "x\n", 2, 4, "is not a number"},
+      {"a huge header name", "Country,Province,City," + std::string(100000, 'Q') + "\n", 1, 4,
+       "is not a column"},
+      {"an escape sequence", header + "中国,北京,北京,\"\x1B[2J\"\n", 2, 4, "\\x1B[2J"},
+      {"a long Chinese value", header + "中国,北京,北京," + [] {
+         std::string s;
+         for (int k = 0; k < 500; ++k) s += "京";
+         return s;
+       }() + "\n", 2, 4, "京京京"},
+  };
+  for (const Rejection& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<host::WeatherCsvRow> rows;
+    host::WeatherCsvError error;
+    ASSERT_FALSE(host::ReadWeatherCsv(c.text, rows, error));
+    const std::string text = error.Text();
+    EXPECT_EQ(error.line, c.line) << text.substr(0, 300);
+    EXPECT_EQ(error.column, c.column) << text.substr(0, 300);
+    EXPECT_NE(text.find(c.says), std::string::npos) << text.substr(0, 300);
+    EXPECT_LE(text.size(), 300u) << text.substr(0, 300);
+    EXPECT_TRUE(host::IsValidUtf8(text)) << "cut between the bytes of a character";
+    EXPECT_FALSE(hardening::HasControlBytes(text)) << hardening::Escaped(text);
+  }
 }
 
 }  // namespace
