@@ -116,6 +116,7 @@ const DialogControlDefaults kTextControls[] = {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxSymbolDepth = 32;
+constexpr int kMaxExpressionNesting = 256;  // parentheses and unary operators, within one another
 
 }  // namespace
 
@@ -502,6 +503,15 @@ class CResourceScriptParser {
   }
 
   bool Primary(long& value, int depth) {
+    // Each parenthesis and unary operator takes a level of the stack; a script may not use it up.
+    if (m_nesting >= kMaxExpressionNesting) return Fail(Peek(), "the expression nests too deeply");
+    ++m_nesting;
+    const bool ok = NestedPrimary(value, depth);
+    --m_nesting;
+    return ok;
+  }
+
+  bool NestedPrimary(long& value, int depth) {
     const Token& token = Peek();
     if (token.kind == TokenKind::Number) {
       value = Next().value;
@@ -838,6 +848,7 @@ class CResourceScriptParser {
   std::unordered_map<std::string, std::pair<int, int>> m_defineSites;  // file, line
   WORD m_language = 0;
   CString m_error;
+  int m_nesting = 0;  // Primary calls open now
 };
 
 bool CResourceScript::Parse(std::string_view text, std::string_view fileName, const ResourceFileReader& readFile,
