@@ -139,3 +139,45 @@ TEST(ResourceScriptRejections, AnExpressionNestedTooDeeplyIsRefusedAtItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Symbols that each add the one before to itself: 31 lines of script. Each symbol is worked out
+// once, so reading them takes no longer than their lines; worked out anew at every use, their
+// count of uses would double with each line, and the reader would not come back.
+std::string DoublingSymbols(const std::string& first) {
+  std::string text = "#define A0 " + first + "\n";
+  for (int i = 1; i <= 31; ++i)
+    text += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+  return text;
+}
+
+TEST(ResourceScriptRejections, SymbolsBuiltOnEachOtherAreWorkedOutOnce) {
+  hardening::HangWatch watch(20.0);
+  watch.Begin("31 symbols, each twice the one before");
+  CResourceScript script;
+  CString error;
+  const bool ok = script.Parse(DoublingSymbols("1") + "1 DIALOGEX 0,0,(A31&0xFFFF)+A3,A4\nBEGIN\nEND\n", "sym.rc",
+                               nullptr, &error);
+  watch.End();
+  ASSERT_TRUE(ok) << error.GetString();
+  ASSERT_EQ(script.Dialogs().size(), 1u);
+  EXPECT_EQ(script.Dialogs()[0].rect.cx, 8);  // 2^31 has no low bits; A3 is 8
+  EXPECT_EQ(script.Dialogs()[0].rect.cy, 16);
+}
+
+// Sums beyond the range of a long wrap around as the bits of a style would (the sanitizer build
+// stops on an overflow).
+TEST(ResourceScriptRejections, ASumBeyondTheRangeOfALongWrapsAround) {
+  CResourceScript script;
+  CString error;
+  // A31 is (2^32 - 1) * 2^31; twice that is 2^64 - 2^32, which wraps to -2^32.
+  ASSERT_TRUE(script.Parse(DoublingSymbols("4294967295") +
+                               "1 DIALOGEX 0,0,1,1\nSTYLE (A31+A31)|-(A31+A31)|0x5\nBEGIN\nEND\n",
+                           "wrap.rc", nullptr, &error))
+      << error.GetString();
+  ASSERT_EQ(script.Dialogs().size(), 1u);
+  EXPECT_EQ(script.Dialogs()[0].style, 0x5u);  // no bit of the low 32 is set by the sums
+}
+
+}  // namespace
