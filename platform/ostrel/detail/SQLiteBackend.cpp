@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <unordered_map>
 
 #include "ostrel/StatementTrace.h"
@@ -498,6 +499,15 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
     if (step) error += std::string(" (") + step + ")";
+    if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {
+      // SQLite says the same for each of these; the user needs to know which.
+      std::error_code ec;
+      const std::filesystem::path file(path);
+      if (std::filesystem::is_directory(file, ec)) error += ": it is a folder, not a database file";
+      else if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
+        error += ": its folder does not exist";
+      else if (!std::filesystem::exists(file, ec)) error += ": the file does not exist";
+    }
     if (db) sqlite3_close_v2(db);
     return nullptr;
   };
