@@ -519,7 +519,10 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
   if (rc != SQLITE_OK) return fail(rc, "reading its schema");
   if (!memory && !uri.readOnly && !sqlite3_db_readonly(db, "main")) {
     rc = sqlite3_exec(db, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc, "switching to WAL");
+    // A file in another journal mode that another connection is writing cannot switch now; it is
+    // used as it is (its readers and writers wait on its locks) and switches on a later opening.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_BUSY)
+      return fail(rc, "switching to WAL");
   }
   return std::make_unique<SQLiteConnection>(db, busyTimeoutMilliseconds);
 }
