@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,29 +279,39 @@ TEST_F(BadDatabaseCommand, AWriterWaitsForTheBusyTimeoutOfALockedDatabaseThenFai
   const fs::path wal = Copy("wal.db");
   const fs::path rollback = Copy("rollback.db");
   Exec(rollback, "pragma journal_mode=delete");
-  for (const fs::path& file : {wal, rollback}) {
-    SCOPED_TRACE(file.filename().string());
-    const std::string rows = Rows(file);
-    {
-      WriteLockHolder holder(file);
-      ASSERT_TRUE(holder.IsLocked());
-      const std::string uri = "sqlite:" + file.string();
-      const auto started = std::chrono::steady_clock::now();
-      hosttest::RunningCommand import = hosttest::StartVodiduvor({"--db", uri, "import", Path("more.csv").string()});
-      hosttest::RunningCommand script = hosttest::StartVodiduvor({"--db", uri, "run", Path("copy.txt").string()});
-      const CommandResult show = Run(uri, {"show", "--city-id", "1"});
-      EXPECT_EQ(show.exitStatus, 0) << "a reader is not blocked: " << Shown(show);
-      const CommandResult imported = hosttest::FinishVodiduvor(import, kHangSeconds);
-      const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      const CommandResult copied = hosttest::FinishVodiduvor(script, kHangSeconds);
+  struct Locked {
+    fs::path file;
+    std::string rows;
+    std::unique_ptr<WriteLockHolder> holder;
+    hosttest::RunningCommand import, script;
+  };
+  std::vector<Locked> files;
+  for (const fs::path& file : {wal, rollback}) files.push_back({file, Rows(file), std::make_unique<WriteLockHolder>(file), {}, {}});
+  // Both files at once: the writers wait side by side.
+  const auto started = std::chrono::steady_clock::now();
+  for (Locked& f : files) {
+    ASSERT_TRUE(f.holder->IsLocked()) << f.file;
+    const std::string uri = "sqlite:" + f.file.string();
+    f.import = hosttest::StartVodiduvor({"--db", uri, "import", Path("more.csv").string()});
+    f.script = hosttest::StartVodiduvor({"--db", uri, "run", Path("copy.txt").string()});
+  }
+  for (Locked& f : files) {
+    SCOPED_TRACE(f.file.filename().string());
+    const CommandResult show = Run("sqlite:" + f.file.string(), {"show", "--city-id", "1"});
+    EXPECT_EQ(show.exitStatus, 0) << "a reader is not blocked: " << Shown(show);
+    const CommandResult imported = hosttest::FinishVodiduvor(f.import, kHangSeconds);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const CommandResult copied = hosttest::FinishVodiduvor(f.script, kHangSeconds);
 
-      ExpectOneLineFailure(imported, "database is locked: another connection holds it (waited 5000 ms)");
-      EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
-      EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
-      EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);
-      EXPECT_NE(copied.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(copied);
-    }
-    EXPECT_EQ(Rows(file), rows) << "the other process rolled back; nothing of ours was stored either";
+    ExpectOneLineFailure(imported, "database is locked: another connection holds it (waited 5000 ms)");
+    EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
+    EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
+    EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);
+    EXPECT_NE(copied.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(copied);
+  }
+  for (Locked& f : files) {
+    f.holder.reset();  // the other process rolls back
+    EXPECT_EQ(Rows(f.file), f.rows) << f.file << ": nothing of ours was stored either";
   }
 }
 
