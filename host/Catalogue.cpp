@@ -89,6 +89,12 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
   return true;
 }
 
+// Why the look-up that just failed failed: the connection's last error.
+std::string LookUpReason() {
+  const CString reason = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->LastErrorText();
+  return reason.IsEmpty() ? std::string("the database gave no reason") : reason.str();
+}
+
 }  // namespace
 
 Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) {
@@ -186,7 +192,7 @@ long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
   country.Name = names[0];
   Quelmor::DBStatusCode status = country.IsExist(nullptr);
   if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the country \"" + names[0] + "\"";
+    error = "cannot look up the country " + QuotedForMessage(names[0]) + ": " + LookUpReason();
     return -1;
   }
   if (status != Quelmor::DBS_EXIST) {
@@ -198,7 +204,7 @@ long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
   province.Name = names[1];
   status = province.IsExist(nullptr);
   if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the province \"" + names[1] + "\"";
+    error = "cannot look up the province " + QuotedForMessage(names[1]) + ": " + LookUpReason();
     return -1;
   }
   if (status != Quelmor::DBS_EXIST) {
@@ -210,7 +216,7 @@ long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
   city.Name = names[2];
   status = city.IsExist(nullptr);
   if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the city \"" + names[2] + "\"";
+    error = "cannot look up the city " + QuotedForMessage(names[2]) + ": " + LookUpReason();
     return -1;
   }
   if (status != Quelmor::DBS_EXIST) {
@@ -223,6 +229,14 @@ long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
 bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::string& error) {
   CQVCity city;
   if (cityId < 1 || !city.ReadData(cityId) || city.ID < 1) {
+    // A city table that cannot be read is not a city that is missing.
+    Ostrel::CADORecordset probe(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+    CString sql;
+    sql.Format("select Id from %s where Id=?", city.GetTableName());
+    if (cityId >= 1 && (!probe.Open(sql, {Ostrel::Value(cityId)}) || (probe.IsEOF() && !probe.LastErrorText().IsEmpty()))) {
+      error = "cannot read the city " + std::to_string(cityId) + ": " + probe.LastErrorText().str();
+      return false;
+    }
     error = "no city has the id " + std::to_string(cityId);
     return false;
   }
