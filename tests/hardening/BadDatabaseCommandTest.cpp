@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -170,10 +171,11 @@ class BadDatabaseCommand : public ::testing::Test {
     return Path(name);
   }
 
-  CommandResult Run(const std::string& uri, std::vector<std::string> args, bool unprivileged = false) const {
+  CommandResult Run(const std::string& uri, std::vector<std::string> args, bool unprivileged = false,
+                    const std::map<std::string, std::string>& environment = {}) const {
     args.insert(args.begin(), {"--db", uri});
-    return hosttest::FinishVodiduvor(unprivileged ? StartAsUnprivileged(args) : hosttest::StartVodiduvor(args),
-                                     kHangSeconds);
+    return hosttest::FinishVodiduvor(
+        unprivileged ? StartAsUnprivileged(args) : hosttest::StartVodiduvor(args, environment), kHangSeconds);
   }
   // Every command a user has, on that database.
   struct Commands {
@@ -364,6 +366,36 @@ TEST_F(BadDatabaseCommand, AColumnOfTheWrongTypeIsReportedAndLosesNothing) {
   ExpectOneLineFailure(exported, "cannot read the weather row of \"中国/北京/北京\" in Weather");
   EXPECT_TRUE(exported.out.empty()) << "no half export: " << exported.out;
   EXPECT_EQ(Rows(text), textRows);
+}
+
+// A table that cannot be read is reported as such, never as a city that does not exist.
+TEST_F(BadDatabaseCommand, AnUnreadableCityTableIsNotReportedAsAMissingCity) {
+  const fs::path file = Copy("nocity.db");
+  Exec(file, "drop table City");
+  const std::string rows = Rows(file);
+  const std::string readOnly = "sqlite:" + file.string() + "?mode=ro";
+  ExpectOneLineFailure(Run(readOnly, {"show", "--city-id", "1"}), "cannot read the city 1: no such table: City");
+  ExpectOneLineFailure(Run(readOnly, {"show", "--names", "中国", "北京", "北京"}),
+                       "cannot look up the city \"北京\": no such table: City");
+  EXPECT_EQ(Rows(file), rows);
+
+  // A city table named by the environment with a key word: refused when the tables are made, and
+  // every look-up says why.
+  const fs::path sample = Copy("keyword.db");
+  const std::string keywordRows = Rows(sample);
+  const std::map<std::string, std::string> keyword = {{"VODIDUVOR_TABLE_CITY", "order"}};
+  const std::string uri = "sqlite:" + sample.string();
+  ExpectOneLineFailure(Run(uri, {"init"}, false, keyword), "cannot create the table order");
+  ExpectOneLineFailure(Run(uri, {"show", "--city-id", "1"}, false, keyword), "cannot read the city 1: near \"order\"");
+  EXPECT_EQ(Rows(sample), keywordRows);
+}
+
+// A server that does not answer: the command says so, and shows no password.
+TEST_F(BadDatabaseCommand, AServerThatDoesNotAnswerIsNamedWithoutItsPassword) {
+  const CommandResult r = Run("postgresql://vdv:S3cret-Pa55@127.0.0.1:1/vdv?connect_timeout=2", {"show", "--city-id", "1"});
+  ExpectOneLineFailure(r, "cannot connect to the PostgreSQL database");
+  EXPECT_NE(r.err.find("postgresql://vdv:***@127.0.0.1:1/vdv"), std::string::npos) << Shown(r);
+  EXPECT_EQ(r.err.find("S3cret"), std::string::npos) << Shown(r);
 }
 
 }  // namespace
