@@ -1,5 +1,7 @@
 #include "host/Catalogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 
 #include "host/Csv.h"
@@ -26,6 +28,19 @@ CString WeatherTable(int source) {
 
 bool Found(Quelmor::DBStatusCode status) {
   return status == Quelmor::DBS_EXIST || status == Quelmor::DBS_ADDED;
+}
+
+// Whether the query has that column (the recordset gives its names in lower case).
+bool HasColumn(const Ostrel::CADORecordset& rs, std::string_view name) {
+  for (int k = 0; k < rs.GetFieldCount(); ++k) {
+    const CString field = rs.GetFieldName(k);
+    if (field.str().size() == name.size() &&
+        std::equal(field.str().begin(), field.str().end(), name.begin(), [](char a, char b) {
+          return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return true;
+  }
+  return false;
 }
 
 std::string LineText(const WeatherCsvRow& row) { return "line " + std::to_string(row.line); }
@@ -75,6 +90,13 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
       return false;
     }
     if (!rs.IsEOF()) exists = weather.MakeObjectFromRS(rs) != 0;
+    // A value for a column the table lacks would be dropped while the import says it was stored.
+    for (const WeatherCsvValue& value : row.values) {
+      if (!HasColumn(rs, value.column->name)) {
+        error = LineText(row) + ": the table " + WeatherTable(source).str() + " has no column " + value.column->name;
+        return false;
+      }
+    }
     rs.CloseRecordset();
   }
   weather.CId = city.ID;
