@@ -398,4 +398,17 @@ TEST_F(BadDatabaseCommand, AServerThatDoesNotAnswerIsNamedWithoutItsPassword) {
   EXPECT_EQ(r.err.find("S3cret"), std::string::npos) << Shown(r);
 }
 
+// An older table without a column the file gives: the import is refused rather than dropping
+// those values while saying they were stored; a file of the columns the table has goes in.
+TEST_F(BadDatabaseCommand, AnImportIntoATableWithoutAColumnOfTheFileIsRefused) {
+  const fs::path file = Copy("older.db");
+  Exec(file, "alter table Weather drop column XjKtSwGqWd");
+  const std::string rows = Rows(file);
+  const CommandResult refused = Run("sqlite:" + file.string(), {"import", Sample()});
+  ExpectOneLineFailure(refused, "line 2: the table Weather has no column XjKtSwGqWd; nothing was imported");
+  EXPECT_EQ(Rows(file), rows);
+  const CommandResult imported = Run("sqlite:" + file.string(), {"import", Path("more.csv").string()});
+  EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
+}
+
 }  // namespace
