@@ -284,7 +284,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+      if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || runs.size() == 1)
         m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
@@ -309,18 +309,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_AddNewCity_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AddNewCity_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_ModuleFormattedSql)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAllLocations_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAllLocations_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
   // Both connections commit with the same durability; "full" is the store's default, "normal"
   // (the default here) keeps disk flushes from hiding the code's own cost.
   const char* synchronous = std::getenv("VDV_BENCH_SYNCHRONOUS");
+  // A fixed iteration count (VDV_BENCH_ITERATIONS) makes runs comparable under an instruction
+  // counter such as callgrind.
+  const char* fixedIterations = std::getenv("VDV_BENCH_ITERATIONS");
+  const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+      {"BM_AddNewCity_Module", BM_AddNewCity_Module},
+      {"BM_AddNewCity_Raw", BM_AddNewCity_Raw},
+      {"BM_ReadWeather_Module", BM_ReadWeather_Module},
+      {"BM_ReadWeather_ModuleFormattedSql", BM_ReadWeather_ModuleFormattedSql},
+      {"BM_ReadWeather_Raw", BM_ReadWeather_Raw},
+      {"BM_ReadAllLocations_Module", BM_ReadAllLocations_Module},
+      {"BM_ReadAllLocations_Raw", BM_ReadAllLocations_Raw},
+  };
+  for (const auto& [name, function] : benchmarks) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    if (fixedIterations && *fixedIterations) {
+      b->Iterations(std::atoll(fixedIterations))->Repetitions(1);
+    } else {
+      b->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   BuildStore(synchronous && *synchronous ? synchronous : "normal");
   RatioReporter reporter;
