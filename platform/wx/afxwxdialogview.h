@@ -70,6 +70,8 @@ class CWxDialogView {
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
   void PlaceWindow(CDialog& model);
+  // Tab out of a view whose toolkit window keeps Tab to itself.
+  void MoveFocusFrom(CWxControlView& from, bool forward);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMove(wxMoveEvent& event);

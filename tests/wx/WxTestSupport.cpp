@@ -86,6 +86,24 @@ bool TreeItemPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
   return true;
 }
 
+bool TreeButtonPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
+  wxTreeCtrl* tree = view.Tree();
+  wxPoint text;
+  if (!TreeItemPoint(view, item, &text)) return false;
+  wxPoint client = tree->ScreenToClient(text);
+  wxRect rect;
+  tree->GetBoundingRect(view.FindViewItem(item), rect, true);
+  for (int x = rect.x - 1; x >= 0; --x) {
+    int flags = 0;
+    tree->HitTest(wxPoint(x, client.y), flags);
+    if ((flags & wxTREE_HITTEST_ONITEMBUTTON) != 0) {
+      *point = tree->ClientToScreen(wxPoint(x - 3, client.y));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool GridValuePoint(afxwx::CWxGridView& view, const CPropertyGridItem* row, wxPoint* point) {
   wxPropertyGrid* grid = view.Grid();
   wxPGProperty* property = view.FindViewRow(row);
@@ -212,6 +230,16 @@ void UiScript::ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int bu
   m_input.Click(point.x, point.y, button);
 }
 
+void UiScript::ClickTreeButton(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  wxPoint point;
+  if (view == nullptr || !TreeButtonPoint(*view, item, &point)) {
+    Fail("the tree item's expand button is not on the screen");
+    return;
+  }
+  m_input.Click(point.x, point.y);
+}
+
 void UiScript::ClickGridValue(UINT templateId, int gridId, const CPropertyGridItem* row) {
   auto* view = FindControlViewAs<afxwx::CWxGridView>(FindDialogView(m_backend, templateId), gridId);
   wxPoint point;
@@ -232,9 +260,9 @@ void UiScript::ClickMessageBoxButton(int answer) {
   ClickWindow(button);
 }
 
-void UiScript::PressKey(const char* keysymName, bool shift) {
+void UiScript::PressKey(const char* keysymName, bool shift, bool control) {
   m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
-  m_input.Key(keysymName, shift);
+  m_input.Key(keysymName, shift, control);
 }
 
 void UiScript::TypeText(const std::string& text) {
