@@ -13,9 +13,6 @@ class NodeIndex {
  public:
   using Node = CVODiduvorDataAdmin::tagCityNode;
 
-  void Reserve(int count) {
-    if (count > 0) m_entries.reserve(static_cast<std::size_t>(count));
-  }
   void Add(long id, Node* node) { m_entries.emplace_back(id, node); }
 
   // Sorts by id once all nodes are added; of equal ids the first added is found.

@@ -2,9 +2,10 @@
 
 #include "admin/VODiduvorDataAdmin.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <utility>
 
+#include "admin/NodeArena.h"
 #include "admin/NodeIndex.h"
 #include "afx/afxmsgbox.h"
 #include "records/QVCity.h"
@@ -37,7 +38,7 @@ CVODiduvorDataAdmin::tagCityNode::tagCityNode(CString name, long id, tagCityNode
 
 CVODiduvorDataAdmin::tagCityNode::~tagCityNode() = default;
 
-CVODiduvorDataAdmin::CVODiduvorDataAdmin() = default;
+CVODiduvorDataAdmin::CVODiduvorDataAdmin() : m_pNodes(std::make_unique<NodeArena>()) {}
 
 CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
 
@@ -48,15 +49,12 @@ CVODiduvorDataAdmin::tagCityNode* CVODiduvorDataAdmin::GetCityNodes(int rebuild)
   return m_pRoot;
 }
 
+// The nodes are made in the arena, so the whole tree goes at once: one destructor call per node
+// and one free per block of nodes.
 void CVODiduvorDataAdmin::ReleaseCityNodes(tagCityNode* node) {
-  FreeSubtree(node);
+  (void)node;  // always this administrator's root, or none
+  m_pNodes->Clear();
   m_pRoot = nullptr;
-}
-
-void CVODiduvorDataAdmin::FreeSubtree(tagCityNode* node) {
-  if (!node) return;
-  for (tagCityNode* child : node->Children) FreeSubtree(child);
-  delete node;
 }
 
 // Three queries, one per level, each ordered by parent id and id, so that every parent's children
@@ -64,9 +62,12 @@ void CVODiduvorDataAdmin::FreeSubtree(tagCityNode* node) {
 // Parents are found by id in indexes of the rows already attached: this reads no row twice, runs
 // the same three queries whatever the size of the catalogue, and attaches a row to its own
 // parent also where two siblings share a name or a name is empty (a look-up by name first would
-// take the first sibling of that name).
+// take the first sibling of that name). Each level is read to the end of its result rather than
+// for a row count taken beforehand: the count would cost a second run of the query, and on a
+// shared database rows can come or go between the count and the read. A parent's child array
+// starts with room for as many children as the parent before it had.
 int CVODiduvorDataAdmin::MakeCityNodes() {
-  m_pRoot = new tagCityNode(CString(kRootName), -1, nullptr, 1);
+  m_pRoot = m_pNodes->Make(CString(kRootName), -1, nullptr, 1);
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
 
   // Countries.
@@ -75,18 +76,14 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   sql.Format("select Id,Name from %s order by Id", country.GetTableName());
   Ostrel::CADORecordset countryRs(settings->GetLoadParamDatabase());
   if (!country.ExecSql(sql, &countryRs)) return 0;
-  int rowCount = countryRs.RowCount();
-  if (rowCount < 1) return 0;
+  if (countryRs.IsEOF()) return 0;
   NodeIndex countries;
-  countries.Reserve(rowCount);
-  m_pRoot->Children.reserve(static_cast<std::size_t>(rowCount));
-  for (int row = 0; row < rowCount; ++row) {
+  for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
     long id = 0;
     CString name;
     countryRs.ReadFieldAt(0, id);
     countryRs.ReadFieldAt(1, name);
-    countries.Add(id, new tagCityNode(std::move(name), id, m_pRoot, 1));
-    countryRs.MoveToNext();
+    countries.Add(id, m_pNodes->Make(std::move(name), id, m_pRoot, 1));
   }
   countryRs.CloseRecordset();
   countries.Seal();
@@ -97,26 +94,25 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
   Ostrel::CADORecordset provinceRs;
   if (!province.ExecSql(sql, &provinceRs)) return 0;
-  rowCount = provinceRs.RowCount();
-  if (rowCount < 1) return 1;
+  if (provinceRs.IsEOF()) return 1;
   NodeIndex provinces;
-  provinces.Reserve(rowCount);
   tagCityNode* countryNode = nullptr;
   long previousCountryId = 0;
-  for (int row = 0; row < rowCount; ++row) {
+  for (bool first = true; !provinceRs.IsEOF(); provinceRs.MoveToNext(), first = false) {
     long id = 0;
     long countryId = 0;
     CString name;
     provinceRs.ReadFieldAt(0, id);
     provinceRs.ReadFieldAt(1, countryId);
     provinceRs.ReadFieldAt(2, name);
-    if (row == 0 || countryId != previousCountryId) {
+    if (first || countryId != previousCountryId) {
       previousCountryId = countryId;
+      const std::size_t previousRun = countryNode ? countryNode->Children.size() : 0;
       countryNode = countries.Find(countryId);
       if (!countryNode) AfxMessageBox(kCountryLostText, MB_ICONERROR | MB_OK);
+      else countryNode->Children.reserve(previousRun);
     }
-    if (countryNode) provinces.Add(id, new tagCityNode(std::move(name), id, countryNode, 0));
-    provinceRs.MoveToNext();
+    if (countryNode) provinces.Add(id, m_pNodes->Make(std::move(name), id, countryNode, 0));
   }
   provinceRs.CloseRecordset();
   provinces.Seal();
@@ -128,24 +124,24 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   sql.Format("select Id,PId,Name from %s order by PId,Id", city.GetTableName());
   Ostrel::CADORecordset cityRs;
   if (!city.ExecSql(sql, &cityRs)) return 0;
-  rowCount = cityRs.RowCount();
-  if (rowCount < 1) return 1;
+  if (cityRs.IsEOF()) return 1;
   tagCityNode* provinceNode = nullptr;
   long previousProvinceId = 0;
-  for (int row = 0; row < rowCount; ++row) {
+  for (bool first = true; !cityRs.IsEOF(); cityRs.MoveToNext(), first = false) {
     long id = 0;
     long provinceId = 0;
     CString name;
     cityRs.ReadFieldAt(0, id);
     cityRs.ReadFieldAt(1, provinceId);
     cityRs.ReadFieldAt(2, name);
-    if (row == 0 || provinceId != previousProvinceId) {
+    if (first || provinceId != previousProvinceId) {
       previousProvinceId = provinceId;
+      const std::size_t previousRun = provinceNode ? provinceNode->Children.size() : 0;
       provinceNode = provinces.Find(provinceId);
       if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
+      else provinceNode->Children.reserve(previousRun);
     }
-    if (provinceNode) new tagCityNode(std::move(name), id, provinceNode, 1);  // owned by parent
-    cityRs.MoveToNext();
+    if (provinceNode) m_pNodes->Make(std::move(name), id, provinceNode, 1);
   }
   cityRs.CloseRecordset();
   return 1;

@@ -13,6 +13,7 @@
 // administrator's destruction. Orphaned rows and failed delete statements are told to the user
 // with message boxes; every other failure is a return value.
 
+#include <memory>
 #include <vector>
 
 #include "afx/afxstr.h"
@@ -22,6 +23,7 @@ class CQVCountry;
 class CQVProvince;
 class CQVCity;
 class CVODiduvor;
+class NodeArena;
 
 class VODIDUVOR_API CVODiduvorDataAdmin {
  public:
@@ -29,7 +31,7 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   struct VODIDUVOR_API tagCityNode {
     // With a parent, the node appends itself at the end of the parent's Children.
     tagCityNode(CString name, long id, tagCityNode* parent, int expanded);
-    // Frees the name and the child array, not the children (ReleaseCityNodes does that).
+    // Frees the name and the child array, not the children.
     ~tagCityNode();
     tagCityNode(const tagCityNode&) = delete;
     tagCityNode& operator=(const tagCityNode&) = delete;
@@ -38,7 +40,7 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
     int Expanded;                      // 1: shown expanded, 0: collapsed
     long NodeId;                       // ID of the location's row; -1 for the root
     tagCityNode* Parent;               // none for the root; not owned
-    std::vector<tagCityNode*> Children;  // owned, in the order attached
+    std::vector<tagCityNode*> Children;  // in the order attached; the administrator owns them
   };
 
   // The root's name.
@@ -74,15 +76,16 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   int DeleteCountry(CQVCountry& country);
 
  protected:
-  // Releases node and everything below it; afterwards the administrator has no tree.
+  // Releases the administrator's tree: node is its root (or none), and every node below it is
+  // released with it; afterwards the administrator has no tree.
   void ReleaseCityNodes(tagCityNode* node);
 
  private:
   // Builds the tree; 1 when the three queries ran, 0 when one failed or there is no country.
   int MakeCityNodes();
-  void FreeSubtree(tagCityNode* node);
   // The province node with that id anywhere in the tree; none without one.
   tagCityNode* FindProvinceNodeById(long provinceId) const;
 
-  tagCityNode* m_pRoot = nullptr;  // owned, with the whole tree
+  tagCityNode* m_pRoot = nullptr;      // the tree's root; the nodes live in m_pNodes
+  std::unique_ptr<NodeArena> m_pNodes;  // owns every node of the tree
 };

@@ -186,6 +186,7 @@ BOOL CADORecordset::Open(CADODatabase* database, const CString& sql, const Param
     return FALSE;
   }
   m_cursor = std::move(cursor);
+  m_nColumnCount = m_cursor->ColumnCount();
   m_pOpenedOn = database;
   database->Register(this);
   m_sql = sql.str();
@@ -204,6 +205,7 @@ void CADORecordset::CloseRecordset() {
   m_bEOF = false;
   m_bStepFailed = false;
   m_nNameHint = 0;
+  m_nColumnCount = 0;
 }
 
 void CADORecordset::Detach(const std::string& reason) {
@@ -333,7 +335,7 @@ bool CADORecordset::GetCell(int index, Cell& cell) {
     if (m_cursor && !m_bStepFailed) SetError("no current row");
     return false;
   }
-  if (index < 0 || index >= m_cursor->ColumnCount()) {
+  if (index < 0 || index >= m_nColumnCount) {
     SetError("column " + std::to_string(index) + " is not in the query");
     return false;
   }
@@ -352,13 +354,7 @@ bool CADORecordset::GetCell(int index, Cell& cell) {
              "\" has not been set on the new row");
     return false;
   }
-  cell.kind = m_cursor->Kind(index);
-  switch (cell.kind) {
-    case detail::CellKind::Integer: cell.integer = m_cursor->Integer(index); break;
-    case detail::CellKind::Real: cell.real = m_cursor->Real(index); break;
-    case detail::CellKind::Text: cell.text = m_cursor->Text(index); break;
-    case detail::CellKind::Null: break;
-  }
+  cell.kind = m_cursor->Read(index, cell.integer, cell.real, cell.text);
   return true;
 }
 
@@ -380,9 +376,24 @@ bool CellToInteger(detail::CellKind kind, long long integer, double real, std::s
 
 }  // namespace
 
+// The current row's value at index. A fetched row with nothing written, the case of every
+// plain read, goes straight to the cursor.
+inline bool CADORecordset::ReadCell(int index, Cell& cell) {
+  if (m_rowState == RowState::Fetched && !m_bEOF && !m_bAnyWritten && index >= 0 && index < m_nColumnCount)
+      [[likely]] {
+    cell.kind = m_cursor->Read(index, cell.integer, cell.real, cell.text);
+    return true;
+  }
+  return GetCell(index, cell);
+}
+
 int CADORecordset::ReadFieldAt(int index, long& value) {
   Cell cell;
-  if (!GetCell(index, cell)) return 0;
+  if (!ReadCell(index, cell)) return 0;
+  if (cell.kind == detail::CellKind::Integer) [[likely]] {
+    value = static_cast<long>(cell.integer);
+    return 1;
+  }
   long long integer = 0;
   if (!CellToInteger(cell.kind, cell.integer, cell.real, cell.text, integer)) {
     SetError("column " + std::to_string(index) + " does not hold a whole number");
@@ -394,7 +405,7 @@ int CADORecordset::ReadFieldAt(int index, long& value) {
 
 int CADORecordset::ReadFieldAt(int index, int& value) {
   Cell cell;
-  if (!GetCell(index, cell)) return 0;
+  if (!ReadCell(index, cell)) return 0;
   long long integer = 0;
   if (!CellToInteger(cell.kind, cell.integer, cell.real, cell.text, integer)) {
     SetError("column " + std::to_string(index) + " does not hold a whole number");
@@ -410,7 +421,7 @@ int CADORecordset::ReadFieldAt(int index, int& value) {
 
 int CADORecordset::ReadFieldAt(int index, double& value) {
   Cell cell;
-  if (!GetCell(index, cell)) return 0;
+  if (!ReadCell(index, cell)) return 0;
   switch (cell.kind) {
     case detail::CellKind::Null: value = 0.0; return 1;
     case detail::CellKind::Integer: value = static_cast<double>(cell.integer); return 1;
@@ -430,12 +441,12 @@ int CADORecordset::ReadFieldAt(int index, double& value) {
 
 int CADORecordset::ReadFieldAt(int index, CString& value, const CString& defaultText) {
   Cell cell;
-  if (!GetCell(index, cell)) return 0;
+  if (!ReadCell(index, cell)) return 0;
   switch (cell.kind) {
+    case detail::CellKind::Text: value = CString(cell.text); break;
     case detail::CellKind::Null: value = defaultText; break;
     case detail::CellKind::Integer: value = CString(std::to_string(cell.integer)); break;
     case detail::CellKind::Real: value = CString(RealToText(cell.real)); break;
-    case detail::CellKind::Text: value = CString(cell.text); break;
   }
   return 1;
 }

@@ -84,6 +84,7 @@ class CADORecordset {
 
   int FindColumn(const char* name);
   bool EnsureRow();
+  bool ReadCell(int index, Cell& cell);
   bool GetCell(int index, Cell& cell);
   int Write(const char* name, Value value);
   bool EnsureBaseTable();
@@ -104,6 +105,7 @@ class CADORecordset {
   bool m_bEOF = false;
   bool m_bStepFailed = false;  // the engine failed while fetching; LastErrorText says why
   bool m_bAnyWritten = false;
+  int m_nColumnCount = 0;
   int m_nNameHint = 0;   // column after the last one found by name: reads usually go in order
   CString m_strLastError;
 };

@@ -124,8 +124,6 @@ class AdminTest : public vdv_test::BackendTest {
                           {name}));
   }
 
-  long long CountWhere(const std::string& table, const std::string& where) { return Db().Count(table, where); }
-
  private:
   std::vector<std::string> m_statements;
 };

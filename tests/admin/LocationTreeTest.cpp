@@ -64,7 +64,7 @@ TEST_P(LocationTreeTest, RebuildFlag) {
   EXPECT_EQ(Dump(admin.GetCityNodes(1)), "*全部地区*(-1){中国(1) 日本(2)}");
 }
 
-// Provinces of countries 0 (first row of the query) and 9 have no country; cities of province
+// Provinces of countries 0 (first row of the query) and 9 (two of them) have no country; cities of province
 // 77 (no row), of 91 (its country missing) and of 5 (country 0) have no province node. Each
 // message comes once per missing parent id, in query order, and the build goes on.
 TEST_P(LocationTreeTest, OrphansAreLeftOutWithOneMessagePerMissingParent) {
@@ -72,6 +72,7 @@ TEST_P(LocationTreeTest, OrphansAreLeftOutWithOneMessagePerMissingParent) {
   Province(31, 3, "广东");
   Province(32, 3, "湖南");
   Province(91, 9, "孤省");
+  Province(92, 9, "孤省二");
   Province(5, 0, "零省");
   City(311, 31, "广州");
   City(911, 91, "孤城一");
@@ -81,7 +82,7 @@ TEST_P(LocationTreeTest, OrphansAreLeftOutWithOneMessagePerMissingParent) {
   City(5001, 5, "零城");
   CVODiduvorDataAdmin admin;
   EXPECT_EQ(Dump(admin.GetCityNodes(1)), "*全部地区*(-1){中国(3){广东(31)-{广州(311)} 湖南(32)-}}");
-  // Provinces by CId: 0, 3, 3, 9. Cities by PId: 5, 31, 77, 77, 91, 91.
+  // Provinces by CId: 0, 3, 3, 9, 9. Cities by PId: 5, 31, 77, 77, 91, 91.
   EXPECT_EQ(Boxes(), (std::vector<Box>{kCountryLost, kCountryLost, kProvinceLost, kProvinceLost, kProvinceLost}));
 }
 

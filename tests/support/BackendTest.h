@@ -24,6 +24,9 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
     }
     m_database = std::make_unique<TempDatabase>(GetParam());
     ASSERT_TRUE(m_database->IsReady());
+    ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->GetEngine(),
+              GetParam() == Backend::SQLite ? Ostrel::CADODatabase::Engine::SQLite
+                                            : Ostrel::CADODatabase::Engine::PostgreSQL);
   }
   void TearDown() override { m_database.reset(); }
 

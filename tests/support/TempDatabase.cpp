@@ -114,8 +114,8 @@ bool PostgresRun(const std::string& uri, const std::string& sql, const std::vect
   return true;
 }
 
-std::string WithSearchPath(const std::string& uri, const std::string& schema) {
-  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+std::string WithSearchPath(const std::string& uri, const std::string& schema, const std::string& moreOptions = "") {
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema + moreOptions;
 }
 
 std::string NumberText(double value) {
@@ -159,6 +159,11 @@ TempDatabase::TempDatabase(Backend backend) : m_backend(backend) {
   Ostrel::CADODatabase* db = setting->GetUserDatabase();
   m_ready = db->IsOpen() && setting->GetLastErrorText().IsEmpty();
   if (!m_ready) ADD_FAILURE() << "the test database did not open: " << setting->GetLastErrorText().GetString();
+}
+
+std::string TempDatabase::ReadOnlyUri() const {
+  if (m_backend == Backend::SQLite) return m_uri + "?mode=ro";
+  return WithSearchPath(PostgresServerUri(), m_schema, "%20-cdefault_transaction_read_only%3Don");
 }
 
 TempDatabase::~TempDatabase() {

@@ -39,6 +39,9 @@ class TempDatabase {
   const std::string& Path() const { return m_path; }
   // The URI the settings were given.
   const std::string& Uri() const { return m_uri; }
+  // A URI of the same database on which every write fails (SQLite "?mode=ro", PostgreSQL
+  // read-only transactions).
+  std::string ReadOnlyUri() const;
   // Whether the settings' connection opened and the tables exist.
   bool IsReady() const { return m_ready; }
 

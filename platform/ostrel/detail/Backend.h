@@ -23,11 +23,9 @@ class Cursor {
   virtual const std::vector<std::string>& LowerColumnNames() const = 0;
   // Moves to the next row: 1 a row is current, 0 the end, -1 an error (text in error).
   virtual int Step(std::string& error) = 0;
-  // Values of the current row.
-  virtual CellKind Kind(int column) const = 0;
-  virtual long long Integer(int column) const = 0;
-  virtual double Real(int column) const = 0;
-  virtual std::string_view Text(int column) const = 0;
+  // One value of the current row in a single call: its kind, and the member that holds it
+  // (integer, real, or text valid until the cursor moves).
+  virtual CellKind Read(int column, long long& integer, double& real, std::string_view& text) const = 0;
   // Rows of the whole result, the current row unchanged; -1 (text in error) on failure.
   virtual int RowCount(std::string& error) = 0;
   // Rows taken from the engine so far.

@@ -24,6 +24,36 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+// The query without its closing ORDER BY clause, which cannot change how many rows there are;
+// unchanged when a LIMIT or OFFSET (which can) follows at the top level.
+std::string WithoutTopLevelOrderBy(const std::string& sql) {
+  auto isWordChar = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+  std::size_t orderAt = std::string::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < sql.size();) {
+    char ch = sql[i];
+    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
+      char close = ch == '[' ? ']' : ch;
+      std::size_t end = sql.find(close, i + 1);
+      i = end == std::string::npos ? sql.size() : end + 1;
+      continue;
+    }
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if (depth == 0 && std::isalpha(static_cast<unsigned char>(ch)) && (i == 0 || !isWordChar(sql[i - 1]))) {
+      std::size_t end = i;
+      while (end < sql.size() && isWordChar(sql[end])) ++end;
+      std::string word = Lower(std::string_view(sql).substr(i, end - i));
+      if (word == "order") orderAt = i;
+      if (word == "limit" || word == "offset") return sql;
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return orderAt == std::string::npos ? sql : sql.substr(0, orderAt);
+}
+
 bool OnlyBlanksAndSemicolons(const char* text) {
   for (; text && *text; ++text) {
     if (!std::isspace(static_cast<unsigned char>(*text)) && *text != ';') return false;
@@ -57,10 +87,7 @@ class SQLiteCursor final : public Cursor {
     return m_statement->lowerNames;
   }
   int Step(std::string& error) override;
-  CellKind Kind(int column) const override;
-  long long Integer(int column) const override;
-  double Real(int column) const override;
-  std::string_view Text(int column) const override;
+  CellKind Read(int column, long long& integer, double& real, std::string_view& text) const override;
   int RowCount(std::string& error) override;
   int FetchedRows() const override { return m_fetched; }
 
@@ -317,35 +344,32 @@ int SQLiteCursor::Step(std::string& error) {
   return rc;
 }
 
-CellKind SQLiteCursor::Kind(int column) const {
-  if (InWindow()) return WindowCell(column).kind;
-  switch (sqlite3_column_type(m_statement->statement, column)) {
-    case SQLITE_INTEGER: return CellKind::Integer;
-    case SQLITE_FLOAT: return CellKind::Real;
-    case SQLITE_NULL: return CellKind::Null;
-    default: return CellKind::Text;
-  }
-}
-
-long long SQLiteCursor::Integer(int column) const {
-  if (InWindow()) return WindowCell(column).integer;
-  return sqlite3_column_int64(m_statement->statement, column);
-}
-
-double SQLiteCursor::Real(int column) const {
-  if (InWindow()) return WindowCell(column).real;
-  return sqlite3_column_double(m_statement->statement, column);
-}
-
-std::string_view SQLiteCursor::Text(int column) const {
-  if (InWindow()) {
+CellKind SQLiteCursor::Read(int column, long long& integer, double& real, std::string_view& text) const {
+  if (m_windowRows != 0 && InWindow()) {
     const Cell& cell = WindowCell(column);
-    return std::string_view(m_arena).substr(cell.offset, cell.length);
+    integer = cell.integer;
+    real = cell.real;
+    if (cell.kind == CellKind::Text) text = std::string_view(m_arena).substr(cell.offset, cell.length);
+    return cell.kind;
   }
-  const unsigned char* text = sqlite3_column_text(m_statement->statement, column);
-  int bytes = sqlite3_column_bytes(m_statement->statement, column);
-  if (!text) return {};
-  return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+  sqlite3_stmt* s = m_statement->statement;
+  switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+      integer = sqlite3_column_int64(s, column);
+      return CellKind::Integer;
+    case SQLITE_FLOAT:
+      real = sqlite3_column_double(s, column);
+      return CellKind::Real;
+    case SQLITE_NULL:
+      return CellKind::Null;
+    default: {
+      const unsigned char* bytes = sqlite3_column_text(s, column);
+      const int length = sqlite3_column_bytes(s, column);
+      text = bytes ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                   : std::string_view();
+      return CellKind::Text;
+    }
+  }
 }
 
 void SQLiteCursor::CopyStatementRow() {
@@ -410,7 +434,7 @@ int SQLiteCursor::CountByQuery(std::string& error) {
   std::string sql = m_statement->sql;
   while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back()))))
     sql.pop_back();
-  std::string countSql = "select count(*) from (" + sql + ")";
+  std::string countSql = "select count(*) from (" + WithoutTopLevelOrderBy(sql) + ")";
   StatementHandle count = m_connection->Acquire(countSql, m_params, error);
   if (!count) {
     // Not a plain query (a PRAGMA, say): count with a second run of the statement itself, but
@@ -466,6 +490,8 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
   const bool memory = uri.scheme == ConnectionUri::Scheme::SQLiteMemory;
   const std::string path = memory ? std::string(":memory:") : uri.path;
   int flags = uri.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A connection is used by one thread at a time (the user-interface thread): no mutex per call.
+  flags |= SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   auto fail = [&](int code, const char* step) {

@@ -1,0 +1,268 @@
+// The settings singleton: table names, where the connection comes from, and the schema it
+// creates; connection URIs and their redaction.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ostrel/ConnectionUri.h"
+#include "records/QVCountry.h"
+#include "support/TempDatabase.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+
+namespace {
+
+using Table = CQVDBGlobalSetting::Table;
+using vdv_test::TempDatabase;
+namespace fs = std::filesystem;
+
+CQVDBGlobalSetting* Settings() { return CQVDBGlobalSetting::GetGlobalSetting(); }
+
+const Table kAllTables[] = {Table::Country, Table::Province, Table::City, Table::Weather, Table::WeatherNew};
+
+// Sets (or, with nullopt, unsets) an environment variable for the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
+    } else {
+      unsetenv(m_name);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+std::string SqliteMasterCount(TempDatabase& db, const std::string& where) {
+  return db.Text("select count(*) from sqlite_master where " + where).value_or("?");
+}
+
+TEST(SettingsTest, TableNamesMustBePlainIdentifiers) {
+  TempDatabase db;
+  const std::vector<std::string> refused = {
+      "", "City; drop table Country", "1City", "two words", "名字", "a-b", "T\"", "Country.City", "x'--", "0",
+      std::string(64, 'a'),
+  };
+  for (Table table : kAllTables) {
+    const CString before = Settings()->GetTableName(table);
+    for (const std::string& name : refused) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Settings()->SetTableName(table, CString(name)), 0);
+      EXPECT_EQ(Settings()->GetTableName(table), before);
+      EXPECT_NE(Settings()->GetLastErrorText().Find("plain SQL identifier"), -1)
+          << Settings()->GetLastErrorText().GetString();
+    }
+  }
+  for (const std::string& name : {std::string("Town"), std::string("_t1"), std::string(63, 'c')}) {
+    EXPECT_EQ(Settings()->SetCityTableName(CString(name)), 1) << name;
+    EXPECT_EQ(Settings()->GetCityTableName(), CString(name));
+  }
+}
+
+TEST(SettingsTest, TwoTablesCannotShareAName) {
+  TempDatabase db;
+  EXPECT_EQ(Settings()->SetWeatherNewTableName("weather"), 0);  // names are case-insensitive in SQL
+  EXPECT_EQ(Settings()->GetWeatherNewTableName(), "WeatherNew");
+  EXPECT_NE(Settings()->GetLastErrorText().Find("design-code weather"), -1);
+}
+
+TEST(SettingsTest, ANewTableNameGetsItsTableAndIndexAtOnce) {
+  TempDatabase db;
+  ASSERT_EQ(Settings()->SetCityTableName("Town"), 1);
+  EXPECT_EQ(SqliteMasterCount(db, "type='table' and name='Town'"), "1");
+  EXPECT_EQ(SqliteMasterCount(db, "type='index' and tbl_name='Town' and sql like '%(PId)%'"), "1");
+  CQVCountry country;  // the other tables are unaffected
+  country.Name = "中国";
+  EXPECT_EQ(country.AddIfNotExist(nullptr, 1), Quelmor::DBS_ADDED);
+}
+
+TEST(SettingsTest, TableNamesComeFromTheEnvironmentWhenPlain) {
+  TempDatabase db;
+  {
+    ScopedEnvironment city("VODIDUVOR_TABLE_CITY", "Town");
+    ScopedEnvironment weather("VODIDUVOR_TABLE_WEATHER_NEW", "Handbook; drop table City");
+    Settings()->ResetTableNames();
+    EXPECT_EQ(Settings()->GetCityTableName(), "Town");
+    EXPECT_EQ(Settings()->GetWeatherNewTableName(), "WeatherNew");
+    EXPECT_NE(Settings()->GetLastErrorText().Find("VODIDUVOR_TABLE_WEATHER_NEW"), -1);
+  }
+  Settings()->ResetTableNames();
+  for (Table table : kAllTables) EXPECT_EQ(Settings()->GetTableName(table), CQVDBGlobalSetting::GetDefaultTableName(table));
+}
+
+TEST(SettingsTest, TheFirstUseCreatesTablesIndexesAndAWalJournal) {
+  TempDatabase db;
+  for (Table table : kAllTables) {
+    EXPECT_EQ(SqliteMasterCount(db, "type='table' and name='" + Settings()->GetTableName(table).str() + "'"), "1");
+  }
+  struct Indexed {
+    std::string table;
+    const char* column;
+  };
+  for (const Indexed& i : {Indexed{db.ProvinceTable(), "CId"}, Indexed{db.CityTable(), "PId"},
+                           Indexed{db.WeatherTable(), "CId"}, Indexed{db.WeatherNewTable(), "CId"}}) {
+    EXPECT_EQ(SqliteMasterCount(db, "type='index' and tbl_name='" + i.table + "' and sql like '%(" + i.column + ")%'"),
+              "1")
+        << i.table;
+  }
+  EXPECT_EQ(db.Text("pragma journal_mode"), "wal");
+}
+
+TEST(SettingsTest, RowIdsAreNeverReused) {
+  TempDatabase db;
+  std::vector<int> ids;
+  for (const char* name : {"甲", "乙", "丙"}) {
+    CQVCountry c;
+    c.Name = name;
+    ASSERT_EQ(c.AddIfNotExist(nullptr, 1), Quelmor::DBS_ADDED);
+    ids.push_back(c.ID);
+  }
+  db.Exec("delete from " + db.CountryTable() + " where Id=" + std::to_string(ids.back()));
+  CQVCountry next;
+  next.Name = "丁";
+  ASSERT_EQ(next.AddIfNotExist(nullptr, 1), Quelmor::DBS_ADDED);
+  EXPECT_GT(next.ID, ids.back());
+}
+
+TEST(SettingsTest, TheConnectionComesFromTheApiThenTheEnvironmentThenTheDefaultFile) {
+  TempDatabase db;  // for its scratch folder
+  const std::string folder = db.Folder();
+  const std::string fromApi = folder + "/api.db", fromEnvironment = folder + "/env.db";
+  ScopedEnvironment dataHome("XDG_DATA_HOME", folder + "/data");
+  ScopedEnvironment home("HOME", folder + "/home");
+  {
+    ScopedEnvironment env("VODIDUVOR_DB", "sqlite:" + fromEnvironment);
+    ASSERT_EQ(Settings()->SetConnectionUri(CString("sqlite:" + fromApi)), 1);
+    EXPECT_EQ(Settings()->GetConnectionUri(), CString("sqlite:" + fromApi));
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+    EXPECT_TRUE(fs::exists(fromApi));
+
+    ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+    EXPECT_EQ(Settings()->GetConnectionUri(), CString("sqlite:" + fromEnvironment));
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+    EXPECT_TRUE(fs::exists(fromEnvironment));
+  }
+  {
+    ScopedEnvironment env("VODIDUVOR_DB", std::nullopt);
+    Settings()->CloseDatabase();
+    const std::string expected = folder + "/data/vodiduvor/weather.db";
+    EXPECT_EQ(Settings()->GetConnectionUri(), CString("sqlite:" + expected));
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen()) << Settings()->GetLastErrorText().GetString();
+    EXPECT_TRUE(fs::exists(expected));
+  }
+  {
+    ScopedEnvironment env("VODIDUVOR_DB", std::nullopt);
+    ScopedEnvironment noDataHome("XDG_DATA_HOME", std::nullopt);
+    Settings()->CloseDatabase();
+    const std::string expected = folder + "/home/.local/share/vodiduvor/weather.db";
+    EXPECT_EQ(Settings()->GetConnectionUri(), CString("sqlite:" + expected));
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen()) << Settings()->GetLastErrorText().GetString();
+    EXPECT_TRUE(fs::exists(expected));
+  }
+  Settings()->SetConnectionUri("sqlite::memory:");
+}
+
+TEST(SettingsTest, SwitchingTheConnectionKeepsTheObjectAndChangesTheStore) {
+  TempDatabase first;
+  Ostrel::CADODatabase* before = Settings()->GetUserDatabase();
+  first.AddCountry("甲");
+  const std::string second = first.Folder() + "/second.db";
+  ASSERT_EQ(Settings()->SetConnectionUri(CString("sqlite:" + second)), 1);
+  Ostrel::CADODatabase* after = Settings()->GetUserDatabase();
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(Settings()->GetLoadParamDatabase(), after);
+  CQVCountry c;
+  c.Name = "甲";
+  EXPECT_EQ(c.IsExist(nullptr), Quelmor::DBS_NOT_EXIST);  // the new store is empty
+  EXPECT_EQ(first.Count(first.CountryTable()), 1);        // the first one keeps its row
+}
+
+TEST(SettingsTest, AnUnknownConnectionIsRefusedClearly) {
+  TempDatabase db;
+  EXPECT_EQ(Settings()->SetConnectionUri("mysql://host/db"), 0);
+  EXPECT_NE(Settings()->GetLastErrorText().Find("unsupported"), -1);
+  Ostrel::CADODatabase* store = Settings()->GetUserDatabase();
+  EXPECT_FALSE(store->IsOpen());
+  CQVCountry c;
+  c.Name = "甲";
+  EXPECT_EQ(c.AddIfNotExist(nullptr, 1), Quelmor::DBS_ERROR);
+  EXPECT_NE(store->LastErrorText().Find("unsupported"), -1) << store->LastErrorText().GetString();
+}
+
+TEST(SettingsTest, ThePasswordOfAConnectionIsNeverShown) {
+  TempDatabase db;
+  Settings()->SetConnectionUri("postgresql://planner:Tr0ub4dor%26x@127.0.0.1:1/weather");
+  EXPECT_EQ(Settings()->GetConnectionDisplayText(), "postgresql://planner:***@127.0.0.1:1/weather");
+  Settings()->SetConnectionUri("sqlite::memory:");
+}
+
+struct UriCase {
+  const char* uri;
+  Ostrel::ConnectionUri::Scheme scheme;
+  const char* path;
+  bool readOnly;
+};
+
+TEST(ConnectionUriTest, FormsAreRecognised) {
+  using S = Ostrel::ConnectionUri::Scheme;
+  const UriCase cases[] = {
+      {"sqlite:/tmp/w.db", S::SQLiteFile, "/tmp/w.db", false},
+      {"sqlite:///tmp/w.db", S::SQLiteFile, "/tmp/w.db", false},
+      {"sqlite:relative/w.db", S::SQLiteFile, "relative/w.db", false},
+      {"sqlite:/tmp/w.db?mode=ro", S::SQLiteFile, "/tmp/w.db", true},
+      {"SQLITE:/tmp/w.db", S::SQLiteFile, "/tmp/w.db", false},
+      {"/plain/path.db", S::SQLiteFile, "/plain/path.db", false},
+      {"sqlite::memory:", S::SQLiteMemory, "", false},
+      {"postgresql://u:p@h:5432/d", S::PostgreSQL, "", false},
+      {"postgres://h/d", S::PostgreSQL, "", false},
+      {"", S::Invalid, "", false},
+      {"sqlite:", S::Invalid, "", false},
+      {"mysql://h/d", S::Invalid, "", false},
+  };
+  for (const UriCase& c : cases) {
+    SCOPED_TRACE(c.uri);
+    Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(c.uri);
+    EXPECT_EQ(parsed.scheme, c.scheme);
+    EXPECT_EQ(parsed.path, c.path);
+    EXPECT_EQ(parsed.readOnly, c.readOnly);
+    EXPECT_EQ(parsed.error.empty(), c.scheme != S::Invalid);
+  }
+}
+
+TEST(ConnectionUriTest, PasswordsAreRedactedAndScrubbed) {
+  struct Case {
+    const char* uri;
+    const char* redacted;
+  };
+  const Case cases[] = {
+      {"postgresql://u:secret@h:5432/d", "postgresql://u:***@h:5432/d"},
+      {"postgresql://u:p%40ss@h/d?sslmode=disable", "postgresql://u:***@h/d?sslmode=disable"},
+      {"postgresql://u@h/d?password=secret&sslmode=require", "postgresql://u@h/d?password=***&sslmode=require"},
+      {"postgresql://h/d", "postgresql://h/d"},
+      {"sqlite:/tmp/a:b@c.db", "sqlite:/tmp/a:b@c.db"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ostrel::RedactUri(c.uri), c.redacted) << c.uri;
+
+  const auto secrets = Ostrel::SecretsOfUri("postgresql://u:p%40ss@h/d");
+  EXPECT_EQ(Ostrel::ScrubSecrets("auth failed for p%40ss and p@ss", secrets), "auth failed for *** and ***");
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// The city editor, driven as a user would, on real SQLite files: adding, modifying, the checks and
+// their messages, and what stays written after each failure.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "res/resource.h"
+#include "ui/QvUiWeatherChildDlg.h"
+
+namespace {
+
+using ui_test::DialogTest;
+using vdv_test::TempDatabase;
+
+class WeatherChildDlgTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    c = SeedCatalogue();
+  }
+
+  // An editor on a location as the manager hands it in.
+  void Prepare(CQvUiWeatherChildDlg& dlg, int mode, long long country, long long province, long long city,
+               int source = 0) {
+    dlg.m_nMode = mode;
+    if (country) dlg.m_country = Country(country);
+    if (province) dlg.m_province = Province(province);
+    if (city) dlg.m_city = City(city);
+    dlg.m_nDataSource = source;
+  }
+
+  long long Cities() { return Db().Count(TempDatabase::CityTable()); }
+  long long Provinces() { return Db().Count(TempDatabase::ProvinceTable()); }
+  long long Countries() { return Db().Count(TempDatabase::CountryTable()); }
+
+  const MessageBoxRecord* LastBox() const {
+    return ui.MessageBoxes().empty() ? nullptr : &ui.MessageBoxes().back();
+  }
+
+  ui_test::Catalogue c;
+};
+
+TEST_F(WeatherChildDlgTest, AddUnderAnExistingCountryAndProvinceStartsFromTheCurrentCity) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.TopDialogTitle(), "添加城市气象参数");
+    EXPECT_EQ(ui.ReadControl(IDOK)->text, "添加");
+    EXPECT_EQ(ui.GridText("国家").Value(), "中国");
+    EXPECT_EQ(ui.GridText("省份").Value(), "北京");
+    EXPECT_EQ(ui.GridText("城市").Value(), "") << "a new city starts without a name";
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "99860.00") << "and with the current city's parameters";
+    ASSERT_TRUE(ui.SetGridValue("城市", "延庆"));
+    ASSERT_TRUE(ui.SetGridValue("夏季参数/室外平均风速(m/s)", "3.25"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes();
+
+  EXPECT_EQ(Countries(), 2);
+  EXPECT_EQ(Provinces(), 3);
+  const long long yanqing = CityId(c.beijingProvince, "延庆");
+  ASSERT_GT(yanqing, 0);
+  EXPECT_EQ(dlg.m_city.ID, yanqing);
+  EXPECT_EQ(dlg.m_city.PId, c.beijingProvince);
+  EXPECT_EQ(dlg.m_bChanged, 1) << "set by the weather row";
+  // The new row: the current city's values with the edit, in table units.
+  ASSERT_EQ(WeatherRows(yanqing), 1);
+  EXPECT_DOUBLE_EQ(WeatherValue(yanqing, "XjSwPjFs"), 3.25);
+  EXPECT_NEAR(WeatherValue(yanqing, "XjDqy"), 998.6, 1e-9);
+  EXPECT_NEAR(WeatherValue(yanqing, "XjTfSwXdSd"), 61.0, 1e-9);
+  EXPECT_DOUBLE_EQ(WeatherValue(yanqing, "JD"), 116.47);
+  EXPECT_DOUBLE_EQ(WeatherValue(yanqing, "XjJsRJC"), 8.8) << "columns outside the grid travel with the row";
+  EXPECT_EQ(WeatherRows(yanqing, true), 0);
+  // The city it started from is untouched.
+  EXPECT_EQ(WeatherRows(c.beijing), 1);
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "XjSwPjFs"), 2.1);
+}
+
+TEST_F(WeatherChildDlgTest, AddWithANewCountryInsertsCountryProvinceCityAndWeatherRow) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.shenzhen);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("国家", "日本"));
+    ASSERT_TRUE(ui.SetGridValue("省份", "东京都"));
+    ASSERT_TRUE(ui.SetGridValue("城市", "东京"));
+    ASSERT_TRUE(ui.SetGridValue("建筑气候分区", "夏热冬冷地区"));
+    ASSERT_TRUE(ui.SetGridValue("经度", "139.69"));
+    ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "100500"));
+    ASSERT_TRUE(ui.SetGridValue("通风室外相对湿度(0.*)", "0.7"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+
+  const long long japan = Db().Integer("select Id from " + TempDatabase::CountryTable() + " where Name=?", {"日本"});
+  const long long tokyoPref =
+      Db().Integer("select Id from " + TempDatabase::ProvinceTable() + " where Name=? and CId=" + std::to_string(japan),
+                   {"东京都"});
+  const long long tokyo = CityId(tokyoPref, "东京");
+  ASSERT_GT(tokyo, 0);
+  EXPECT_EQ(dlg.m_country.ID, japan);
+  EXPECT_EQ(dlg.m_province.ID, tokyoPref);
+  EXPECT_EQ(dlg.m_city.ID, tokyo);
+  ASSERT_EQ(WeatherRows(tokyo), 1);
+  EXPECT_DOUBLE_EQ(WeatherValue(tokyo, "JD"), 139.69);
+  EXPECT_NEAR(WeatherValue(tokyo, "XjDqy"), 1005.0, 1e-9);     // hPa
+  EXPECT_NEAR(WeatherValue(tokyo, "XjTfSwXdSd"), 70.0, 1e-9);  // percent
+  EXPECT_EQ(WeatherValue(tokyo, "DistrictCode"), 4);
+  EXPECT_EQ(Countries(), 3);
+}
+
+TEST_F(WeatherChildDlgTest, ANameTakenInTheProvinceIsRefusedAndNothingIsWritten) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+  const long long citiesBefore = Cities();
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("城市", "深圳"));
+    ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "90000"));
+    ui.Click(IDOK);
+    const MessageBoxRecord* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "该名称的城市已经存在！\r\n[广东] - [深圳]");
+    EXPECT_EQ(box->icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(box->buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(ui.GridSelectedRow().Value(), "城市");
+    ASSERT_NE(ui.TopDialogTitle(), "") << "the dialog stays open";
+    ui.Click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ExpectCleanScript();
+  EXPECT_EQ(dlg.m_bChanged, 0);
+  EXPECT_EQ(Cities(), citiesBefore);
+  EXPECT_EQ(WeatherRows(c.shenzhen), 0) << "the other city got no weather row";
+  EXPECT_EQ(WeatherRows(c.guangzhou), 1);
+  EXPECT_NEAR(WeatherValue(c.guangzhou, "XjDqy"), 1004.0, 1e-9);
+}
+
+TEST_F(WeatherChildDlgTest, ARenameOntoAnotherCityRefusedTwiceWritesNeitherCity) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.guangdong, c.shenzhen);
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.TopDialogTitle(), "修改:[中国][广东][深圳]");
+    EXPECT_EQ(ui.ReadControl(IDOK)->text, "修改");
+    ASSERT_TRUE(ui.SetGridValue("城市", "广州"));
+    ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "88000"));
+    ui.Click(IDOK);
+    ui.Click(IDOK);  // again, without changing the name
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u) << Boxes();
+    for (const MessageBoxRecord& box : ui.MessageBoxes()) {
+      EXPECT_EQ(box.text, "该名称的城市已经存在！\r\n[广东] - [广州]");
+      EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
+    }
+    EXPECT_EQ(ui.GridSelectedRow().Value(), "城市");
+    ui.Click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ExpectCleanScript();
+  // The country and province steps wrote their own rows back (unchanged), so the caller refreshes.
+  EXPECT_EQ(dlg.m_bChanged, 1);
+  EXPECT_EQ(dlg.m_city.ID, c.shenzhen) << "the record still stands for the city being edited";
+  EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
+  EXPECT_EQ(CityId(c.guangdong, "广州"), c.guangzhou);
+  EXPECT_EQ(WeatherRows(c.shenzhen), 0);
+  ASSERT_EQ(WeatherRows(c.guangzhou), 1);
+  EXPECT_NEAR(WeatherValue(c.guangzhou, "XjDqy"), 1004.0, 1e-9);
+}
+
+TEST_F(WeatherChildDlgTest, ModifyRenamesTheCityAndUpdatesItsOwnRow) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("城市", "北京市"));
+    ASSERT_TRUE(ui.SetGridValue("冬季大气压(Pa)", "102500"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_EQ(CityId(c.beijingProvince, "北京市"), c.beijing);
+  ASSERT_EQ(WeatherRows(c.beijing), 1);
+  EXPECT_NEAR(WeatherValue(c.beijing, "DjDqy"), 1025.0, 1e-9);
+  EXPECT_NEAR(WeatherValue(c.beijing, "XjDqy"), 998.6, 1e-9) << "values read are written back unchanged";
+  EXPECT_NEAR(WeatherValue(c.beijing, "ZRYPjXdSd"), 78.0, 1e-9);
+  EXPECT_NEAR(WeatherValue(c.beijing, "JD", true), 116.28, 1e-9) << "the handbook row is another source";
+}
+
+TEST_F(WeatherChildDlgTest, RenamingTheCountryOntoAnotherAttachesTheProvinceToIt) {
+  CQVCountry usa = Country(c.usa);
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.guangdong, c.guangzhou);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("国家", "美国"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_EQ(dlg.m_country.ID, usa.ID);
+  EXPECT_EQ(Db().Integer("select CId from " + TempDatabase::ProvinceTable() + " where Id=" + std::to_string(c.guangdong)),
+            c.usa);
+  EXPECT_EQ(*Db().Text("select Name from " + TempDatabase::CountryTable() + " where Id=" + std::to_string(c.china)),
+            "中国")
+      << "the other country is not renamed";
+}
+
+struct CorrectionCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> values;  // row, typed text
+  const char* message;  // empty: accepted
+  const char* selected;
+};
+
+void PrintTo(const CorrectionCase& param, std::ostream* os) { *os << param.name; }
+
+
+class CorrectionBoundsTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(CorrectionBoundsTest, OnlyValuesFromZeroToOneIncludedPassAndTheFirstBadOneIsReported) {
+  const CorrectionCase& param = GetParam();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    for (const auto& [row, text] : param.values) ASSERT_TRUE(ui.SetGridValue(row, text)) << row;
+    ui.Click(IDOK);
+    if (*param.message) {
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, param.message);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Warning);
+      EXPECT_EQ(ui.GridSelectedRow().Value(), param.selected);
+      ui.Click(IDCANCEL);
+    }
+  });
+  const INT_PTR result = dlg.DoModal();
+  ExpectCleanScript();
+  if (*param.message) {
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "DjLfStCxXz_NE"), 0.7) << "nothing was written";
+    EXPECT_EQ(dlg.m_bChanged, 0);
+  } else {
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes();
+    EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "DjLfStCxXz_N"), 0.0);
+    EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "DjLfStCxXz_NW"), 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrectionBoundsTest,
+    ::testing::Values(
+        CorrectionCase{"BothEndsPass", {{"北", "0"}, {"西北", "1"}}, "", ""},
+        CorrectionCase{"BelowZero", {{"东北", "-0.01"}}, "(冬季冷风渗透朝向修正)东北范围为0~1！", "东北"},
+        CorrectionCase{"AboveOne", {{"西", "1.01"}}, "(冬季冷风渗透朝向修正)西范围为0~1！", "西"},
+        CorrectionCase{"SouthEastHasItsOwnText", {{"东南", "2"}}, "(冬季冷风渗透朝向修正)东南北范围为0~1！", "东南"},
+        CorrectionCase{"FirstInOrderOfSeveral",
+                       {{"西北", "5"}, {"南", "-1"}, {"东", "1.5"}},
+                       "(冬季冷风渗透朝向修正)东范围为0~1！",
+                       "东"}),
+    [](const ::testing::TestParamInfo<CorrectionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WeatherChildDlgTest, NamesAreTrimmedAndANameOfOnlyBlanksIsEmpty) {
+  struct EmptyCase {
+    const char* row;
+    const char* message;
+  };
+  const EmptyCase empties[] = {
+      {"国家", "国家不能为空"},
+      {"省份", "省份不能为空"},
+      {"城市", "城市不能为空"},
+  };
+  for (const EmptyCase& empty : empties) {
+    SCOPED_TRACE(empty.row);
+    ui.Backend().Reset();
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue("城市", "佛山"));
+      ASSERT_TRUE(ui.SetGridValue(empty.row, " \t "));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, empty.message);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Warning);
+      EXPECT_EQ(ui.GridSelectedRow().Value(), empty.row);
+      ui.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ExpectCleanScript();
+    EXPECT_EQ(CityId(c.guangdong, "佛山"), 0);
+  }
+
+  ui.Backend().Reset();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("国家", "  越南\t"));
+    ASSERT_TRUE(ui.SetGridValue("省份", " 河内 "));
+    ASSERT_TRUE(ui.SetGridValue("城市", "\n河内市  "));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Name='越南'"), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Name='河内'"), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name='河内市'"), 1);
+}
+
+TEST_F(WeatherChildDlgTest, HemispheresAreAppliedOnEachOkPressAsTheyStandThen) {
+  // First press: west and south, refused by a correction; second press stores them negative.
+  {
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue("东西经", "西经"));
+      ASSERT_TRUE(ui.SetGridValue("南北纬", "南纬"));
+      ASSERT_TRUE(ui.SetGridValue("北", "1.5"));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+      EXPECT_EQ(ui.GridText("经度").Value(), "113.33") << "the row keeps showing the magnitude";
+      ASSERT_TRUE(ui.SetGridValue("北", "0.5"));
+      ui.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ExpectCleanScript();
+    EXPECT_DOUBLE_EQ(WeatherValue(c.guangzhou, "JD"), -113.33);
+    EXPECT_DOUBLE_EQ(WeatherValue(c.guangzhou, "WD"), -23.17);
+  }
+  // Reopened on the stored row: shown as magnitude and hemisphere; switching back to east after a
+  // refused press stores east.
+  ui.Backend().Reset();
+  {
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      EXPECT_EQ(ui.GridText("东西经").Value(), "西经");
+      EXPECT_EQ(ui.GridText("经度").Value(), "113.33");
+      EXPECT_EQ(ui.GridText("南北纬").Value(), "南纬");
+      ASSERT_TRUE(ui.SetGridValue("北", "-1"));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+      ASSERT_TRUE(ui.SetGridValue("东西经", "东经"));
+      ASSERT_TRUE(ui.SetGridValue("北", "0"));
+      ui.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ExpectCleanScript();
+    EXPECT_DOUBLE_EQ(WeatherValue(c.guangzhou, "JD"), 113.33);
+    EXPECT_DOUBLE_EQ(WeatherValue(c.guangzhou, "WD"), -23.17);
+  }
+}
+
+TEST_F(WeatherChildDlgTest, AnUnknownModeWritesOnlyTheWeatherRow) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, 7, c.china, c.guangdong, c.shenzhen);
+  const long long citiesBefore = Cities();
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.TopDialogTitle(), "?");
+    EXPECT_EQ(ui.ReadControl(IDOK)->text, "确定");
+    ASSERT_TRUE(ui.SetGridValue("城市", "另一个名字"));
+    ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "95000"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_EQ(dlg.m_bChanged, 1);
+  EXPECT_EQ(Cities(), citiesBefore);
+  EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen) << "no location step ran";
+  ASSERT_EQ(WeatherRows(c.shenzhen), 1);
+  EXPECT_NEAR(WeatherValue(c.shenzhen, "XjDqy"), 950.0, 1e-9);
+}
+
+TEST_F(WeatherChildDlgTest, AHandbookSaveWritesOnlyTheHandbookRowOfTheCity) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing, 1);
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.GridText("经度").Value(), "116.28") << "the handbook row is shown";
+    ASSERT_TRUE(ui.SetGridValue("纬度", "40.01"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_EQ(WeatherRows(c.beijing, true), 1);
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "WD", true), 40.01);
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "WD"), 39.8) << "the design-code row is untouched";
+}
+
+TEST_F(WeatherChildDlgTest, ANewCityNeverWritesOverRowsItsParametersCameFrom) {
+  // Two stray rows wait for the next city id; the new city must not update the row of the city
+  // it was started from (its row id travels with the parameters).
+  const long long nextCityId =
+      Db().Integer("select seq from sqlite_sequence where name='" + TempDatabase::CityTable() + "'") + 1;
+  Db().AddWeather(nextCityId, {{"XjDqy", 1.0}});
+  Db().AddWeather(nextCityId, {{"XjDqy", 2.0}});
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("城市", "通州"));
+    ui.Click(IDOK);
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ASSERT_EQ(CityId(c.beijingProvince, "通州"), nextCityId);
+  ASSERT_EQ(WeatherRows(c.beijing), 1) << "Beijing keeps its row";
+  EXPECT_NEAR(WeatherValue(c.beijing, "XjDqy"), 998.6, 1e-9);
+  ASSERT_FALSE(ui.MessageBoxes().empty());
+  EXPECT_EQ(ui.MessageBoxes().back().text, "操作数据库时出错！");
+  EXPECT_EQ(ui.MessageBoxes().back().icon, MessageBoxIcon::Error);
+}
+
+TEST_F(WeatherChildDlgTest, DatabaseFailuresAreToldAndKeepTheDialogOpen) {
+  struct Case {
+    const char* name;
+    std::string trigger;  // makes one write of the save fail
+  };
+  const Case cases[] = {
+      {"country", "create trigger refuse before insert on " + TempDatabase::CountryTable() +
+                      " begin select raise(abort, 'refused'); end"},
+      {"weather row", "create trigger refuse before insert on " + TempDatabase::WeatherTable() +
+                          " begin select raise(abort, 'refused'); end"},
+  };
+  for (const Case& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    ui.Backend().Reset();
+    ASSERT_TRUE(Db().Exec(failure.trigger));
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue("国家", "韩国"));
+      ASSERT_TRUE(ui.SetGridValue("省份", "京畿道"));
+      ASSERT_TRUE(ui.SetGridValue("城市", "水原"));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！");
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
+      EXPECT_NE(ui.TopDialogTitle(), "") << "the dialog stays open";
+      ui.Click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ExpectCleanScript();
+    ASSERT_TRUE(Db().Exec("drop trigger refuse"));
+  }
+  // The second case stored the location before the weather row failed; it stays stored.
+  EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name='水原'"), 1);
+  EXPECT_EQ(WeatherRows(c.guangzhou), 1);
+}
+
+}  // namespace

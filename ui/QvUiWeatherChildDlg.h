@@ -1,0 +1,83 @@
+#pragma once
+// CQvUiWeatherChildDlg: the modal editor in which the user adds a city with its weather
+// parameters (m_nMode 1) or modifies the current city and its parameters (m_nMode 2). The caller
+// sets the mode, the location and the data source, runs DoModal and then reads m_bChanged (and may
+// take the location back as it was written):
+//
+//   CQvUiWeatherChildDlg editor(nullptr);
+//   editor.m_nMode = 2;
+//   editor.m_country = country; editor.m_province = province; editor.m_city = city;
+//   editor.m_nDataSource = 0;
+//   editor.DoModal();
+//   if (editor.m_bChanged) { city = editor.m_city; ... }
+//
+// On OK the input is checked (names not empty, the eight infiltration corrections from 0 to 1),
+// then the country, the province, the city and the city's weather row are written. Each failure
+// tells the user, selects the row concerned and leaves the dialog open.
+
+#include "admin/VODiduvorDataAdmin.h"
+#include "afx/afxwin.h"
+#include "records/Export.h"
+#include "records/QVCity.h"
+#include "records/QVCountry.h"
+#include "records/QVProvince.h"
+#include "records/VODiduvor.h"
+#include "toolkitpro/PropertyGrid.h"
+
+class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
+  DECLARE_DYNAMIC(CQvUiWeatherChildDlg)
+
+ public:
+  // Modes.
+  static constexpr int kModeAdd = 1;
+  static constexpr int kModeModify = 2;
+
+  explicit CQvUiWeatherChildDlg(CWnd* pParent = nullptr);
+  ~CQvUiWeatherChildDlg() override;
+
+ private:
+  CVODiduvorDataAdmin m_weatherAdmin;  // reads the city's weather row
+  CPropertyGrid m_grid;                // owns its rows
+
+  // Texts of the rows "东西经", "南北纬" and "建筑气候分区".
+  CString m_strEastWest;
+  CString m_strNorthSouth;
+  CString m_strDistrict;
+
+ public:
+  // What is written; set by the caller before DoModal, holding what was written afterwards.
+  CQVCountry m_country;
+  CQVProvince m_province;
+  CQVCity m_city;
+
+ private:
+  // The weather row to be written; while shown, JD and WD hold magnitudes (degrees) and the signs
+  // live in m_strEastWest and m_strNorthSouth.
+  CVODiduvor m_weather;
+
+ public:
+  int m_nMode = 0;        // kModeAdd or kModeModify; set by the caller
+  int m_bChanged = 0;     // non-zero once a location record or the weather row was written
+  int m_nDataSource = 0;  // weather table: 0 design-code, 1 handbook; set by the caller
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  // Non-zero when the input may be written; otherwise the user was told and the row selected.
+  int CheckData();
+  // The sign step of the check: DistrictCode from its text, the signs of JD and WD from the
+  // hemisphere rows.
+  void ApplySigns();
+  // Tells the user (exclamation icon) and selects the row concerned.
+  void RefuseRow(const CString& message, CPropertyGridItem* row);
+
+  void DrawUI();
+  void ShowUIData();
+  void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
+  void MakeJWD();
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,118 @@
+// The commands of the weather manager that change the catalogue: add, modify, delete and copy.
+// Each works on the current selection and the current data source, and ends with ShowUIData
+// whenever the tables changed.
+
+#include "records/DBStatusCode.h"
+#include "ui/QvUiWeatherChildDlg.h"
+#include "ui/QvUiWeatherManagerDlg.h"
+
+namespace {
+
+constexpr UINT kQuestionBox = MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2;  // Cancel is the default
+
+}  // namespace
+
+void CQvUiWeatherManagerDlg::OnBtnAdd() { RunEditor(CQvUiWeatherChildDlg::kModeAdd); }
+
+void CQvUiWeatherManagerDlg::OnBtnModify() { RunEditor(CQvUiWeatherChildDlg::kModeModify); }
+
+void CQvUiWeatherManagerDlg::RunEditor(int nMode) {
+  CQvUiWeatherChildDlg editor(nullptr);
+  editor.m_nMode = nMode;
+  editor.m_country = m_country;
+  editor.m_province = m_province;
+  editor.m_city = m_city;
+  editor.m_nDataSource = m_nDataSource;
+  const INT_PTR result = editor.DoModal();
+  // The editor may have stored a country or a province and still be cancelled.
+  if (!editor.m_bChanged) return;
+
+  // After a modify the selection follows what was stored (a new name, another province); after an
+  // add that was completed it moves to the new city, so that the user sees what was made.
+  if (nMode == CQvUiWeatherChildDlg::kModeModify || result == IDOK) {
+    m_country = editor.m_country;
+    m_province = editor.m_province;
+    m_city = editor.m_city;
+  }
+  ShowUIData();
+}
+
+void CQvUiWeatherManagerDlg::OnBtnDelete() {
+  CString question;
+  if (m_city.ID >= 1) {
+    question.Format("确定要删除城市 [%s]/[%s]/[%s] 的气象资料吗？", m_country.Name, m_province.Name, m_city.Name);
+    if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
+    if (!m_weatherAdmin.DeleteWeatherofCity(m_city)) return;  // the administrator told the user
+    m_city.Init();
+  } else if (m_province.ID >= 1) {
+    question.Format("确定要删除省份 [%s]/[%s] 所属的城市气象资料吗？", m_country.Name, m_province.Name);
+    if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
+    if (!m_weatherAdmin.DeleteWeatherOfProvince(m_country, m_province)) return;
+    m_city.Init();
+    m_province.Init();
+  } else if (m_country.ID >= 1) {
+    HTREEITEM selected = m_treeCity.GetSelectedItem();
+    if (selected && m_treeCity.ItemHasChildren(selected)) {
+      AfxMessageBox("请先删除该国家所属省份的气象资料！", MB_ICONEXCLAMATION);
+      return;
+    }
+    question.Format("确定要删除国家 [%s] 吗？", m_country.Name);
+    if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
+    if (!m_weatherAdmin.DeleteCountry(m_country)) return;
+    m_country.Init();
+  } else {
+    return;
+  }
+  AfxMessageBox("删除成功！", MB_ICONINFORMATION);
+  // The deleted level was reset, so the level above it is selected again.
+  ShowUIData();
+}
+
+void CQvUiWeatherManagerDlg::OnBtnCopy() {
+  using namespace Quelmor;
+  constexpr const char* kStoreFailed = "操作数据库失败！";
+
+  CQVCity copy;
+  if (m_country.AddIfNotExist(nullptr, 1) == DBS_ERROR) {
+    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
+    return;
+  }
+  m_province.CId = m_country.ID;
+  if (m_province.AddIfNotExist(nullptr, 1) == DBS_ERROR) {
+    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
+    return;
+  }
+
+  copy.PId = m_province.ID;
+  copy.Name = kCopyPrefix + m_city.Name;
+  DBStatusCode stored = copy.AddIfNotExist(nullptr, 1);
+  // A city of that name exists in the province: one more prefix, and again.
+  while (stored == DBS_EXIST) {
+    copy.Name = kCopyPrefix + copy.Name;
+    stored = copy.AddIfNotExist(nullptr, 1);
+  }
+  if (stored == DBS_ERROR) {
+    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
+    return;
+  }
+
+  // The row id the record was read with is the source city's row: never write there.
+  m_weather.ID = 0;
+  m_weather.CId = copy.ID;
+  MakeTrueJwd();  // the grid's coordinate rows left only the magnitudes in the record
+  const DBStatusCode found = m_weather.IsExist(nullptr);
+  if (found == DBS_ERROR) {
+    AfxMessageBox("操作数据库时出错！", MB_ICONSTOP);
+    return;
+  }
+  const int written = found == DBS_EXIST ? m_weather.UpdateData(m_weather.ID, nullptr, m_nDataSource)
+                                         : m_weather.InsertData(nullptr, m_nDataSource);
+  if (!written) {
+    AfxMessageBox("操作数据库时出错！", MB_ICONSTOP);
+    return;
+  }
+
+  // The copy becomes the selection, so that the user sees it next to its source.
+  m_city = copy;
+  ShowUIData();
+}

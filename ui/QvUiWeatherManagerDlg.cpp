@@ -1,0 +1,347 @@
+#include "ui/QvUiWeatherManagerDlg.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "res/resource.h"
+#include "toolkitpro/IconPushButton.h"
+#include "ui/WeatherGridLayout.h"
+
+namespace {
+
+// Entries of the weather item set whose enabled flag the dialog switches.
+constexpr int kMenuEntryDelete = 1;
+constexpr int kMenuEntryModify = 2;
+constexpr int kMenuEntryCopy = 3;
+
+constexpr int kButtonIconSize = 16;  // pixels
+constexpr int kToolTipAutoPop = 10000;  // ms
+constexpr int kToolTipWidth = 150;  // pixels
+
+// A tree item's data holds the node id, which is -1 for the root.
+int NodeIdOf(DWORD_PTR data) { return static_cast<int>(static_cast<std::intptr_t>(data)); }
+
+template <class Record>
+void TakeItem(Record& record, const std::pair<CString, int>& item) {
+  record.Name = item.first;
+  record.ID = item.second;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CQvUiWeatherManagerDlg, CDialog)
+
+BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
+  ON_NOTIFY(NM_DBLCLK, IDC_TREE_CITY, &CQvUiWeatherManagerDlg::OnDblclkTreeCity)
+  ON_NOTIFY(TVN_SELCHANGED, IDC_TREE_CITY, &CQvUiWeatherManagerDlg::OnSelchangedTreeCity)
+  ON_BN_CLICKED(IDC_BTN_ADD, &CQvUiWeatherManagerDlg::OnBtnAdd)
+  ON_BN_CLICKED(IDC_BTN_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
+  ON_BN_CLICKED(IDC_BTN_DELETE, &CQvUiWeatherManagerDlg::OnBtnDelete)
+  ON_BN_CLICKED(IDC_BTN_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
+  ON_MESSAGE(WM_GRIDNOTIFY, &CQvUiWeatherManagerDlg::OnGridNotify)
+  ON_BN_CLICKED(IDC_RAD_ONE, &CQvUiWeatherManagerDlg::OnRadOne)
+  ON_BN_CLICKED(IDC_RAD_TWO, &CQvUiWeatherManagerDlg::OnRadTwo)
+  ON_WM_CTLCOLOR()
+  ON_COMMAND(ID_MENU_WEATHER_ADD, &CQvUiWeatherManagerDlg::OnBtnAdd)
+  ON_COMMAND(ID_MENU_WEATHER_DELETE, &CQvUiWeatherManagerDlg::OnBtnDelete)
+  ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
+  ON_COMMAND(ID_MENU_WEATHER_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
+END_MESSAGE_MAP()
+
+CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
+  CCtrlMenumGlobalSetting& menus = GetCtrlMenumGlobalSetting();
+  m_pMenuItems = menus.GetBSListMenuAry();
+  (void)menus.Attach(kMenuSetName);
+}
+
+CQvUiWeatherManagerDlg::~CQvUiWeatherManagerDlg() { GetCtrlMenumGlobalSetting().ResumeDefult(); }
+
+void CQvUiWeatherManagerDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TREE_CITY, m_treeCity);
+  DDX_Control(pDX, IDC_BTN_ADD, m_btnAdd);
+  DDX_Control(pDX, IDC_BTN_MODIFY, m_btnModify);
+  DDX_Control(pDX, IDC_BTN_DELETE, m_btnDelete);
+  DDX_Control(pDX, IDC_BTN_COPY, m_btnCopy);
+  DDX_Radio(pDX, IDC_RAD_ONE, m_nDataSource);
+}
+
+BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  if (HICON icon = AfxLoadIcon(IDI_WEATHER))
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+
+  const CSize iconSize(kButtonIconSize, kButtonIconSize);
+  m_btnAdd.SetIcon(iconSize, IDI_BTN_ADD);
+  m_btnAdd.SetXButtonStyle(BS_XT_SEMIFLAT, TRUE);
+  m_btnModify.SetXButtonStyle(BS_XT_SEMIFLAT, TRUE);
+  m_btnModify.SetIcon(iconSize, IDI_BTN_MODIFY);
+  m_btnDelete.SetXButtonStyle(BS_XT_SEMIFLAT, TRUE);
+  m_btnDelete.SetIcon(iconSize, IDI_BTN_DELETE);
+  m_btnCopy.SetXButtonStyle(BS_XT_SEMIFLAT, TRUE);
+  m_btnCopy.SetIcon(iconSize, IDI_BTN_COPY);
+
+  m_toolTip.Create(this, TTS_ALWAYSTIP);
+  m_toolTip.Activate(TRUE);
+  m_toolTip.SetDelayTime(TTDT_AUTOPOP, kToolTipAutoPop);
+  m_toolTip.SetMaxTipWidth(kToolTipWidth);
+  m_toolTip.AddTool(GetDlgItem(IDC_BTN_ADD), "添加");
+  m_toolTip.AddTool(GetDlgItem(IDC_BTN_DELETE), "删除");
+  m_toolTip.AddTool(GetDlgItem(IDC_BTN_MODIFY), "修改");
+  m_toolTip.AddTool(GetDlgItem(IDC_BTN_COPY), "复制");
+
+  // So that the first fill builds the city row's choices.
+  m_listedProvince.Init();
+  DrawUI();
+
+  ShowUIData();
+
+  m_treeCity.AttachMenItemAry(m_pMenuItems);
+  m_treeCity.ModifyStyle(TVS_CHECKBOXES, 0);
+  m_treeCity.SetImageList(nullptr, TVSIL_STATE);
+  return TRUE;
+}
+
+void CQvUiWeatherManagerDlg::DrawUI() {
+  weather_grid::CreateGridOverHolder(m_grid, *this);
+  weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
+                           {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
+                            &m_strNorthSouth, &m_weather});
+}
+
+void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city) {
+  if (CPropertyGridItem* row = m_grid.FindItemById(ID_ITEM_COUNTRY)) m_grid.SetItemText(row, country.Name);
+  if (CPropertyGridItem* row = m_grid.FindItemById(ID_ITEM_PROVINCE)) m_grid.SetItemText(row, province.Name);
+  CPropertyGridItem* cityRow = m_grid.FindItemById(ID_ITEM_CITY);
+  if (cityRow) m_grid.SetItemText(cityRow, city.Name);
+
+  // The choices belong to one province and are rebuilt only when another one is shown.
+  if (cityRow && province.ID != m_listedProvince.ID) {
+    m_grid.ClearChoices(cityRow);
+    if (CVODiduvorDataAdmin::tagCityNode* node = m_weatherAdmin.FindProvinceNode(country, province))
+      for (const CVODiduvorDataAdmin::tagCityNode* child : node->Children) m_grid.AddChoice(cityRow, child->NodeName);
+  }
+
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource);
+  m_weather.DataSource = m_nDataSource;
+  if (m_city.ID <= 0) RestData(m_weather);
+
+  MakeJWD();
+  weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
+                                           &m_strEastWest, &m_strNorthSouth, &m_weather});
+  m_listedProvince = province;
+}
+
+void CQvUiWeatherManagerDlg::MakeJWD() {
+  m_strEastWest = weather_grid::EastWestOf(m_weather.JD);
+  m_strNorthSouth = weather_grid::NorthSouthOf(m_weather.WD);
+}
+
+void CQvUiWeatherManagerDlg::MakeTrueJwd() {
+  const double longitude = std::fabs(m_weather.JD);
+  const double latitude = std::fabs(m_weather.WD);
+  m_weather.JD = m_strEastWest == weather_grid::kEast ? longitude : -longitude;
+  m_weather.WD = m_strNorthSouth == weather_grid::kNorth ? latitude : -latitude;
+}
+
+void CQvUiWeatherManagerDlg::GetData(CVODiduvorData* pData) {
+  CVODiduvorData& host = *pData;
+  host.CId = m_city.ID;
+  host.CountryName = m_country.Name;
+  host.ProvinceName = m_province.Name;
+  host.CityName = m_city.Name;
+
+  MakeTrueJwd();
+  host.WD = m_weather.WD * weather_grid::kRadiansPerDegree;
+  host.JD = m_weather.JD * weather_grid::kRadiansPerDegree;
+
+  host.DjDqy = m_weather.DjDqy;
+  host.XjDqy = m_weather.XjDqy;
+  host.DjCnSwGqWd = m_weather.DjCnSwGqWd;
+  host.DjKtSwGqWd = m_weather.DjKtSwGqWd;
+  host.XjKtSwGqWd = m_weather.XjKtSwGqWd;
+  host.XjKtRPjWd = m_weather.XjKtRPjWd;
+  host.XjJsRJC = m_weather.XjJsRJC;
+  host.XjKtSwSqWd = m_weather.XjKtSwSqWd;
+  host.ZlYPjXdSd = m_weather.ZlYPjXdSd;
+  host.ZRYPjXdSd = m_weather.ZRYPjXdSd;
+  host.DjSwZdFxPjFs = m_weather.DjSwZdFxPjFs;
+  host.XjSwPjFs = m_weather.XjSwPjFs;
+  host.XjKtDqTmDDj = m_weather.XjKtDqTmDDj;
+  host.XjTfSwGqWd = m_weather.XjTfSwGqWd;
+  host.XjTfSwXdSd = m_weather.XjTfSwXdSd;
+  host.DjTfSwGqWd = m_weather.DjTfSwGqWd;
+  host.DjKtSwXdSd = m_weather.DjKtSwXdSd;
+  host.DjSwPjFs = m_weather.DjSwPjFs;
+  host.DistrictCode = m_weather.DistrictCode;
+  host.DataSource = m_weather.DataSource;
+  host.DBMNPJWD = m_weather.DBMNPJWD;
+  host.DBMZLYPJWD = m_weather.DBMZLYPJWD;
+  host.DBMZRYPJWD = m_weather.DBMZRYPJWD;
+  host.DjLfStCxXz_N = m_weather.DjLfStCxXz_N;
+  host.DjLfStCxXz_NE = m_weather.DjLfStCxXz_NE;
+  host.DjLfStCxXz_E = m_weather.DjLfStCxXz_E;
+  host.DjLfStCxXz_SE = m_weather.DjLfStCxXz_SE;
+  host.DjLfStCxXz_S = m_weather.DjLfStCxXz_S;
+  host.DjLfStCxXz_SW = m_weather.DjLfStCxXz_SW;
+  host.DjLfStCxXz_W = m_weather.DjLfStCxXz_W;
+  host.DjLfStCxXz_NW = m_weather.DjLfStCxXz_NW;
+  host.FlushDjLfStCxXz();
+}
+
+void CQvUiWeatherManagerDlg::RestData(CVODiduvor& weather) { weather_grid::ZeroParameters(weather); }
+
+void CQvUiWeatherManagerDlg::ShowUIData() {
+  m_treeCity.DeleteAllItems();
+  _InitLabelTree(m_weatherAdmin.GetCityNodes(1), TVI_ROOT);
+  ResetGridCity(m_country, m_province, m_city);
+  TreeSelectItem(m_country, m_province, m_city);
+}
+
+void CQvUiWeatherManagerDlg::_InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent) {
+  if (!node) return;
+  HTREEITEM item = m_treeCity.InsertItem(node->NodeName, hParent, TVI_LAST);
+  if (!item) return;
+  m_treeCity.SetItemData(item, static_cast<DWORD_PTR>(static_cast<std::intptr_t>(node->NodeId)));
+  for (CVODiduvorDataAdmin::tagCityNode* child : node->Children) _InitLabelTree(child, item);
+  m_treeCity.Expand(item, node->Expanded ? TVE_EXPAND : TVE_COLLAPSE);
+}
+
+void CQvUiWeatherManagerDlg::TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city) {
+  // The first child of parent whose text is name, byte for byte; null when none is.
+  auto findChild = [this](HTREEITEM parent, const CString& name) -> HTREEITEM {
+    for (HTREEITEM child = m_treeCity.GetChildItem(parent); child; child = m_treeCity.GetNextSiblingItem(child))
+      if (m_treeCity.GetItemText(child) == name) return child;
+    return nullptr;
+  };
+
+  HTREEITEM selected = m_treeCity.GetRootItem();
+  if (selected && m_treeCity.ItemHasChildren(selected) && !country.Name.IsEmpty()) {
+    if (HTREEITEM countryItem = findChild(selected, country.Name)) {
+      selected = countryItem;
+      if (m_treeCity.ItemHasChildren(countryItem) && !province.Name.IsEmpty()) {
+        if (HTREEITEM provinceItem = findChild(countryItem, province.Name)) {
+          selected = provinceItem;
+          if (m_treeCity.ItemHasChildren(provinceItem) && !city.Name.IsEmpty())
+            if (HTREEITEM cityItem = findChild(provinceItem, city.Name)) selected = cityItem;
+        }
+      }
+    }
+  }
+  m_treeCity.Select(selected, TVGN_CARET);
+}
+
+void CQvUiWeatherManagerDlg::OnSelchangedTreeCity(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  HTREEITEM selected = m_treeCity.GetSelectedItem();  // TVGN_CARET
+  if (!selected) return;
+
+  // The selected item first, then its ancestors up to the root item.
+  std::vector<std::pair<CString, int>> path;
+  for (HTREEITEM item = selected; item; item = m_treeCity.GetParentItem(item))
+    path.emplace_back(m_treeCity.GetItemText(item), NodeIdOf(m_treeCity.GetItemData(item)));
+
+  // Only the names and ids are taken; the parent ids of the records keep what they held.
+  switch (path.size()) {
+    case 4:  // a city
+      TakeItem(m_country, path[2]);
+      TakeItem(m_province, path[1]);
+      TakeItem(m_city, path[0]);
+      ResetGridCity(m_country, m_province, m_city);
+      EnableCommands(true, true);
+      break;
+    case 3:  // a province
+      TakeItem(m_country, path[1]);
+      TakeItem(m_province, path[0]);
+      m_city.Init();
+      ResetGridCity(m_country, m_province, m_city);
+      EnableCommands(false, true);
+      break;
+    case 2:  // a country
+      TakeItem(m_country, path[0]);
+      m_province.Init();
+      m_city.Init();
+      ResetGridCity(m_country, m_province, m_city);
+      EnableCommands(false, true);
+      break;
+    default:  // the root
+      m_country.Init();
+      m_province.Init();
+      m_city.Init();
+      ResetGridCity(m_country, m_province, m_city);
+      EnableCommands(false, false);
+      break;
+  }
+}
+
+void CQvUiWeatherManagerDlg::EnableCommands(bool bCityCommands, bool bDelete) {
+  m_btnModify.EnableWindow(bCityCommands);
+  m_btnCopy.EnableWindow(bCityCommands);
+  m_btnDelete.EnableWindow(bDelete);
+  SetMenuEntryEnabled(kMenuEntryDelete, bDelete);
+  SetMenuEntryEnabled(kMenuEntryModify, bCityCommands);
+  SetMenuEntryEnabled(kMenuEntryCopy, bCityCommands);
+}
+
+void CQvUiWeatherManagerDlg::SetMenuEntryEnabled(int index, bool bEnabled) {
+  if (m_pMenuItems && index < m_pMenuItems->GetSize()) (*m_pMenuItems)[index].bEnabled = bEnabled ? TRUE : FALSE;
+}
+
+void CQvUiWeatherManagerDlg::OnDblclkTreeCity(NMHDR*, LRESULT* pResult) { *pResult = 0; }
+
+LRESULT CQvUiWeatherManagerDlg::OnGridNotify(WPARAM wParam, LPARAM lParam) {
+  if (wParam != GRID_VALUE_CHANGED) return 0;
+  auto* row = reinterpret_cast<CPropertyGridItem*>(lParam);
+  if (!row || !m_grid.Owns(row)) return 0;
+  const UINT id = row->GetID();
+  const CString text = m_grid.GetItemText(row);
+  if (id == ID_ITEM_CITY) {
+    m_city.Init();
+    m_city.Name = text;
+    if (CVODiduvorDataAdmin::tagCityNode* node = m_weatherAdmin.FindCityNode(m_country, m_province, m_city))
+      m_city.ID = static_cast<int>(node->NodeId);
+    ResetGridCity(m_country, m_province, m_city);
+    TreeSelectItem(m_country, m_province, m_city);
+  }
+  return 0;
+}
+
+void CQvUiWeatherManagerDlg::OnRadOne() {
+  UpdateData(TRUE);
+  ResetGridCity(m_country, m_province, m_city);
+}
+
+void CQvUiWeatherManagerDlg::OnRadTwo() {
+  UpdateData(TRUE);
+  ResetGridCity(m_country, m_province, m_city);
+}
+
+BOOL CQvUiWeatherManagerDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_toolTip.GetSafeHwnd()) m_toolTip.RelayEvent(pMsg);
+  if (pMsg->message == WM_PAINT && m_grid.GetSafeHwnd()) m_grid.Refresh();
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+HBRUSH CQvUiWeatherManagerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  if (nCtlColor == CTLCOLOR_STATIC && pDC) pDC->SetTextColor(RGB(255, 0, 0));
+  return brush;
+}
+
+void CQvUiWeatherManagerDlg::OnOK() {
+  UpdateData(TRUE);
+  if (!CheckData()) return;
+  if (m_pAttachedData) GetData(m_pAttachedData);
+  CDialog::OnOK();
+}
+
+int CQvUiWeatherManagerDlg::CheckData() {
+  if (m_pAttachedData && m_city.ID < 1) {
+    AfxMessageBox("请选择某一城市！", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return 1;
+}

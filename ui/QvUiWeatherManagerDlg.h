@@ -1,0 +1,119 @@
+#pragma once
+// CQvUiWeatherManagerDlg: the modal dialog in which the user browses the location catalogue in a
+// tree, reads a city's outdoor design parameters in the grid, chooses the data source, adds,
+// modifies, deletes and copies cities, and finally picks a city for the host.
+//
+//   CQvUiWeatherManagerDlg dlg;            // switches the tree menus to the weather items
+//   dlg.m_country = country; dlg.m_province = province; dlg.m_city = city;  // names suffice
+//   dlg.m_nDataSource = 0;
+//   dlg.AttachData(&hostRecord);           // not owned
+//   if (dlg.DoModal() == IDOK) { ... hostRecord holds the city, its parameters, radians ... }
+//
+// The current selection is m_country, m_province and m_city (an ID below 1: nothing chosen at that
+// level). Every command that changed the tables rebuilds the tree and selects the current
+// selection again by names: after a modify the city as stored, after a deletion the level above
+// the deleted one, after a completed add or a copy the new city.
+
+#include "admin/VODiduvorDataAdmin.h"
+#include "afx/afxtooltip.h"
+#include "afx/afxwin.h"
+#include "dezivorureradu/MutiTreeCtrl.h"
+#include "records/Export.h"
+#include "records/QVCity.h"
+#include "records/QVCountry.h"
+#include "records/QVProvince.h"
+#include "records/VODiduvor.h"
+#include "toolkitpro/IconPushButton.h"
+#include "toolkitpro/PropertyGrid.h"
+#include "vurorozod/CtrlMenumGlobalSetting.h"
+
+class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
+  DECLARE_DYNAMIC(CQvUiWeatherManagerDlg)
+
+ public:
+  // The name of the context-menu item set the dialog switches to for its lifetime.
+  static constexpr const char* kMenuSetName = "气象参数";
+  // Prefix of a copy's name ("复件" and one ASCII space).
+  static constexpr const char* kCopyPrefix = "复件 ";
+
+  explicit CQvUiWeatherManagerDlg(CWnd* pParent = nullptr);
+  // Restores the default context-menu settings before any member is destroyed.
+  ~CQvUiWeatherManagerDlg() override;
+
+  // The caller's record that OK fills; not owned, null for none.
+  void AttachData(CVODiduvorData* pData) { m_pAttachedData = pData; }
+
+  void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
+
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+
+ private:
+  CMutiTreeCtrl m_treeCity;
+  CIconPushButton m_btnAdd;
+  CIconPushButton m_btnModify;
+  CIconPushButton m_btnDelete;
+  CIconPushButton m_btnCopy;
+
+ public:
+  int m_nDataSource = 0;  // radio index: 0 the design-code table, 1 the handbook table
+
+ private:
+  CToolTipCtrl m_toolTip;
+  CVODiduvorDataAdmin m_weatherAdmin;  // owns the location tree
+  CPropertyGrid m_grid;                // owns its rows
+  CVODiduvorData* m_pAttachedData = nullptr;  // not owned
+
+  // Texts of the rows "东西经", "南北纬" and "建筑气候分区".
+  CString m_strEastWest;
+  CString m_strNorthSouth;
+  CString m_strDistrict;
+
+ public:
+  // The current selection; the entry points set it (by names) before DoModal.
+  CQVCountry m_country;
+  CQVProvince m_province;
+  CQVCity m_city;
+
+ private:
+  // The row shown; JD and WD hold magnitudes (degrees) while shown, the signs live in the texts.
+  CVODiduvor m_weather;
+  // The province whose cities the grid's city row offers.
+  CQVProvince m_listedProvince;
+  // The tree's context-menu items, owned by the settings singleton.
+  CArray<stuMenuItem>* m_pMenuItems = nullptr;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+  void OnDblclkTreeCity(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnSelchangedTreeCity(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnBtnAdd();
+  void OnBtnModify();
+  void OnBtnDelete();
+  void OnBtnCopy();
+  LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
+  void OnRadOne();
+  void OnRadTwo();
+
+ private:
+  void DrawUI();
+  void ShowUIData();
+  void _InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent);
+  void TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city);
+  int CheckData();
+  void MakeJWD();
+  void MakeTrueJwd();
+  void GetData(CVODiduvorData* pData);
+  void RestData(CVODiduvor& weather);
+
+  // Add and modify: runs the editor in that mode.
+  void RunEditor(int nMode);
+  // Switches the modify, copy and delete commands (buttons and menu entries).
+  void EnableCommands(bool bCityCommands, bool bDelete);
+  void SetMenuEntryEnabled(int index, bool bEnabled);
+
+  DECLARE_MESSAGE_MAP()
+};
