@@ -10,9 +10,13 @@
 
 #include "host/Catalogue.h"
 #include "host/ExitStatus.h"
+#include "entry/ShowWeatherDlg.h"
 #include "host/RecordJson.h"
+#include "host/ScenarioRunner.h"
+#include "host/ScenarioScript.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
+#include "host/WindowBackend.h"
 
 namespace host {
 namespace {
@@ -136,12 +140,44 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
   return PrintRecord(context, record);
 }
 
-// Needs the module's entry points and the dialogs, which this build does not have yet.
-int RunManage(const CommandContext& context, const CityChoice&) {
-  return Fail(context, kExitBadInput, "manage is not available in this build");
+int RunManage(const CommandContext& context, const CityChoice& choice) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  std::string reason;
+  if (!InstallWindowBackend(reason)) return Fail(context, kExitBadInput, reason);
+
+  CVODiduvorData data;
+  data.DataSource = choice.source;
+  bool confirmed = false;
+  if (choice.names) {
+    // This entry point returns 1 after Cancel too; OK is known by the city it wrote (a record
+    // attached to the manager needs a city, whose id is 1 or more, to be confirmed).
+    data.CId = 0;
+    Quelmor::ShowWeatherDlgByName(CString((*choice.names)[0]), CString((*choice.names)[1]),
+                                  CString((*choice.names)[2]), data);
+    confirmed = data.CId >= 1;
+  } else {
+    confirmed = Quelmor::ShowWeatherDlgById(choice.cityId.value_or(1), data) == 1;
+  }
+  StopWindowBackend();
+  if (!confirmed) return Fail(context, kExitDeclined, "cancelled");
+  return PrintRecord(context, data);
 }
-int RunScenario(const CommandContext& context, const std::string&) {
-  return Fail(context, kExitBadInput, "run is not available in this build");
+
+int RunScenario(const CommandContext& context, const std::string& script) {
+  std::string bytes, error;
+  if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
+  DecodedText decoded;
+  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, script + ": " + error);
+  std::vector<ScenarioStep> steps;
+  ScenarioSyntaxError syntaxError;
+  if (!ParseScenario(decoded.utf8, steps, syntaxError))
+    return Fail(context, kExitBadInput,
+                script + ", line " + std::to_string(syntaxError.line) + ": " + syntaxError.message);
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  ScenarioRunner runner(script, steps, context.out, context.err);
+  return runner.Run();
 }
 
 }  // namespace host

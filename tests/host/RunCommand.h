@@ -2,6 +2,7 @@
 // Runs the built vodiduvor command as a child process and collects what it printed.
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,12 +21,19 @@ struct CommandResult {
 
 inline std::string VodiduvorPath() { return std::string(VDV_BINARY_DIR) + "/bin/vodiduvor"; }
 
-// Runs vodiduvor with args. The child gets no display and no $VODIDUVOR_DB unless environment
+// A vodiduvor process started by StartVodiduvor and not yet finished.
+struct RunningCommand {
+  pid_t pid = -1;
+  int outFd = -1;
+  int errFd = -1;
+};
+
+// Starts vodiduvor with args. The child gets no display and no $VODIDUVOR_DB unless environment
 // sets them; $XDG_DATA_HOME points where no folder can be made, so the default database is never
 // created or touched. Entries of environment are set in the child (an empty value unsets).
-inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
-                                  const std::map<std::string, std::string>& environment = {},
-                                  const std::string& input = "") {
+inline RunningCommand StartVodiduvor(const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& environment = {},
+                                     const std::string& input = "") {
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0) return {};
   const std::string program = VodiduvorPath();
@@ -58,12 +66,28 @@ inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
     (void)written;
   }
   close(inPipe[1]);
+  return {child, outPipe[0], errPipe[0]};
+}
 
+// Collects what the process printed and waits for it. After timeoutSeconds (0: no limit) the
+// process is killed and the status is 128 + SIGKILL.
+inline CommandResult FinishVodiduvor(RunningCommand running, int timeoutSeconds = 0) {
   CommandResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  if (running.pid <= 0) return result;
+  pollfd fds[2] = {{running.outFd, POLLIN, 0}, {running.errFd, POLLIN, 0}};
   int open = 2;
+  int waitedMilliseconds = 0;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    const int ready = poll(fds, 2, 100);
+    if (ready < 0) break;
+    if (ready == 0) {
+      waitedMilliseconds += 100;
+      if (timeoutSeconds > 0 && waitedMilliseconds >= timeoutSeconds * 1000) {
+        kill(running.pid, SIGKILL);
+        timeoutSeconds = 0;
+      }
+      continue;
+    }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || fds[k].revents == 0) continue;
       char buffer[4096];
@@ -78,9 +102,15 @@ inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(running.pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+inline CommandResult RunVodiduvor(const std::vector<std::string>& args,
+                                  const std::map<std::string, std::string>& environment = {},
+                                  const std::string& input = "") {
+  return FinishVodiduvor(StartVodiduvor(args, environment, input));
 }
 
 // Number of lines in text (a last line without a line feed counts).

@@ -1,0 +1,105 @@
+#include "entry/ShowWeatherDlg.h"
+
+#include "afx/afxmodule.h"
+#include "entry/ModuleInit.h"
+#include "records/QVCity.h"
+#include "records/QVCountry.h"
+#include "records/QVProvince.h"
+#include "ui/QvUiWeatherManagerDlg.h"
+
+namespace {
+
+// Runs the manager on this location with data attached, the module's resources current while it
+// runs; the host's are current again before the dialog is destroyed. Returns DoModal's result
+// (-1 when the module did not start).
+INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const CQVCity& city,
+                   CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
+  if (!VODiduvorModuleReady()) return -1;
+  const HINSTANCE hostResources = AfxGetResourceHandle();
+  AfxSetResourceHandle(VODiduvorModule().hResource);
+  CQvUiWeatherManagerDlg dialog;
+  dialog.m_country = country;
+  dialog.m_province = province;
+  dialog.m_city = city;
+  dialog.m_nDataSource = data.DataSource;
+  dialog.AttachData(&data);
+  const INT_PTR result = dialog.DoModal();
+  AfxSetResourceHandle(hostResources);
+  if (chosenCity != nullptr) *chosenCity = dialog.m_city;
+  return result;
+}
+
+}  // namespace
+
+namespace Quelmor {
+
+int ShowWeatherDlgByName(CString country, CString province, CString city, CVODiduvorData& data) {
+  CQVCountry countryRecord;
+  CQVProvince provinceRecord;
+  CQVCity cityRecord;
+  countryRecord.Name = country;
+  provinceRecord.Name = province;
+  cityRecord.Name = city;
+  RunManager(countryRecord, provinceRecord, cityRecord, data);
+  return 1;
+}
+
+namespace {
+
+// The city with that id, its province and its country; a missing row leaves its record empty.
+void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCity& city) {
+  city.ReadData(cityId);
+  province.ReadData(city.PId);
+  country.ReadData(province.CId);
+}
+
+}  // namespace
+
+int ShowWeatherDlgById(long cityId, CVODiduvorData& data) {
+  CQVCountry country;
+  CQVProvince province;
+  CQVCity city;
+  ReadLocation(cityId, country, province, city);
+  return RunManager(country, province, city, data) == IDOK ? 1 : 0;
+}
+
+int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure, double& winterPressure) {
+  CQVCountry country;
+  CQVProvince province;
+  CQVCity city;
+  ReadLocation(cityId, country, province, city);
+  CVODiduvorData data;
+  CQVCity chosen;
+  if (RunManager(country, province, city, data, &chosen) != IDOK) return 0;
+  cityId = chosen.ID;
+  cityName = chosen.Name;
+  summerPressure = data.XjDqy;
+  winterPressure = data.DjDqy;
+  return 1;
+}
+
+int ShowWeatherDlg() {
+  CVODiduvorData data;
+  return ShowWeatherDlgById(1, data);
+}
+
+}  // namespace Quelmor
+
+int ShowWeatherDlg(long* cityId, CString* cityName, double* p1, double* p2, double* p3, double* p4,
+                   double* p5, double* p6, int* dataSource) {
+  CVODiduvorData data;
+  // Without an id to start from, the manager opens at the root (no city has id 0).
+  const int result = Quelmor::ShowWeatherDlgById(cityId != nullptr ? *cityId : 0, data);
+  if (result == 0) return result;
+  // A null output is one the caller does not want.
+  if (cityId) *cityId = data.CId;
+  if (cityName) *cityName = data.CityName;
+  if (p1) *p1 = data.XjDqy;
+  if (p2) *p2 = data.DjDqy;
+  if (p3) *p3 = data.XjKtSwGqWd;
+  if (p4) *p4 = data.ZRYPjXdSd;
+  if (p5) *p5 = data.DjKtSwGqWd;
+  if (p6) *p6 = data.DjKtSwXdSd;
+  if (dataSource) *dataSource = data.DataSource;
+  return result;
+}
