@@ -33,6 +33,8 @@ class CWxBackendImpl {
   void ScheduleSettle();
   // The same, now.
   void SettleNow();
+  // Whether idle work is still to come (the views may lag behind their models until it ran).
+  bool IsSettlePending() const { return m_bSettleScheduled; }
 
   // Open dialog views, outermost first.
   std::vector<CWxDialogView*> DialogViews() const;

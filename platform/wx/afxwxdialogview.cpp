@@ -63,6 +63,8 @@ void CWxDialogView::Build() {
   PlaceWindow(*model);
 
   for (CWnd* child : model->GetChildWindows()) CreateView(*child);
+  // The colours the dialog gives its controls are there from the first paint.
+  model->QueryControlColors();
   for (const auto& view : m_views) {
     if (CWnd* control = view->Model()) view->SyncAll(*control);
   }
@@ -72,6 +74,7 @@ void CWxDialogView::Build() {
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
   m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
   m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
+
 }
 
 void CWxDialogView::CreateView(CWnd& control) {

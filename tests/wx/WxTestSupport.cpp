@@ -156,7 +156,7 @@ ImageStats AnalyseImage(const wxImage& image) {
     unsigned char g = data[i * 3 + 1];
     unsigned char b = data[i * 3 + 2];
     ++counts[(static_cast<unsigned>(r) << 16) | (static_cast<unsigned>(g) << 8) | b];
-    if (r > 200 && g < 60 && b < 60) ++stats.redPixels;
+    if (r > 180 && g < 130 && b < 130 && r > g + 80 && r > b + 80) ++stats.redPixels;
   }
   int most = 0;
   for (const auto& [colour, count] : counts) most = std::max(most, count);
@@ -190,14 +190,15 @@ void UiScript::ExpectFinished() const {
 bool UiScript::DialogShown(UINT templateId) const {
   afxwx::CWxDialogView* view = FindDialogView(const_cast<CWxWindowBackend&>(m_backend), templateId);
   return view != nullptr && view->IsRunning() && m_backend.Impl().TopModalWindow() == view->Window() &&
-         IsWindowReady(view->Window());
+         !m_backend.Impl().IsSettlePending() && IsWindowReady(view->Window());
 }
 
 afxwx::CWxMessageBox* UiScript::TopMessageBox() const { return m_backend.Impl().TopMessageBox(); }
 
 bool UiScript::MessageBoxShown() const {
   afxwx::CWxMessageBox* box = TopMessageBox();
-  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && IsWindowReady(box->Window());
+  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && !m_backend.Impl().IsSettlePending() &&
+         IsWindowReady(box->Window());
 }
 
 bool UiScript::NoModalWindow() const { return m_backend.Impl().TopModalWindow() == nullptr; }

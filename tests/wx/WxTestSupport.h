@@ -82,7 +82,7 @@ struct ImageStats {
   int height = 0;
   int distinctColours = 0;
   double dominantShare = 1.0;  // fraction of pixels of the commonest colour
-  int redPixels = 0;           // pure-ish red (r > 200, g and b < 60)
+  int redPixels = 0;           // red text, with its anti-aliased edges
 };
 ImageStats AnalyseImage(const wxImage& image);
 
