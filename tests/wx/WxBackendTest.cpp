@@ -322,4 +322,23 @@ TEST_F(WxBackendTest, ScreenshotShowsTheRedNoteAndIsNotBlank) {
   script.ExpectFinished();
 }
 
+TEST_F(WxBackendTest, DialogEndedUnderAnOpenBoxClosesWhenTheBoxIsAnswered) {
+  CWxTestDlg dlg;
+  UiScript script(*m_wx);
+  script.Then("the dialog is on the screen", [&] { return Shown(script); },
+              [&] { script.ClickControl(IDD_WX_TEST, IDC_WX_ASK); });
+  script.Then("the question is shown", [&] { return script.MessageBoxShown(); }, [&] {
+    // The program ends the dialog while the box above it is open: the box stays until answered.
+    dlg.EndDialog(IDOK);
+  });
+  script.Then("the box is still there", [&] { return script.MessageBoxShown(); }, [&] {
+    EXPECT_TRUE(View()->IsRunning());
+    script.ClickMessageBoxButton(IDOK);
+  });
+  script.Start();
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  script.ExpectFinished();
+  EXPECT_EQ(dlg.m_answers, (std::vector<int>{IDOK}));
+}
+
 }  // namespace
