@@ -74,6 +74,10 @@ void CWxDialogView::Build() {
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
   m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
   m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
+  m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    event.Skip();
+    m_bPainted = true;
+  });
 
 }
 

@@ -44,6 +44,8 @@ class CWxDialogView {
   // The model ended while a window above this one was still open; the loop ends when it is on top.
   bool IsEndPending() const { return m_bEndPending; }
   void SetEndPending() { m_bEndPending = true; }
+  // Whether the toolkit has drawn the dialog at least once since it was shown.
+  bool HasBeenPainted() const { return m_bPainted; }
   // True while the windows are being destroyed: handlers then do nothing.
   bool IsClosing() const { return m_bClosing; }
 
@@ -88,6 +90,7 @@ class CWxDialogView {
   bool m_bRunning = false;
   bool m_bEndPending = false;
   bool m_bClosing = false;
+  bool m_bPainted = false;
   int m_nPlacing = 0;  // >0 while the view moves its own window
 };
 

@@ -190,7 +190,7 @@ void UiScript::ExpectFinished() const {
 bool UiScript::DialogShown(UINT templateId) const {
   afxwx::CWxDialogView* view = FindDialogView(const_cast<CWxWindowBackend&>(m_backend), templateId);
   return view != nullptr && view->IsRunning() && m_backend.Impl().TopModalWindow() == view->Window() &&
-         !m_backend.Impl().IsSettlePending() && IsWindowReady(view->Window());
+         !m_backend.Impl().IsSettlePending() && IsWindowReady(view->Window()) && view->HasBeenPainted();
 }
 
 afxwx::CWxMessageBox* UiScript::TopMessageBox() const { return m_backend.Impl().TopMessageBox(); }
@@ -198,7 +198,7 @@ afxwx::CWxMessageBox* UiScript::TopMessageBox() const { return m_backend.Impl().
 bool UiScript::MessageBoxShown() const {
   afxwx::CWxMessageBox* box = TopMessageBox();
   return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && !m_backend.Impl().IsSettlePending() &&
-         IsWindowReady(box->Window());
+         IsWindowReady(box->Window()) && box->HasBeenPainted();
 }
 
 bool UiScript::NoModalWindow() const { return m_backend.Impl().TopModalWindow() == nullptr; }
