@@ -58,7 +58,6 @@ class CWxBackendImpl {
   std::vector<ModalEntry> m_modal;
   std::vector<MessageBoxRecord> m_boxes;
   bool m_bSettleScheduled = false;
-  int m_nSettling = 0;
   // Dialog base units by face, points, weight and italic.
   mutable std::map<std::tuple<std::string, int, int, bool>, CSize> m_baseUnits;
 };

@@ -5,6 +5,7 @@
 
 #include <wx/propgrid/props.h>
 #include <wx/statbmp.h>
+#include <wx/textctrl.h>
 
 #include <set>
 
@@ -228,14 +229,22 @@ TEST_F(WxBackendTest, GridCommitsTypedValuesOnEnterAndOnLeavingTheRow) {
   });
   script.Then("Enter commits it", [&] { return dlg.m_dValue == 12.345; }, [&] {
     EXPECT_EQ(dlg.m_gridChanges, (std::vector<CString>{"数值一"}));
-    script.ClickGridValue(IDD_WX_TEST, IDC_WX_GRID, dlg.m_pGradeRow);
+    script.PressKey("Down");
   });
-  script.Then("the grade can be typed", [&] { return shownText(dlg.m_pValueRow) == "12.35" && grid->Grid()->GetSelection() == grid->FindViewRow(dlg.m_pGradeRow); }, [&] {
+  script.Then("the arrow key selects the next row", [&] { return dlg.m_grid.GetSelectedItem() == dlg.m_pGradeRow; },
+              [&] { script.ClickGridValue(IDD_WX_TEST, IDC_WX_GRID, dlg.m_pGradeRow); });
+  script.Then("the grade can be typed", [&] { return shownText(dlg.m_pValueRow) == "12.35" && grid->Grid()->GetEditorControl() != nullptr; }, [&] {
     script.PressKey("a", false, true);
     script.TypeText("abc");
     script.PressKey("Return");
+    // Typed after Enter: it lands in the editor only if Enter left the editor open.
+    script.TypeText("x");
   });
-  script.Then("a word is refused", [&] { return grid->Grid()->GetEditorControl() != nullptr; }, [&] {
+  auto editorText = [&] {
+    auto* editor = dynamic_cast<wxTextCtrl*>(grid->Grid()->GetEditorControl());
+    return editor ? editor->GetValue() : wxString();
+  };
+  script.Then("a word is refused and the typing stays open", [&] { return editorText() == "abcx"; }, [&] {
     EXPECT_EQ(dlg.m_nGrade, 3);
     EXPECT_EQ(dlg.m_gridChanges.size(), 1u);
     script.PressKey("Escape");  // drops the refused typing; the dialog stays

@@ -200,6 +200,9 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
               [&] { script.ClickControl(kManager, IDC_BTN_DELETE); });
   script.Then("the deletion is asked", [&] { return BoxShown(script, "确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？"); }, [&] {
     EXPECT_EQ(wxWindow::FindFocus(), script.TopMessageBox()->ButtonFor(IDCANCEL));
+    vdv_test::ImageStats stats;
+    SaveShot(script.TopMessageBox()->Window(), "question.png", &stats);
+    EXPECT_GT(stats.distinctColours, 20);
     script.PressKey("Return");  // the default button: Cancel
   });
   script.Then("nothing was deleted", [&] { return managerUp(); }, [&] {
