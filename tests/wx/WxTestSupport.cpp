@@ -86,6 +86,24 @@ bool TreeItemPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
   return true;
 }
 
+bool TreeButtonPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
+  wxTreeCtrl* tree = view.Tree();
+  wxPoint text;
+  if (!TreeItemPoint(view, item, &text)) return false;
+  wxPoint client = tree->ScreenToClient(text);
+  wxRect rect;
+  tree->GetBoundingRect(view.FindViewItem(item), rect, true);
+  for (int x = rect.x - 1; x >= 0; --x) {
+    int flags = 0;
+    tree->HitTest(wxPoint(x, client.y), flags);
+    if ((flags & wxTREE_HITTEST_ONITEMBUTTON) != 0) {
+      *point = tree->ClientToScreen(wxPoint(x - 3, client.y));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool GridValuePoint(afxwx::CWxGridView& view, const CPropertyGridItem* row, wxPoint* point) {
   wxPropertyGrid* grid = view.Grid();
   wxPGProperty* property = view.FindViewRow(row);
@@ -138,7 +156,7 @@ ImageStats AnalyseImage(const wxImage& image) {
     unsigned char g = data[i * 3 + 1];
     unsigned char b = data[i * 3 + 2];
     ++counts[(static_cast<unsigned>(r) << 16) | (static_cast<unsigned>(g) << 8) | b];
-    if (r > 200 && g < 60 && b < 60) ++stats.redPixels;
+    if (r > 180 && g < 130 && b < 130 && r > g + 80 && r > b + 80) ++stats.redPixels;
   }
   int most = 0;
   for (const auto& [colour, count] : counts) most = std::max(most, count);
@@ -172,14 +190,15 @@ void UiScript::ExpectFinished() const {
 bool UiScript::DialogShown(UINT templateId) const {
   afxwx::CWxDialogView* view = FindDialogView(const_cast<CWxWindowBackend&>(m_backend), templateId);
   return view != nullptr && view->IsRunning() && m_backend.Impl().TopModalWindow() == view->Window() &&
-         IsWindowReady(view->Window());
+         !m_backend.Impl().IsSettlePending() && IsWindowReady(view->Window()) && view->HasBeenPainted();
 }
 
 afxwx::CWxMessageBox* UiScript::TopMessageBox() const { return m_backend.Impl().TopMessageBox(); }
 
 bool UiScript::MessageBoxShown() const {
   afxwx::CWxMessageBox* box = TopMessageBox();
-  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && IsWindowReady(box->Window());
+  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && !m_backend.Impl().IsSettlePending() &&
+         IsWindowReady(box->Window()) && box->HasBeenPainted();
 }
 
 bool UiScript::NoModalWindow() const { return m_backend.Impl().TopModalWindow() == nullptr; }
@@ -212,6 +231,16 @@ void UiScript::ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int bu
   m_input.Click(point.x, point.y, button);
 }
 
+void UiScript::ClickTreeButton(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  wxPoint point;
+  if (view == nullptr || !TreeButtonPoint(*view, item, &point)) {
+    Fail("the tree item's expand button is not on the screen");
+    return;
+  }
+  m_input.Click(point.x, point.y);
+}
+
 void UiScript::ClickGridValue(UINT templateId, int gridId, const CPropertyGridItem* row) {
   auto* view = FindControlViewAs<afxwx::CWxGridView>(FindDialogView(m_backend, templateId), gridId);
   wxPoint point;
@@ -232,9 +261,9 @@ void UiScript::ClickMessageBoxButton(int answer) {
   ClickWindow(button);
 }
 
-void UiScript::PressKey(const char* keysymName, bool shift) {
+void UiScript::PressKey(const char* keysymName, bool shift, bool control) {
   m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
-  m_input.Key(keysymName, shift);
+  m_input.Key(keysymName, shift, control);
 }
 
 void UiScript::TypeText(const std::string& text) {

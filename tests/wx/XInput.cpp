@@ -41,15 +41,18 @@ void XInput::DoubleClick(int x, int y) {
   Flush();
 }
 
-void XInput::Key(const char* keysymName, bool shift) {
+void XInput::Key(const char* keysymName, bool shift, bool control) {
   if (m_display == nullptr) return;
   KeySym keysym = XStringToKeysym(keysymName);
   KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(m_display, keysym);
   if (code == 0) return;
   KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+  KeyCode controlCode = XKeysymToKeycode(m_display, XK_Control_L);
   if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(m_display, controlCode, True, CurrentTime);
   XTestFakeKeyEvent(m_display, code, True, CurrentTime);
   XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(m_display, controlCode, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
   Flush();
 }
