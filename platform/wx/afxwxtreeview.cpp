@@ -204,6 +204,7 @@ void CWxTreeView::Reload(CTreeCtrl& model) {
   ++m_nSyncing;
   // The toolkit forgets what it read and reads the model again as far as it shows it.
   m_pModel->Cleared();
+  m_knownExpanded.clear();
   ExpandAsModel(model, nullptr);
   --m_nSyncing;
   m_dirtyItems.clear();
@@ -215,6 +216,7 @@ void CWxTreeView::ExpandAsModel(CTreeCtrl& model, HTREEITEM parent) {
   for (HTREEITEM item = parent ? model.GetChildItem(parent) : model.GetRootItem(); item != nullptr;
        item = model.GetNextSiblingItem(item)) {
     if (!model.IsExpanded(item) || !model.ItemHasChildren(item)) continue;
+    m_knownExpanded[item] = true;
     m_view->Expand(ViewItem(item));
     ExpandAsModel(model, item);
   }
@@ -237,6 +239,10 @@ void CWxTreeView::SyncItem(CTreeCtrl& model, HTREEITEM item) {
   // Its expanded state, where the model changed it (the view may show more unfolded: the
   // selection's ancestors).
   bool expanded = model.IsExpanded(item) && model.ItemHasChildren(item);
+  auto known = m_knownExpanded.find(item);
+  bool changed = known == m_knownExpanded.end() ? expanded : known->second != expanded;
+  m_knownExpanded[item] = expanded;
+  if (!changed) return;
   bool parentShown = true;
   for (HTREEITEM parent = model.GetParentItem(item); parent != nullptr; parent = model.GetParentItem(parent)) {
     parentShown = parentShown && m_view->IsExpanded(ViewItem(parent));

@@ -15,6 +15,9 @@
 // first child, Left folds or goes to the parent) all go to the model's User* operations or
 // SelectItem; the view then follows the model.
 
+#include <unordered_map>
+#include <vector>
+
 #include <wx/dataview.h>
 #include <wx/menu.h>
 
@@ -88,6 +91,9 @@ class CWxTreeView final : public CWxControlView {
   bool m_bStructureDirty = true;
   bool m_bSelectionDirty = true;
   std::vector<HTREEITEM> m_dirtyItems;
+  // The model's expanded state as last shown (absent: folded); the view follows the model only
+  // where it changed, so rows the view unfolded for the selection stay unfolded.
+  std::unordered_map<HTREEITEM, bool> m_knownExpanded;
   int m_nSyncing = 0;      // >0 while this view changes the toolkit tree itself
   int m_nInTreeEvent = 0;  // >0 inside the toolkit tree's own event handlers
   wxMenu* m_pOpenMenu = nullptr;
