@@ -6,7 +6,8 @@
 // made, shown, mapped and settled), and the close. BM_ManagerOpenWxBesideHeadless does one open of
 // each per iteration; counters: headless_ms and wx_ms (mean per open), ratio = wx / headless
 // (target at most 3), ratio_fastest (fastest open of each, less disturbed by a busy machine),
-// view_items = tree items the wx view made (the tree control is filled lazily).
+// items_read = tree items the toolkit read from the tree control (it reads the children of the
+// rows it shows, to know which have any).
 //
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 
@@ -161,7 +162,7 @@ class CloseWhenShown : public wxTimer {
     wxWindow* window = view->Window();
     if (!window->IsShownOnScreen() || !gtk_widget_get_mapped(window->GetHandle())) return;
     for (const auto& control : view->Views()) {
-      if (auto* tree = dynamic_cast<afxwx::CWxTreeView*>(control.get())) viewItems = tree->MadeItemCount();
+      if (auto* tree = dynamic_cast<afxwx::CWxTreeView*>(control.get())) viewItems = tree->ItemsRead();
     }
     Stop();
     view->Model()->EndDialog(IDCANCEL);
@@ -220,7 +221,7 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
   state.counters["wx_ms"] = wxTotal / opens * 1000.0;
   state.counters["ratio"] = wxTotal / headlessTotal;
   state.counters["ratio_fastest"] = wxFastest / headlessFastest;
-  state.counters["view_items"] = static_cast<double>(viewItems);
+  state.counters["items_read"] = static_cast<double>(viewItems);
 }
 BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 

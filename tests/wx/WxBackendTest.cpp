@@ -76,12 +76,13 @@ TEST_F(WxBackendTest, WindowsStandWhereTheTemplatePutsThemAndEscapeCancels) {
 TEST_F(WxBackendTest, EnterInTheTreePressesTheDefaultButton) {
   CWxTestDlg dlg;
   UiScript script(*m_wx);
-  script.Then("the dialog is on the screen", [&] { return Shown(script); },
+  script.Then("the dialog is on the screen",
+              [&] { return Shown(script) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_hFirstCountry); },
               [&] { script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, dlg.m_hFirstCountry); });
   script.Then("the tree has the focus and the country is selected",
               [&] {
                 return dlg.m_tree.GetSelectedItem() == dlg.m_hFirstCountry &&
-                       wxWindow::FindFocus() == Control<afxwx::CWxTreeView>(IDC_WX_TREE)->Tree();
+                       View()->FindViewOfWindow(wxWindow::FindFocus()) == Control<afxwx::CWxTreeView>(IDC_WX_TREE);
               },
               [&] { script.PressKey("Return"); });
   script.Start();
@@ -98,7 +99,8 @@ TEST_F(WxBackendTest, TabMovesTheFocusFromControlToControl) {
     afxwx::CWxControlView* view = View()->FindViewOfWindow(wxWindow::FindFocus());
     if (view != nullptr && view->Model() != nullptr) focused.insert(view->Model()->GetDlgCtrlID());
   };
-  script.Then("the dialog is on the screen", [&] { return Shown(script); },
+  script.Then("the dialog is on the screen",
+              [&] { return Shown(script) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_hRoot); },
               [&] { script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, dlg.m_hRoot); });
   for (int i = 0; i < 8; ++i) {
     script.Then("tab " + std::to_string(i), [&] { return Shown(script); }, [&] {
@@ -153,38 +155,58 @@ TEST_F(WxBackendTest, QuestionBoxShowsItsButtonsAndEnterAnswersTheDefaultCancel)
   EXPECT_EQ(m_wx->MessageBoxes()[0].icon, MessageBoxIcon::Warning);
 }
 
-TEST_F(WxBackendTest, TreeIsFilledLazilyAndFollowsClicksKeysAndTheContextMenu) {
+TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
   CWxTestDlg dlg;
   UiScript script(*m_wx);
   HTREEITEM province = nullptr;
   HTREEITEM city = nullptr;
   HTREEITEM nextCity = nullptr;
   afxwx::CWxTreeView* tree = nullptr;
-  script.Then("the dialog is on the screen", [&] { return Shown(script); }, [&] {
+  auto selected = [&](HTREEITEM item) { return dlg.m_tree.GetSelectedItem() == item && tree->SelectedInView() == item; };
+  script.Then("the dialog is on the screen",
+              [&] { return Shown(script) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_provinces[1]); }, [&] {
     tree = Control<afxwx::CWxTreeView>(IDC_WX_TREE);
-    // The root, the two countries and the provinces; no city yet.
-    EXPECT_EQ(tree->MadeItemCount(), 33u);
     EXPECT_EQ(dlg.m_tree.GetCount(), 1u + 2u + 30u + 30u * 200u);
     province = dlg.m_provinces[1];
     city = dlg.m_tree.GetChildItem(province);
     for (int i = 0; i < 5; ++i) city = dlg.m_tree.GetNextSiblingItem(city);
     nextCity = dlg.m_tree.GetNextSiblingItem(city);
-    EXPECT_TRUE(tree->Tree()->ItemHasChildren(tree->FindViewItem(province))) << "a folded province shows its button";
+    // The view unfolds what the model unfolds.
+    EXPECT_TRUE(tree->IsExpandedInView(dlg.m_hFirstCountry));
+    EXPECT_FALSE(tree->IsExpandedInView(province));
+    EXPECT_EQ(tree->SelectedInView(), dlg.m_hRoot);
     script.ClickTreeButton(IDD_WX_TEST, IDC_WX_TREE, province);
   });
-  script.Then("the province unfolds", [&] { return dlg.m_tree.IsExpanded(province); }, [&] {
-    EXPECT_EQ(tree->MadeItemCount(), 33u + 200u) << "only the unfolded province's cities are made";
-    EXPECT_TRUE(tree->Tree()->IsExpanded(tree->FindViewItem(province)));
+  script.Then("the expander unfolds the province",
+              [&] { return dlg.m_tree.IsExpanded(province) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, city); }, [&] {
+    EXPECT_TRUE(tree->IsExpandedInView(province));
     script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, city);
   });
-  script.Then("the city is selected", [&] { return dlg.m_tree.GetSelectedItem() == city; }, [&] {
+  script.Then("a click selects the city", [&] { return selected(city); }, [&] {
     EXPECT_EQ(dlg.m_selections.back(), CString("省1市5"));
-    EXPECT_EQ(tree->Tree()->GetSelection(), tree->FindViewItem(city));
     script.PressKey("Down");
   });
-  script.Then("the arrow key selects the next city", [&] { return dlg.m_tree.GetSelectedItem() == nextCity; }, [&] {
+  script.Then("Down selects the next city", [&] { return selected(nextCity); }, [&] {
     EXPECT_EQ(dlg.m_selections.back(), CString("省1市6"));
-    EXPECT_EQ(tree->Tree()->GetSelection(), tree->FindViewItem(nextCity));
+    script.PressKey("Left");
+  });
+  script.Then("Left on a city goes to its province", [&] { return selected(province); }, [&] { script.PressKey("Left"); });
+  script.Then("Left again folds it", [&] { return !dlg.m_tree.IsExpanded(province) && !tree->IsExpandedInView(province); },
+              [&] { script.PressKey("Right"); });
+  script.Then("Right unfolds it", [&] { return dlg.m_tree.IsExpanded(province) && tree->IsExpandedInView(province); },
+              [&] { script.PressKey("Right"); });
+  script.Then("Right again goes to the first city", [&] { return selected(dlg.m_tree.GetChildItem(province)); },
+              [&] { script.PressKey("End"); });
+  script.Then("End goes to the last row", [&] { return selected(dlg.m_tree.GetNextSiblingItem(dlg.m_hFirstCountry)); },
+              [&] { script.PressKey("Home"); });
+  script.Then("Home goes to the root",
+              [&] { return selected(dlg.m_hRoot) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_provinces[2]); },
+              [&] { script.DoubleClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, dlg.m_provinces[2]); });
+  script.Then("a double click unfolds a province",
+              [&] { return dlg.m_tree.IsExpanded(dlg.m_provinces[2]) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, province); },
+              [&] {
+    EXPECT_TRUE(tree->IsExpandedInView(dlg.m_provinces[2]));
+    EXPECT_EQ(dlg.m_tree.GetSelectedItem(), dlg.m_provinces[2]);
     script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, province, 3);
   });
   script.Then("the right click opens the menu on the province", [&] { return tree->OpenContextMenu() != nullptr; }, [&] {

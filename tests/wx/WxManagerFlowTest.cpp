@@ -134,7 +134,8 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   auto managerUp = [&] { return script.DialogShown(kManager); };
   auto editorUp = [&] { return script.DialogShown(kEditor); };
 
-  script.Then("the manager is on the screen at Beijing", managerUp, [&] {
+  script.Then("the manager is on the screen at Beijing",
+              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); }, [&] {
     EXPECT_EQ(SelectedText(), CString("北京"));
     EXPECT_EQ(Shown(Manager(), "城市"), "北京");
     EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "99860.00");
@@ -159,7 +160,11 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
     EXPECT_GT(stats.redPixels, 200) << "the note and the radio texts are red";
     script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"}));
   });
-  script.Then("Guangdong unfolds", [&] { return managerUp() && TreeModel()->IsExpanded(Item({"中国", "广东"})); },
+  script.Then("Guangdong unfolds",
+              [&] {
+                return managerUp() && TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              },
               [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
   script.Then("Guangzhou is shown", [&] { return Shown(Manager(), "城市") == "广州"; }, [&] {
     EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "100450.00");
@@ -192,7 +197,11 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   script.Then("the new pressure is in the editor's row", [&] { return Shown(Editor(), "夏季大气压(Pa)") == "101234.50"; },
               [&] { script.ClickControl(kEditor, IDOK); });
   script.Then("the editor closed and the manager shows the stored row",
-              [&] { return managerUp() && Shown(Manager(), "夏季大气压(Pa)") == "101234.50"; }, [&] {
+              [&] {
+                return managerUp() && Shown(Manager(), "夏季大气压(Pa)") == "101234.50" &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "深圳"}));
+              },
+              [&] {
                 EXPECT_EQ(SelectedText(), CString("广州"));
                 script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "深圳"}));
               });
@@ -216,9 +225,14 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
               [&] { script.ClickControl(kManager, IDOK); });
   script.Then("OK asks for a city", [&] { return BoxShown(script, "请选择某一城市！"); }, [&] { script.PressKey("Escape"); });
   // The refresh after the deletion folded the provinces again (the selected one shows its place).
-  script.Then("the manager stays open", [&] { return managerUp(); },
+  script.Then("the manager stays open",
+              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
               [&] { script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); });
-  script.Then("Guangdong unfolds again", [&] { return TreeModel()->IsExpanded(Item({"中国", "广东"})); },
+  script.Then("Guangdong unfolds again",
+              [&] {
+                return TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              },
               [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
   script.Then("Guangzhou again", [&] { return SelectedText() == "广州"; }, [&] { script.PressKey("Return"); });
   script.Start();
@@ -245,7 +259,8 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
 
 TEST_F(WxManagerFlowTest, ContextMenuGreysTheCityCommandsOnAProvinceAndEscapeCancels) {
   UiScript script(*m_wx);
-  script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager); },
+  script.Then("the manager is on the screen",
+              [&] { return script.DialogShown(kManager) && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
               [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东"}), 3); });
   script.Then("the menu is open", [&] { return Tree()->OpenContextMenu() != nullptr; }, [&] {
     wxMenu* menu = Tree()->OpenContextMenu();

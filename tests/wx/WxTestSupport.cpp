@@ -71,37 +71,15 @@ wxPoint CentreOnScreen(wxWindow* window) {
 }
 
 bool TreeItemPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
-  wxTreeCtrl* tree = view.Tree();
-  wxTreeItemId id = view.FindViewItem(item);
-  if (!id.IsOk()) return false;
-  // Only an item the user can see: every ancestor unfolded.
-  for (wxTreeItemId parent = tree->GetItemParent(id); parent.IsOk() && parent != tree->GetRootItem();
-       parent = tree->GetItemParent(parent)) {
-    if (!tree->IsExpanded(parent)) return false;
-  }
-  tree->ScrollTo(id);
   wxRect rect;
-  if (!tree->GetBoundingRect(id, rect, true)) return false;
-  *point = tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+  if (!view.ItemScreenRect(item, &rect)) return false;
+  // On the text, near its start (the cell reaches to the tree's right edge).
+  *point = wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2);
   return true;
 }
 
 bool TreeButtonPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
-  wxTreeCtrl* tree = view.Tree();
-  wxPoint text;
-  if (!TreeItemPoint(view, item, &text)) return false;
-  wxPoint client = tree->ScreenToClient(text);
-  wxRect rect;
-  tree->GetBoundingRect(view.FindViewItem(item), rect, true);
-  for (int x = rect.x - 1; x >= 0; --x) {
-    int flags = 0;
-    tree->HitTest(wxPoint(x, client.y), flags);
-    if ((flags & wxTREE_HITTEST_ONITEMBUTTON) != 0) {
-      *point = tree->ClientToScreen(wxPoint(x - 3, client.y));
-      return true;
-    }
-  }
-  return false;
+  return view.ExpanderScreenPoint(item, point);
 }
 
 bool GridValuePoint(afxwx::CWxGridView& view, const CPropertyGridItem* row, wxPoint* point) {
@@ -201,6 +179,20 @@ bool UiScript::MessageBoxShown() const {
          IsWindowReady(box->Window()) && box->HasBeenPainted();
 }
 
+bool UiScript::TreeItemShown(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  if (view == nullptr) return false;
+  wxRect rect;
+  if (view->ItemScreenRect(item, &rect)) return true;
+  CTreeCtrl* tree = dynamic_cast<CTreeCtrl*>(view->Model());
+  if (tree == nullptr) return false;
+  for (HTREEITEM parent = tree->GetParentItem(item); parent != nullptr; parent = tree->GetParentItem(parent)) {
+    if (!view->IsExpandedInView(parent)) return false;  // the user unfolds it first
+  }
+  view->ScrollIntoView(item);
+  return false;
+}
+
 bool UiScript::NoModalWindow() const { return m_backend.Impl().TopModalWindow() == nullptr; }
 
 void UiScript::ClickWindow(wxWindow* window, int button) {
@@ -229,6 +221,16 @@ void UiScript::ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int bu
     return;
   }
   m_input.Click(point.x, point.y, button);
+}
+
+void UiScript::DoubleClickTreeItem(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  wxPoint point;
+  if (view == nullptr || !TreeItemPoint(*view, item, &point)) {
+    Fail("the tree item to double-click is not on the screen");
+    return;
+  }
+  m_input.DoubleClick(point.x, point.y);
 }
 
 void UiScript::ClickTreeButton(UINT templateId, int treeId, HTREEITEM item) {

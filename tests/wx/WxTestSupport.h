@@ -114,6 +114,9 @@ class UiScript : public wxTimer {
   bool DialogShown(UINT templateId) const;
   bool MessageBoxShown() const;
   bool NoModalWindow() const;
+  // Whether a tree item's row is on the screen, its ancestors unfolded; scrolls it there when it
+  // is not (the condition then holds a little later).
+  bool TreeItemShown(UINT templateId, int treeId, HTREEITEM item);
   afxwx::CWxMessageBox* TopMessageBox() const;
 
   // Real input on the windows.
@@ -121,6 +124,7 @@ class UiScript : public wxTimer {
   void ClickControl(UINT templateId, int controlId);
   void ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int button = 1);
   void ClickTreeButton(UINT templateId, int treeId, HTREEITEM item);
+  void DoubleClickTreeItem(UINT templateId, int treeId, HTREEITEM item);
   void ClickGridValue(UINT templateId, int gridId, const CPropertyGridItem* row);
   void ClickMessageBoxButton(int answer);
   // Keys go to the top modal window, which gets the keyboard first.

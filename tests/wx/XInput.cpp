@@ -34,10 +34,12 @@ void XInput::Click(int x, int y, int button) {
 void XInput::DoubleClick(int x, int y) {
   if (m_display == nullptr) return;
   MoveTo(x, y);
-  for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-  }
+  // The second press follows the first release after 60 ms (the server waits that long), well
+  // within a double-click time.
+  XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, True, 60);
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
   Flush();
 }
 
