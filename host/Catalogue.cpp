@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/Csv.h"
+#include "host/MessageText.h"
 #include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 #include "ostrel/ADORecordset.h"
@@ -42,14 +43,14 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
   CQVCountry country;
   country.Name = row.country;
   if (!Found(country.AddIfNotExist(&db, 1))) {
-    error = LineText(row) + ": could not store the country \"" + row.country + "\": " + Reason(db, country.ErrorText);
+    error = LineText(row) + ": could not store the country " + QuotedForMessage(row.country) + ": " + Reason(db, country.ErrorText);
     return false;
   }
   CQVProvince province;
   province.CId = country.ID;
   province.Name = row.province;
   if (!Found(province.AddIfNotExist(&db, 1))) {
-    error = LineText(row) + ": could not store the province \"" + row.province + "\": " + Reason(db, province.ErrorText);
+    error = LineText(row) + ": could not store the province " + QuotedForMessage(row.province) + ": " + Reason(db, province.ErrorText);
     return false;
   }
   CQVCity city;
@@ -57,7 +58,7 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
   city.Name = row.city;
   const Quelmor::DBStatusCode cityStatus = city.AddIfNotExist(&db, 1);
   if (!Found(cityStatus)) {
-    error = LineText(row) + ": could not store the city \"" + row.city + "\": " + Reason(db, city.ErrorText);
+    error = LineText(row) + ": could not store the city " + QuotedForMessage(row.city) + ": " + Reason(db, city.ErrorText);
     return false;
   }
   if (cityStatus == Quelmor::DBS_ADDED) ++counts.citiesAdded;
@@ -70,7 +71,7 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
     CString sql;
     sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
     if (!rs.Open(sql, {Ostrel::Value(city.ID)})) {
-      error = LineText(row) + ": could not read the weather row of \"" + row.city + "\": " + rs.LastErrorText().str();
+      error = LineText(row) + ": could not read the weather row of " + QuotedForMessage(row.city) + ": " + rs.LastErrorText().str();
       return false;
     }
     if (!rs.IsEOF()) exists = weather.MakeObjectFromRS(rs) != 0;
@@ -81,7 +82,7 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
 
   const int written = exists ? weather.UpdateData(weather.ID, &db, source) : weather.InsertData(&db, source);
   if (!written) {
-    error = LineText(row) + ": could not store the weather row of \"" + row.city + "\": " + Reason(db, weather.ErrorText);
+    error = LineText(row) + ": could not store the weather row of " + QuotedForMessage(row.city) + ": " + Reason(db, weather.ErrorText);
     return false;
   }
   ++(exists ? counts.rowsUpdated : counts.rowsAdded);

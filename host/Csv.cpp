@@ -1,6 +1,16 @@
 #include "host/Csv.h"
 
 namespace host {
+namespace {
+
+// Not text: a name holding it would be stored other than it reads.
+constexpr const char* kNulMessage = "the field holds a NUL byte, which a text file does not";
+// Outside quotes a CR may only end a line; taken into a field it would make a name that looks
+// like another.
+constexpr const char* kLoneCarriageReturnMessage =
+    "a carriage return (CR) that does not end a line; lines end in LF or CR LF";
+
+}  // namespace
 
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {
   records.clear();
@@ -31,6 +41,10 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
             break;
           }
           if (c == '\n') ++line;
+          if (c == '\0') {
+            error = {line, column, kNulMessage};
+            return false;
+          }
           field += c;
           ++i;
         }
@@ -48,6 +62,14 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
                !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
           if (text[i] == '"') {
             error = {line, column, "a quote inside a field that does not begin with one"};
+            return false;
+          }
+          if (text[i] == '\0') {
+            error = {line, column, kNulMessage};
+            return false;
+          }
+          if (text[i] == '\r') {
+            error = {line, column, kLoneCarriageReturnMessage};
             return false;
           }
           field += text[i];

@@ -21,7 +21,8 @@ struct CsvError {
 };
 
 // Splits text into records. Empty lines are skipped. Returns false and fills error on a quote
-// where none may stand, text after a closing quote, or a quoted field left open at the end.
+// where none may stand, text after a closing quote, a quoted field left open at the end, a NUL
+// byte, or a CR outside quotes that is not followed by LF.
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error);
 
 // One field as written into a file: quoted when it holds a comma, a quote, CR or LF, or begins or

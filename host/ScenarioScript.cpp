@@ -1,5 +1,6 @@
 #include "host/ScenarioScript.h"
 
+#include "host/MessageText.h"
 #include "host/NumberText.h"
 
 namespace host {
@@ -42,27 +43,27 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
     if (function == "ShowWeatherDlgById") {
       if (n != 3 && n != 4) return wrongCount("call ShowWeatherDlgById ID [SOURCE]");
       step.entryPoint = EntryPointKind::ById;
-      if (!ParseLong(w[2], step.number)) { message = "the city id \"" + w[2] + "\" is not a whole number"; return false; }
-      if (n == 4 && !ParseSource(w[3], step.source)) { message = "the data source \"" + w[3] + "\" is not a whole number"; return false; }
+      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
+      if (n == 4 && !ParseSource(w[3], step.source)) { message = "the data source " + QuotedForMessage(w[3]) + " is not a whole number"; return false; }
       return true;
     }
     if (function == "ShowWeatherDlgByName") {
       if (n != 5 && n != 6) return wrongCount("call ShowWeatherDlgByName COUNTRY PROVINCE CITY [SOURCE]");
       step.entryPoint = EntryPointKind::ByName;
       step.names = {w[2], w[3], w[4]};
-      if (n == 6 && !ParseSource(w[5], step.source)) { message = "the data source \"" + w[5] + "\" is not a whole number"; return false; }
+      if (n == 6 && !ParseSource(w[5], step.source)) { message = "the data source " + QuotedForMessage(w[5]) + " is not a whole number"; return false; }
       return true;
     }
     if (function == "ShowWeatherDlgById1") {
       if (n != 3) return wrongCount("call ShowWeatherDlgById1 ID");
       step.entryPoint = EntryPointKind::ById1;
-      if (!ParseLong(w[2], step.number)) { message = "the city id \"" + w[2] + "\" is not a whole number"; return false; }
+      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
       return true;
     }
     if (function == "ShowWeatherDlg" && !decorated) {
       if (n != 3) return wrongCount("call ShowWeatherDlg ID");
       step.entryPoint = EntryPointKind::Plain;
-      if (!ParseLong(w[2], step.number)) { message = "the city id \"" + w[2] + "\" is not a whole number"; return false; }
+      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
       return true;
     }
     if (function == "ShowWeatherDlg" && decorated) {
@@ -70,7 +71,7 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
       step.entryPoint = EntryPointKind::NoArgument;
       return true;
     }
-    message = "unknown function \"" + w[1] + "\"";
+    message = "unknown function " + QuotedForMessage(w[1]);
     return false;
   }
   if (command == "select") {
@@ -82,14 +83,14 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
   if (command == "click") {
     if (n != 2) return wrongCount("click ID");
     step.kind = StepKind::Click;
-    if (!ParseLong(w[1], step.number)) { message = "the control id \"" + w[1] + "\" is not a whole number"; return false; }
+    if (!ParseLong(w[1], step.number)) { message = "the control id " + QuotedForMessage(w[1]) + " is not a whole number"; return false; }
     return true;
   }
   if (command == "menu") {
     if (n != 2) return wrongCount("menu ID");
     step.kind = StepKind::Menu;
     if (!ParseLong(w[1], step.number) || step.number < 30001 || step.number > 30004) {
-      message = "the menu command \"" + w[1] + "\" is not one of 30001 to 30004";
+      message = "the menu command " + QuotedForMessage(w[1]) + " is not one of 30001 to 30004";
       return false;
     }
     return true;
@@ -106,7 +107,7 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
     step.kind = StepKind::Answer;
     if (w[1] == "OK") step.number = 1;
     else if (w[1] == "CANCEL") step.number = 2;
-    else { message = "the answer \"" + w[1] + "\" is not OK or CANCEL"; return false; }
+    else { message = "the answer " + QuotedForMessage(w[1]) + " is not OK or CANCEL"; return false; }
     return true;
   }
   if (command == "expect") {
@@ -129,10 +130,10 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
       step.kind = what == "enabled" ? StepKind::ExpectEnabled : StepKind::ExpectMenu;
       if (n != 4) return wrongCount(what == "enabled" ? "expect enabled ID 0|1" : "expect menu INDEX 0|1");
       if (!ParseLong(w[2], step.number) || step.number < 0) {
-        message = "\"" + w[2] + "\" is not a " + (what == "enabled" ? "control id" : "menu entry index");
+        message = QuotedForMessage(w[2]) + " is not a " + (what == "enabled" ? "control id" : "menu entry index");
         return false;
       }
-      if (!ParseFlag(w[3], step.flag)) { message = "the state \"" + w[3] + "\" is not 0 or 1"; return false; }
+      if (!ParseFlag(w[3], step.flag)) { message = "the state " + QuotedForMessage(w[3]) + " is not 0 or 1"; return false; }
       return true;
     }
     if (what == "selected") {
@@ -141,10 +142,10 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::strin
       step.text = w[2];
       return true;
     }
-    message = "unknown expectation \"" + what + "\"";
+    message = "unknown expectation " + QuotedForMessage(what);
     return false;
   }
-  message = "unknown command \"" + command + "\"";
+  message = "unknown command " + QuotedForMessage(command);
   return false;
 }
 
@@ -196,6 +197,15 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioStep>& steps, Scen
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++lineNumber;
+    // Not text, or a line break that is not one: a word holding it would reach the dialogs.
+    if (line.find('\0') != std::string_view::npos) {
+      error = {lineNumber, "the line holds a NUL byte, which a text file does not"};
+      return false;
+    }
+    if (line.find('\r') != std::string_view::npos) {
+      error = {lineNumber, "a carriage return (CR) that does not end the line; lines end in LF or CR LF"};
+      return false;
+    }
     std::vector<std::string> words;
     std::string message;
     if (!SplitScenarioLine(line, words, message)) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/Csv.h"
+#include "host/MessageText.h"
 #include "host/NumberText.h"
 
 namespace host {
@@ -71,9 +72,9 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       if (SameNameIgnoringCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
     if (!column.nameField) column.weather = FindWeatherColumn(column.name);
     if (!column.nameField && !column.weather) {
-      error = {header.line, k + 1, column.name,
+      error = {header.line, k + 1, "",
                column.name.empty() ? "the header has an empty column name"
-                                   : "\"" + column.name + "\" is not a column of the weather tables"};
+                                   : QuotedForMessage(column.name) + " is not a column of the weather tables"};
       return false;
     }
     for (std::size_t j = 0; j < columns.size(); ++j) {
@@ -126,14 +127,14 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       switch (column.weather->kind) {
         case WeatherColumn::Kind::Real:
           if (!ParseStrictDouble(field, value.tableValue)) {
-            error = {record.line, k + 1, column.name, "\"" + field + "\" is not a number"};
+            error = {record.line, k + 1, column.name, QuotedForMessage(field) + " is not a number"};
             return false;
           }
           break;
         case WeatherColumn::Kind::Integer: {
           int number = 0;
           if (!ParseStrictInt(field, number)) {
-            error = {record.line, k + 1, column.name, "\"" + field + "\" is not a whole number"};
+            error = {record.line, k + 1, column.name, QuotedForMessage(field) + " is not a whole number"};
             return false;
           }
           value.tableValue = number;
@@ -143,7 +144,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
           const int code = CVODiduvorData::StrToDistrictCode(field.c_str());
           if (code == 0) {
             error = {record.line, k + 1, column.name,
-                     "\"" + field + "\" is not a climate zone (" + ClimateZoneList() + ")"};
+                     QuotedForMessage(field) + " is not a climate zone (" + ClimateZoneList() + ")"};
             return false;
           }
           value.tableValue = code;

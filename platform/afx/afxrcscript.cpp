@@ -116,6 +116,7 @@ const DialogControlDefaults kTextControls[] = {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxSymbolDepth = 32;
+constexpr int kMaxExpressionNesting = 256;  // parentheses and unary operators, within one another
 
 }  // namespace
 
@@ -472,6 +473,12 @@ class CResourceScriptParser {
   bool SymbolValue(const Token& at, const std::string& name, long& value, int depth) {
     auto defined = m_out.m_defines.find(name);
     if (defined != m_out.m_defines.end()) {
+      // The definitions are complete before any is evaluated, so a value once found holds; without
+      // this, symbols that each use the one before twice would take time doubling with each.
+      if (auto known = m_symbolValues.find(name); known != m_symbolValues.end()) {
+        value = known->second;
+        return true;
+      }
       if (depth >= kMaxSymbolDepth) return Fail(at, "the symbol " + name + " is defined in terms of itself");
       const auto& site = m_defineSites[name];
       std::vector<Token> tokens;
@@ -491,6 +498,7 @@ class CResourceScriptParser {
       m_pos = savedPos;
       if (!ok) return false;
       if (!complete) return Fail(stray, "the value of " + name + " is not a number");
+      m_symbolValues.emplace(name, value);
       return true;
     }
     auto builtIn = BuiltInSymbols().find(name);
@@ -502,6 +510,18 @@ class CResourceScriptParser {
   }
 
   bool Primary(long& value, int depth) {
+    // Each parenthesis and unary operator takes a level of the stack; a script may not use it up.
+    if (m_nesting >= kMaxExpressionNesting) return Fail(Peek(), "the expression nests too deeply");
+    ++m_nesting;
+    const bool ok = NestedPrimary(value, depth);
+    --m_nesting;
+    return ok;
+  }
+
+  // Sums wrap around as the bits of a style do, instead of overflowing.
+  static long Wrapped(unsigned long bits) { return static_cast<long>(bits); }
+
+  bool NestedPrimary(long& value, int depth) {
     const Token& token = Peek();
     if (token.kind == TokenKind::Number) {
       value = Next().value;
@@ -520,7 +540,8 @@ class CResourceScriptParser {
       char op = Next().text[0];
       long operand = 0;
       if (!Primary(operand, depth)) return false;
-      value = op == '-' ? -operand : op == '~' ? ~operand : op == '!' ? !operand : operand;
+      value = op == '-' ? Wrapped(0ul - static_cast<unsigned long>(operand))
+              : op == '~' ? ~operand : op == '!' ? !operand : operand;
       return true;
     }
     return Fail(token, "expected a number, found " + Describe(token));
@@ -532,7 +553,8 @@ class CResourceScriptParser {
       char op = Next().text[0];
       long operand = 0;
       if (!Primary(operand, depth)) return false;
-      value = op == '+' ? value + operand : op == '-' ? value - operand : (value & operand);
+      const auto a = static_cast<unsigned long>(value), b = static_cast<unsigned long>(operand);
+      value = op == '+' ? Wrapped(a + b) : op == '-' ? Wrapped(a - b) : (value & operand);
     }
     return true;
   }
@@ -838,6 +860,8 @@ class CResourceScriptParser {
   std::unordered_map<std::string, std::pair<int, int>> m_defineSites;  // file, line
   WORD m_language = 0;
   CString m_error;
+  int m_nesting = 0;  // Primary calls open now
+  std::unordered_map<std::string, long> m_symbolValues;  // of #define symbols evaluated so far
 };
 
 bool CResourceScript::Parse(std::string_view text, std::string_view fileName, const ResourceFileReader& readFile,

@@ -26,7 +26,7 @@ TEST(CsvParse, SplitsRecordsAndKeepsTheirStartLines) {
        {{"one\ntwo", "z"}, {"next"}}, {1, 3}},
       {"quoted empty field", "\"\",a\n", {{"", "a"}}, {1}},
       {"utf-8 text", "中国,北京\n", {{"中国", "北京"}}, {1}},
-      {"bare CR is data", "a\rb\n", {{"a\rb"}}, {1}},
+      {"CR inside quotes is data", "\"a\rb\"\n", {{"a\rb"}}, {1}},
   };
   for (const Case& c : cases) {
     std::vector<CsvRecord> records;
@@ -50,6 +50,8 @@ TEST(CsvParse, MalformedQuotingNamesLineAndColumn) {
       {"quote inside unquoted field", "a,b\nc,d\"e\n", 2, 2},
       {"text after closing quote", "h\n\"x\"y,z\n", 2, 1},
       {"quoted field never closed", "h\nk,\"open\nmore\n", 2, 2},
+      {"bare CR outside quotes", "h\nk,a\rb\n", 2, 2},
+      {"NUL byte", std::string("h\nk,a\0b\n", 8), 2, 2},
   };
   for (const Case& c : cases) {
     std::vector<CsvRecord> records;
