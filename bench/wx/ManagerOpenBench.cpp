@@ -12,14 +12,11 @@
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -30,7 +27,7 @@
 #include "entry/ShowWeatherDlg.h"
 #include "host/res/HostIcons.h"
 #include "res/resource.h"
-#include "vurorozod/QVDBGlobalSetting.h"
+#include "support/GeneratedCatalogue.h"
 #include "wx/afxwxbackend.h"
 #include "wx/afxwxbackendimpl.h"
 #include "wx/afxwxdialogview.h"
@@ -51,86 +48,13 @@ void Check(bool ok, const char* what) {
 
 // The catalogue file, made once per process with plain sqlite3; the city the manager opens on
 // has a design-code row.
-class Catalogue {
- public:
-  static Catalogue& Get() {
-    static Catalogue catalogue;
-    return catalogue;
-  }
-  long FirstCity() const { return 1; }
-
- private:
-  Catalogue() {
-    char folder[] = "/tmp/vodiduvor-bench-wx-XXXXXX";
-    Check(mkdtemp(folder) != nullptr, "cannot make a temporary folder");
-    m_folder = folder;
-    m_path = m_folder + "/weather.db";
-    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-    Check(settings->SetConnectionUri(CString("sqlite:" + m_path)) != 0, "bad connection URI");
-    Check(settings->GetUserDatabase()->IsOpen() != 0, "cannot create the catalogue's tables");
-    Fill(settings);
-  }
-  ~Catalogue() {
-    CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri("sqlite::memory:");
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
-  }
-
-  void Fill(CQVDBGlobalSetting* settings) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(m_path.c_str(), &db) == SQLITE_OK, "cannot open the catalogue");
-    sqlite3_busy_timeout(db, 5000);
-    Check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    auto prepare = [&](const std::string& sql) {
-      sqlite3_stmt* statement = nullptr;
-      Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK, sql.c_str());
-      return statement;
-    };
-    sqlite3_stmt* country = prepare("insert into " + settings->GetCountryTableName().str() + " (Id,Name) values (?,?)");
-    sqlite3_stmt* province = prepare("insert into " + settings->GetProvinceTableName().str() + " (Id,CId,Name) values (?,?,?)");
-    sqlite3_stmt* city = prepare("insert into " + settings->GetCityTableName().str() + " (Id,PId,Name) values (?,?,?)");
-    auto run = [&](sqlite3_stmt* statement) {
-      Check(sqlite3_step(statement) == SQLITE_DONE, sqlite3_errmsg(db));
-      sqlite3_reset(statement);
-    };
-    int provinceId = 0;
-    int cityId = 0;
-    for (int c = 1; c <= kCountries; ++c) {
-      std::string name = "国家" + std::to_string(c);
-      sqlite3_bind_int(country, 1, c);
-      sqlite3_bind_text(country, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-      run(country);
-      for (int p = 0; p < kProvincesPerCountry; ++p) {
-        ++provinceId;
-        std::string provinceName = "省份" + std::to_string(provinceId);
-        sqlite3_bind_int(province, 1, provinceId);
-        sqlite3_bind_int(province, 2, c);
-        sqlite3_bind_text(province, 3, provinceName.c_str(), -1, SQLITE_TRANSIENT);
-        run(province);
-        for (int k = 0; k < kCitiesPerProvince; ++k) {
-          ++cityId;
-          std::string cityName = "城市" + std::to_string(cityId);
-          sqlite3_bind_int(city, 1, cityId);
-          sqlite3_bind_int(city, 2, provinceId);
-          sqlite3_bind_text(city, 3, cityName.c_str(), -1, SQLITE_TRANSIENT);
-          run(city);
-        }
-      }
-    }
-    sqlite3_finalize(country);
-    sqlite3_finalize(province);
-    sqlite3_finalize(city);
-    std::string weather = "insert into " + settings->GetWeatherTableName().str() +
-                          " (CId,JD,WD,XjDqy,DjDqy,DistrictCode) values (1,116.41,39.9,998.6,1020.4,3)";
-    Check(sqlite3_exec(db, weather.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "weather row");
-    Check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-    Check(sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr) == SQLITE_OK, "analyze");
-    sqlite3_close(db);
-  }
-
-  std::string m_folder;
-  std::string m_path;
-};
+const vdvbench::GeneratedCatalogue& TheCatalogue() {
+  static const vdvbench::GeneratedCatalogue catalogue({.countries = kCountries,
+                                                       .provincesPerCountry = kProvincesPerCountry,
+                                                       .citiesPerProvince = kCitiesPerProvince,
+                                                       .weather = vdvbench::WeatherRows::FirstCity});
+  return catalogue;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -198,7 +122,8 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
   }
   CString iconError;
   Check(RegisterHostIcons(AfxGetInstanceHandle(), &iconError), "the host icons do not register");
-  long city = Catalogue::Get().FirstCity();
+  TheCatalogue();
+  const long city = vdvbench::GeneratedCatalogue::kFirstCityId;
   // Warm both paths once (file cache, fonts, the toolkit's first windows).
   std::size_t viewItems = 0;
   OpenHeadless(city);
