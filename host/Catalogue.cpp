@@ -157,6 +157,12 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, 
     rs.ReadField("CountryOfRow", country);
     rs.ReadField("ProvinceOfRow", province);
     rs.ReadField("CityOfRow", city);
+    // A cell that does not read (a text where a number belongs) would be written as 0.
+    if (!rs.LastErrorText().IsEmpty()) {
+      error = "cannot read the weather row of " + QuotedForMessage(country.str() + "/" + province.str() + "/" + city.str()) +
+              " in " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
+      return false;
+    }
     std::vector<std::string> fields = {country.str(), province.str(), city.str(),
                                        CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()};
     for (const WeatherColumn& column : WeatherColumns()) {

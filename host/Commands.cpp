@@ -17,6 +17,7 @@
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
 namespace {
@@ -103,6 +104,11 @@ int RunInit(const CommandContext& context, bool loadSample) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
+  // Opening created the missing tables where it could; a read-only store may still lack some.
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  if (!settings->EnsureTables())
+    return Fail(context, kExitBadInput,
+                "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
   if (!loadSample) return kExitSuccess;
   return ImportFile(context, *db, 0, SampleCataloguePath());

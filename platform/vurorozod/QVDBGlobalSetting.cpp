@@ -112,9 +112,14 @@ int CQVDBGlobalSetting::SetTableName(Table table, const CString& name) {
       return 0;
     }
   }
+  const CString previous = m_tableNames[index];
   m_tableNames[index] = name;
   m_strLastError.Empty();
-  if (m_database.IsOpen() && !CreateTable(table)) return 0;
+  if (m_database.IsOpen() && !CreateTable(table)) {
+    // A name the database cannot take (a key word, a reserved prefix) is refused like any other.
+    m_tableNames[index] = previous;
+    return 0;
+  }
   return 1;
 }
 

@@ -37,7 +37,7 @@ class CQVDBGlobalSetting {
 
   // Non-zero on success; a name that is not a plain SQL identifier is refused (see
   // GetLastErrorText()) and the old name kept. With the database open, a missing table of the
-  // new name is created at once.
+  // new name is created at once; when it cannot be, the name is refused too.
   int SetCountryTableName(const CString& name) { return SetTableName(Table::Country, name); }
   int SetProvinceTableName(const CString& name) { return SetTableName(Table::Province, name); }
   int SetCityTableName(const CString& name) { return SetTableName(Table::City, name); }

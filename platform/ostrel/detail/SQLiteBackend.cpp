@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <unordered_map>
 
 #include "ostrel/StatementTrace.h"
@@ -502,6 +503,15 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
     if (step) error += std::string(" (") + step + ")";
+    if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {
+      // SQLite says the same for each of these; the user needs to know which.
+      std::error_code ec;
+      const std::filesystem::path file(path);
+      if (std::filesystem::is_directory(file, ec)) error += ": it is a folder, not a database file";
+      else if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
+        error += ": its folder does not exist";
+      else if (!std::filesystem::exists(file, ec)) error += ": the file does not exist";
+    }
     if (db) sqlite3_close_v2(db);
     return nullptr;
   };
@@ -513,7 +523,10 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
   if (rc != SQLITE_OK) return fail(rc, "reading its schema");
   if (!memory && !uri.readOnly && !sqlite3_db_readonly(db, "main")) {
     rc = sqlite3_exec(db, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc, "switching to WAL");
+    // A file in another journal mode that another connection is writing cannot switch now; it is
+    // used as it is (its readers and writers wait on its locks) and switches on a later opening.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_BUSY)
+      return fail(rc, "switching to WAL");
   }
   return std::make_unique<SQLiteConnection>(db, busyTimeoutMilliseconds);
 }

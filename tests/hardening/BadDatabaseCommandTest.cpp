@@ -1,0 +1,358 @@
+// Bad databases through the real vodiduvor command: a folder, an empty, truncated or random file,
+// a read-only file (permissions and ?mode=ro), a file another process is writing, a missing
+// weather table, a column of the wrong type. Each command gives a clear one-line message and a
+// status, never crashes or hangs, and loses nothing already stored: the rows are compared before
+// and after through a connection of the test's own.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HardeningSupport.h"
+#include "host/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::CommandResult;
+
+constexpr uid_t kNobody = 65534;
+constexpr int kHangSeconds = 60;  // a command still running then is a hang
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Starts vodiduvor as hosttest::StartVodiduvor does; as the unprivileged user when the test runs
+// as the super-user, who may write any file.
+hosttest::RunningCommand StartAsUnprivileged(const std::vector<std::string>& args) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  const std::string program = hosttest::VodiduvorPath();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    unsetenv("DISPLAY");
+    unsetenv("VODIDUVOR_DB");
+    setenv("XDG_DATA_HOME", "/proc/vodiduvor-test-data-home", 1);
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  return {child, outPipe[0], errPipe[0]};
+}
+
+// Every row of the five tables, read through a read-only connection of the test's own; a table
+// that is missing or cannot be read says so.
+std::string Rows(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open";
+  }
+  sqlite3_busy_timeout(db, 10000);
+  for (const char* table : {"Country", "Province", "City", "Weather", "WeatherNew"}) {
+    rows += std::string("[") + table + "]\n";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, (std::string("select * from ") + table + " order by 1").c_str(), -1, &statement,
+                           nullptr) != SQLITE_OK) {
+      rows += std::string("cannot read: ") + sqlite3_errmsg(db) + "\n";
+      continue;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        rows += text ? reinterpret_cast<const char*>(text) : "NULL";
+        rows += '|';
+      }
+      rows += '\n';
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// One raw statement on the file, through a connection of the test's own.
+void Exec(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// Holds the write lock of a database file from a connection of its own, as another program would.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const fs::path& file) {
+    sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    m_locked = sqlite3_exec(m_db, "begin immediate; insert into Country (Name) values ('未提交')", nullptr, nullptr,
+                            nullptr) == SQLITE_OK;
+  }
+  ~WriteLockHolder() {
+    sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+  }
+  bool IsLocked() const { return m_locked; }
+
+ private:
+  sqlite3* m_db = nullptr;
+  bool m_locked = false;
+};
+
+// What a command gave, for failure output.
+std::string Shown(const CommandResult& r) {
+  return "status " + std::to_string(r.exitStatus) + "\nstderr: " + r.err + "\nstdout: " + r.out.substr(0, 600);
+}
+
+// A failure as the command reports it: status 2 and one line on standard error.
+void ExpectOneLineFailure(const CommandResult& r, const std::string& says) {
+  EXPECT_EQ(r.exitStatus, 2) << Shown(r);
+  EXPECT_EQ(r.err.rfind("vodiduvor: ", 0), 0u) << Shown(r);
+  EXPECT_EQ(hosttest::LineCount(r.err), 1) << Shown(r);
+  EXPECT_NE(r.err.find(says), std::string::npos) << "expected \"" << says << "\"\n" << Shown(r);
+}
+
+class BadDatabaseCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vodiduvor-hardening-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    fs::permissions(m_folder, fs::perms::all);  // the unprivileged user works here too
+    // The sample catalogue in both tables, its journal folded in when the command ends.
+    WriteAll(m_folder / "copy.txt",
+             "call ShowWeatherDlgById 1\nclick 5027\nexpect selected /中国/北京/北京\nclick 1\n");
+    WriteAll(m_folder / "more.csv",
+             "Country,Province,City,DjDqy\n中国,北京,北京,1000.5\n中国,新省,新城,999.0\n");
+    const CommandResult init = Run(Uri("sample.db"), {"init", "--sample"});
+    ASSERT_EQ(init.exitStatus, 0) << Shown(init);
+    const CommandResult handbook = Run(Uri("sample.db"), {"import", "--source", "1", Sample()});
+    ASSERT_EQ(handbook.exitStatus, 0) << Shown(handbook);
+    ASSERT_FALSE(fs::exists(m_folder / "sample.db-wal"));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_folder, ec);
+  }
+
+  static std::string Sample() { return std::string(VDV_SOURCE_DIR) + "/data/sample-cities.csv"; }
+  fs::path Path(const std::string& name) const { return m_folder / name; }
+  std::string Uri(const std::string& name) const { return "sqlite:" + Path(name).string(); }
+  // A copy of the sample database under that name.
+  fs::path Copy(const std::string& name) const {
+    fs::copy_file(Path("sample.db"), Path(name), fs::copy_options::overwrite_existing);
+    return Path(name);
+  }
+
+  CommandResult Run(const std::string& uri, std::vector<std::string> args, bool unprivileged = false) const {
+    args.insert(args.begin(), {"--db", uri});
+    return hosttest::FinishVodiduvor(unprivileged ? StartAsUnprivileged(args) : hosttest::StartVodiduvor(args),
+                                     kHangSeconds);
+  }
+  // Every command a user has, on that database.
+  struct Commands {
+    CommandResult show, exportRows, import, init, script;
+  };
+  Commands RunAll(const std::string& uri, bool unprivileged = false) const {
+    return {Run(uri, {"show", "--city-id", "1"}, unprivileged), Run(uri, {"export"}, unprivileged),
+            Run(uri, {"import", Path("more.csv").string()}, unprivileged), Run(uri, {"init"}, unprivileged),
+            Run(uri, {"run", Path("copy.txt").string()}, unprivileged)};
+  }
+
+  fs::path m_folder;
+};
+
+TEST_F(BadDatabaseCommand, AFileThatIsNoDatabaseIsRefusedByEveryCommandAndLeftAsItWas) {
+  struct Case {
+    const char* label;
+    void (*make)(const fs::path& file, const fs::path& sample);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }, "it is a folder"},
+      {"truncated", [](const fs::path& file, const fs::path& sample) {
+         WriteAll(file, ReadAll(sample).substr(0, fs::file_size(sample) / 3));
+       }, "malformed"},
+      {"random bytes", [](const fs::path& file, const fs::path&) {
+         std::string bytes(20000, '\0');
+         unsigned state = 12345;
+         for (char& b : bytes) b = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+         WriteAll(file, bytes);
+       }, "not a database"},
+      {"a text file", [](const fs::path& file, const fs::path&) { WriteAll(file, std::string(9000, 'x') + "\n"); },
+       "not a database"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path file = Path("bad" + std::to_string(n++) + ".db");
+    c.make(file, Path("sample.db"));
+    const std::string before = fs::is_directory(file) ? "" : ReadAll(file);
+    const Commands r = RunAll("sqlite:" + file.string());
+    for (const CommandResult* each : {&r.show, &r.exportRows, &r.import, &r.init, &r.script})
+      ExpectOneLineFailure(*each, c.says);
+    EXPECT_EQ(fs::is_directory(file) ? "" : ReadAll(file), before) << "the file was changed";
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  }
+}
+
+TEST_F(BadDatabaseCommand, AMissingFileOrFolderIsNamedAsSuch) {
+  ExpectOneLineFailure(Run(Uri("no/such/folder/w.db"), {"show", "--city-id", "1"}), "its folder does not exist");
+  ExpectOneLineFailure(Run(Uri("absent.db") + "?mode=ro", {"show", "--city-id", "1"}), "the file does not exist");
+  EXPECT_FALSE(fs::exists(Path("absent.db")));
+}
+
+// An empty file is a database without tables: the commands make it a catalogue.
+TEST_F(BadDatabaseCommand, AnEmptyFileBecomesANewCatalogue) {
+  WriteAll(Path("empty.db"), "");
+  ExpectOneLineFailure(Run(Uri("empty.db"), {"show", "--city-id", "1"}), "no city has the id 1");
+  const CommandResult imported = Run(Uri("empty.db"), {"import", Path("more.csv").string()});
+  EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
+  const CommandResult exported = Run(Uri("empty.db"), {"export"});
+  EXPECT_EQ(exported.exitStatus, 0) << Shown(exported);
+  EXPECT_EQ(hosttest::LineCount(exported.out), 3) << exported.out;
+}
+
+TEST_F(BadDatabaseCommand, AReadOnlyDatabaseIsReadAndEveryWriteIsRefusedLosingNothing) {
+  struct Case {
+    const char* label;
+    std::string uri;
+    bool unprivileged;
+  };
+  const fs::path byPermissions = Copy("permissions.db");
+  ASSERT_EQ(chmod(byPermissions.c_str(), 0444), 0);
+  const fs::path byUri = Copy("uri.db");
+  const Case cases[] = {
+      {"file permissions", "sqlite:" + byPermissions.string(), true},
+      {"?mode=ro", "sqlite:" + byUri.string() + "?mode=ro", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path file = c.unprivileged ? byPermissions : byUri;
+    const std::string rows = Rows(file);
+    const std::string bytes = ReadAll(file);
+    const Commands r = RunAll(c.uri, c.unprivileged);
+    EXPECT_EQ(r.show.exitStatus, 0) << Shown(r.show);
+    EXPECT_NE(r.show.out.find("\"CityName\":\"北京\""), std::string::npos) << Shown(r.show);
+    EXPECT_EQ(r.exportRows.exitStatus, 0) << Shown(r.exportRows);
+    EXPECT_EQ(hosttest::LineCount(r.exportRows.out), 14) << "the header and the 13 sample cities";
+    ExpectOneLineFailure(r.import, "readonly");
+    EXPECT_NE(r.import.err.find("nothing was imported"), std::string::npos) << Shown(r.import);
+    EXPECT_EQ(r.init.exitStatus, 0) << "the tables are there: " << Shown(r.init);
+    EXPECT_EQ(r.script.exitStatus, 0) << Shown(r.script);
+    EXPECT_NE(r.script.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(r.script);
+    EXPECT_EQ(Rows(file), rows);
+    EXPECT_EQ(ReadAll(file), bytes);
+  }
+}
+
+// Another process holds the write lock: readers go on at once; a writer waits for the busy
+// timeout (5 s), then fails saying that the database is locked, and nothing is lost. Both journal
+// modes: WAL (the files this system makes) and a rollback journal (a file from elsewhere).
+TEST_F(BadDatabaseCommand, AWriterWaitsForTheBusyTimeoutOfALockedDatabaseThenFailsClearly) {
+  const fs::path wal = Copy("wal.db");
+  const fs::path rollback = Copy("rollback.db");
+  Exec(rollback, "pragma journal_mode=delete");
+  for (const fs::path& file : {wal, rollback}) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string rows = Rows(file);
+    {
+      WriteLockHolder holder(file);
+      ASSERT_TRUE(holder.IsLocked());
+      const std::string uri = "sqlite:" + file.string();
+      const auto started = std::chrono::steady_clock::now();
+      hosttest::RunningCommand import = hosttest::StartVodiduvor({"--db", uri, "import", Path("more.csv").string()});
+      hosttest::RunningCommand script = hosttest::StartVodiduvor({"--db", uri, "run", Path("copy.txt").string()});
+      const CommandResult show = Run(uri, {"show", "--city-id", "1"});
+      EXPECT_EQ(show.exitStatus, 0) << "a reader is not blocked: " << Shown(show);
+      const CommandResult imported = hosttest::FinishVodiduvor(import, kHangSeconds);
+      const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      const CommandResult copied = hosttest::FinishVodiduvor(script, kHangSeconds);
+
+      ExpectOneLineFailure(imported, "database is locked: another connection holds it (waited 5000 ms)");
+      EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
+      EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
+      EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);
+      EXPECT_NE(copied.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(copied);
+    }
+    EXPECT_EQ(Rows(file), rows) << "the other process rolled back; nothing of ours was stored either";
+  }
+}
+
+TEST_F(BadDatabaseCommand, AMissingWeatherTableIsMadeAgainOrNamedWhenTheFileIsReadOnly) {
+  const fs::path file = Copy("missing.db");
+  Exec(file, "drop table Weather");
+  const std::string rows = Rows(file);
+
+  // Read-only: nothing can be made; every command that needs the table says which is missing.
+  const std::string readOnly = "sqlite:" + file.string() + "?mode=ro";
+  ExpectOneLineFailure(Run(readOnly, {"show", "--city-id", "1"}), "no such table: Weather");
+  ExpectOneLineFailure(Run(readOnly, {"export"}), "no such table: Weather");
+  ExpectOneLineFailure(Run(readOnly, {"init"}), "cannot create the table Weather");
+  ExpectOneLineFailure(Run(readOnly, {"import", Path("more.csv").string()}), "no such table: Weather");
+  EXPECT_EQ(Rows(file), rows);
+
+  // Writable: the table is made again, empty; the other tables keep their rows.
+  const CommandResult show = Run("sqlite:" + file.string(), {"show", "--city-id", "1"});
+  EXPECT_EQ(show.exitStatus, 0) << Shown(show);
+  EXPECT_NE(show.out.find("\"XjDqy\":0.0,"), std::string::npos) << "the reset record: " << show.out;
+  const std::string after = Rows(file);
+  EXPECT_EQ(after.substr(0, after.find("[Weather]")), rows.substr(0, rows.find("[Weather]")));
+  EXPECT_NE(after.find("[Weather]\n[WeatherNew]"), std::string::npos) << "an empty design-code table";
+}
+
+TEST_F(BadDatabaseCommand, AColumnOfTheWrongTypeIsReportedAndLosesNothing) {
+  // A strict table whose DjDqy is an integer: a pressure of 1000.5 hPa cannot be stored.
+  const fs::path strict = Copy("strict.db");
+  std::string columns = "ID integer primary key autoincrement, CId integer, DistrictCode integer, WD real, JD real, "
+                        "DjDqy integer, XjDqy real";
+  Exec(strict, "alter table Weather rename to OldWeather; create table Weather (" + columns +
+                   ") strict; insert into Weather select ID, CId, DistrictCode, WD, JD, cast(DjDqy as integer), XjDqy "
+                   "from OldWeather; drop table OldWeather");
+  const std::string rows = Rows(strict);
+  const CommandResult imported = Run("sqlite:" + strict.string(), {"import", Path("more.csv").string()});
+  ExpectOneLineFailure(imported, "cannot store REAL value in INTEGER column Weather.DjDqy");
+  EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
+  EXPECT_EQ(Rows(strict), rows);
+  EXPECT_EQ(Run("sqlite:" + strict.string(), {"show", "--city-id", "1"}).exitStatus, 0);
+
+  // A text where a number belongs: the city shows no value there; an export, which would write 0
+  // for it, is refused naming the row; neither changes anything.
+  const fs::path text = Copy("text.db");
+  Exec(text, "update Weather set XjDqy = 'n/a' where CId = 1");
+  const std::string textRows = Rows(text);
+  const CommandResult show = Run("sqlite:" + text.string(), {"show", "--city-id", "1"});
+  EXPECT_EQ(show.exitStatus, 0) << Shown(show);
+  EXPECT_NE(show.out.find("\"XjDqy\":0.0,"), std::string::npos) << show.out;
+  const CommandResult exported = Run("sqlite:" + text.string(), {"export"});
+  ExpectOneLineFailure(exported, "cannot read the weather row of \"中国/北京/北京\" in Weather");
+  EXPECT_TRUE(exported.out.empty()) << "no half export: " << exported.out;
+  EXPECT_EQ(Rows(text), textRows);
+}
+
+}  // namespace
