@@ -21,7 +21,8 @@ INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const
   dialog.m_country = country;
   dialog.m_province = province;
   dialog.m_city = city;
-  dialog.m_nDataSource = data.DataSource;
+  // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
+  dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
   const INT_PTR result = dialog.DoModal();
   AfxSetResourceHandle(hostResources);

@@ -12,20 +12,19 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 
 #include "admin/VODiduvorDataAdmin.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/StatementTrace.h"
+#include "support/GeneratedCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // --- Heap accounting: live bytes of blocks made by operator new ---------------------------------
@@ -80,85 +79,13 @@ void Check(bool ok, const char* what) {
 
 // The catalogue file, made once per process: tables by the settings, rows by plain sqlite3.
 // Ids are given in an order other than the rows' so that the queries really sort.
-class Catalogue {
- public:
-  static Catalogue& Get() {
-    static Catalogue catalogue;
-    return catalogue;
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  Catalogue() {
-    char folder[] = "/tmp/vodiduvor-bench-XXXXXX";
-    Check(mkdtemp(folder) != nullptr, "cannot make a temporary folder");
-    m_folder = folder;
-    m_path = m_folder + "/weather.db";
-    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-    Check(settings->SetConnectionUri(CString("sqlite:" + m_path)) != 0, "bad connection URI");
-    Check(settings->GetUserDatabase()->IsOpen() != 0, "cannot create the catalogue's tables");
-    Fill(settings);
-  }
-  ~Catalogue() {
-    CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri("sqlite::memory:");
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
-  }
-
-  void Fill(CQVDBGlobalSetting* settings) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(m_path.c_str(), &db) == SQLITE_OK, "cannot open the catalogue");
-    sqlite3_busy_timeout(db, 5000);
-    Check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    auto prepare = [&](const std::string& sql) {
-      sqlite3_stmt* statement = nullptr;
-      Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK, sql.c_str());
-      return statement;
-    };
-    sqlite3_stmt* country = prepare("insert into " + settings->GetCountryTableName().str() + " (Id,Name) values (?,?)");
-    sqlite3_stmt* province =
-        prepare("insert into " + settings->GetProvinceTableName().str() + " (Id,CId,Name) values (?,?,?)");
-    sqlite3_stmt* city = prepare("insert into " + settings->GetCityTableName().str() + " (Id,PId,Name) values (?,?,?)");
-    auto run = [&](sqlite3_stmt* statement) {
-      Check(sqlite3_step(statement) == SQLITE_DONE, sqlite3_errmsg(db));
-      sqlite3_reset(statement);
-    };
-    const int provinces = kCountries * kProvincesPerCountry;
-    for (int c = 0; c < kCountries; ++c) {
-      const int countryId = kCountries - c;  // descending: the country query sorts
-      const std::string name = "国家" + std::to_string(countryId);
-      sqlite3_bind_int(country, 1, countryId);
-      sqlite3_bind_text(country, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-      run(country);
-      for (int p = 0; p < kProvincesPerCountry; ++p) {
-        // Interleaved over the countries: province ids of one country are not contiguous.
-        const int provinceId = 1 + p * kCountries + c;
-        const std::string provinceName = "省份" + std::to_string(provinceId);
-        sqlite3_bind_int(province, 1, provinceId);
-        sqlite3_bind_int(province, 2, countryId);
-        sqlite3_bind_text(province, 3, provinceName.c_str(), -1, SQLITE_TRANSIENT);
-        run(province);
-        for (int k = 0; k < kCitiesPerProvince; ++k) {
-          const int cityId = 1 + k * provinces + (provinceId - 1);
-          const std::string cityName = "城市" + std::to_string(cityId);
-          sqlite3_bind_int(city, 1, cityId);
-          sqlite3_bind_int(city, 2, provinceId);
-          sqlite3_bind_text(city, 3, cityName.c_str(), -1, SQLITE_TRANSIENT);
-          run(city);
-        }
-      }
-    }
-    sqlite3_finalize(country);
-    sqlite3_finalize(province);
-    sqlite3_finalize(city);
-    Check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-    Check(sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr) == SQLITE_OK, "analyze");
-    sqlite3_close(db);
-  }
-
-  std::string m_folder;
-  std::string m_path;
-};
+const vdvbench::GeneratedCatalogue& TheCatalogue() {
+  static const vdvbench::GeneratedCatalogue catalogue({.countries = kCountries,
+                                                       .provincesPerCountry = kProvincesPerCountry,
+                                                       .citiesPerProvince = kCitiesPerProvince,
+                                                       .ids = vdvbench::IdOrder::Shuffled});
+  return catalogue;
+}
 
 // The floor: the build's three queries read with plain sqlite3 prepared statements on a
 // connection of its own, every id and name taken from each row.
@@ -251,14 +178,14 @@ long long NameHeapBytes(const Node* node) {
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_RawRead(benchmark::State& state) {
-  RawReader reader(Catalogue::Get().Path());
+  RawReader reader(TheCatalogue().Path());
   long long checksum = 0;
   for (auto _ : state) benchmark::DoNotOptimize(reader.Read(checksum));
   state.counters["rows"] = static_cast<double>(reader.Read(checksum));
 }
 
 void BM_GetCityNodes(benchmark::State& state) {
-  Catalogue::Get();
+  TheCatalogue();
   CVODiduvorDataAdmin admin;
   for (auto _ : state) benchmark::DoNotOptimize(admin.GetCityNodes(1));
   state.counters["nodes"] = static_cast<double>(CountNodes(admin.GetCityNodes(0)));
@@ -266,7 +193,7 @@ void BM_GetCityNodes(benchmark::State& state) {
 
 // Raw read and build alternate in each iteration, so that both see the same machine state.
 void BM_TreeBuildBesideRawRead(benchmark::State& state) {
-  RawReader reader(Catalogue::Get().Path());
+  RawReader reader(TheCatalogue().Path());
   CVODiduvorDataAdmin admin;
   admin.GetCityNodes(1);  // warm: page cache and prepared statements
   long long checksum = 0;

@@ -6,14 +6,15 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "records/QVCity.h"
 #include "records/VODiduvor.h"
+#include "support/GeneratedCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
@@ -22,17 +23,8 @@ constexpr int kProvinces = 100;
 constexpr int kCitiesPerProvince = 1000;
 constexpr int kCities = kProvinces * kCitiesPerProvince;
 
-const char* const kWeatherColumns[] = {
-    "CId", "DistrictCode", "WD", "JD", "DjDqy", "XjDqy", "DjCnSwGqWd", "DjKtSwGqWd", "XjKtSwGqWd", "XjKtRPjWd",
-    "XjJsRJC", "XjKtSwSqWd", "ZlYPjXdSd", "ZRYPjXdSd", "DjSwZdFxPjFs", "XjSwPjFs", "XjKtDqTmDDj", "XjTfSwGqWd",
-    "XjTfSwXdSd", "DjTfSwGqWd", "DjKtSwXdSd", "DjSwPjFs", "DjLfStCxXz_N", "DjLfStCxXz_NE", "DjLfStCxXz_E",
-    "DjLfStCxXz_SE", "DjLfStCxXz_S", "DjLfStCxXz_SW", "DjLfStCxXz_W", "DjLfStCxXz_NW", "DBMNPJWD", "DBMZRYPJWD",
-    "DBMZLYPJWD",
-};
-
 struct Store {
-  std::string folder;
-  std::string path;
+  std::unique_ptr<vdvbench::GeneratedCatalogue> catalogue;
   sqlite3* raw = nullptr;  // the floor: a connection of its own, same pragmas
 };
 
@@ -50,49 +42,44 @@ void Check(bool ok, const char* what) {
 
 void Exec(sqlite3* db, const std::string& sql) { Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sql.c_str()); }
 
+// One country (中国) of 100 provinces (省1 … 省100) of 1,000 cities (城市0 … 城市99999), ids in
+// row order, a weather row for every city.
+std::string ChinaName(long long) { return "中国"; }
+std::string ProvinceName(long long id) { return "省" + std::to_string(id); }
+std::string CityName(long long id) { return "城市" + std::to_string(id - 1); }
+
 void BuildStore(const char* synchronous) {
   Store& s = TheStore();
-  char pattern[] = "/tmp/vdv-bench-XXXXXX";
-  Check(mkdtemp(pattern) != nullptr, "temporary folder");
-  s.folder = pattern;
-  s.path = s.folder + "/weather.db";
-  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-  settings->SetConnectionUri(CString("sqlite:" + s.path));
-  Ostrel::CADODatabase* db = settings->GetUserDatabase();
+  s.catalogue = std::make_unique<vdvbench::GeneratedCatalogue>(vdvbench::CatalogueShape{
+      .countries = 1,
+      .provincesPerCountry = kProvinces,
+      .citiesPerProvince = kCitiesPerProvince,
+      .ids = vdvbench::IdOrder::Sequential,
+      .weather = vdvbench::WeatherRows::EveryCity,
+      .analyze = false,
+      .countryName = ChinaName,
+      .provinceName = ProvinceName,
+      .cityName = CityName,
+  });
+  Ostrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
   Check(db->IsOpen(), "opening the store");
   Check(db->RunStatement(CString("pragma synchronous=") + synchronous) != 0, "synchronous");
   Check(db->RunStatement("pragma cache_size=-65536") != 0, "cache size");  // KiB
 
-  Check(sqlite3_open_v2(s.path.c_str(), &s.raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
+  Check(sqlite3_open_v2(s.catalogue->Path().c_str(), &s.raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK,
         "raw connection");
   sqlite3_busy_timeout(s.raw, 5000);
   Exec(s.raw, "pragma journal_mode=WAL");
   Exec(s.raw, std::string("pragma synchronous=") + synchronous);
   Exec(s.raw, "pragma cache_size=-65536");
-
-  Exec(s.raw, "begin");
-  Exec(s.raw, "insert into Country (Name) values ('中国')");
-  Exec(s.raw, "with recursive n(i) as (select 1 union all select i+1 from n where i<" + std::to_string(kProvinces) +
-                  ") insert into Province (CId, Name) select 1, '省'||i from n");
-  Exec(s.raw, "with recursive n(i) as (select 0 union all select i+1 from n where i<" + std::to_string(kCities - 1) +
-                  ") insert into City (PId, Name) select 1 + i / " + std::to_string(kCitiesPerProvince) +
-                  ", '城市'||i from n");
-  std::string weather = "insert into Weather (CId";
-  std::string select = "select Id";
-  for (std::size_t c = 1; c < std::size(kWeatherColumns); ++c) {
-    weather += std::string(",") + kWeatherColumns[c];
-    select += ", (Id % 97) + " + std::to_string(c) + ".25";
-  }
-  Exec(s.raw, weather + ") " + select + " from City");
-  Exec(s.raw, "commit");
 }
 
 void RemoveStore() {
   Store& s = TheStore();
   sqlite3_close_v2(s.raw);
-  CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri("sqlite::memory:");
-  std::error_code ec;
-  std::filesystem::remove_all(s.folder, ec);
+  s.raw = nullptr;
+  s.catalogue.reset();
 }
 
 // Rows that a benchmark added are removed after it, so that every run meets the same table.
@@ -284,7 +271,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+      if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || runs.size() == 1)
         m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
@@ -309,18 +296,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_AddNewCity_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AddNewCity_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_ModuleFormattedSql)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWeather_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAllLocations_Module)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAllLocations_Raw)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
   // Both connections commit with the same durability; "full" is the store's default, "normal"
   // (the default here) keeps disk flushes from hiding the code's own cost.
   const char* synchronous = std::getenv("VDV_BENCH_SYNCHRONOUS");
+  // A fixed iteration count (VDV_BENCH_ITERATIONS) makes runs comparable under an instruction
+  // counter such as callgrind.
+  const char* fixedIterations = std::getenv("VDV_BENCH_ITERATIONS");
+  const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+      {"BM_AddNewCity_Module", BM_AddNewCity_Module},
+      {"BM_AddNewCity_Raw", BM_AddNewCity_Raw},
+      {"BM_ReadWeather_Module", BM_ReadWeather_Module},
+      {"BM_ReadWeather_ModuleFormattedSql", BM_ReadWeather_ModuleFormattedSql},
+      {"BM_ReadWeather_Raw", BM_ReadWeather_Raw},
+      {"BM_ReadAllLocations_Module", BM_ReadAllLocations_Module},
+      {"BM_ReadAllLocations_Raw", BM_ReadAllLocations_Raw},
+  };
+  for (const auto& [name, function] : benchmarks) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    if (fixedIterations && *fixedIterations) {
+      b->Iterations(std::atoll(fixedIterations))->Repetitions(1);
+    } else {
+      b->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   BuildStore(synchronous && *synchronous ? synchronous : "normal");
   RatioReporter reporter;

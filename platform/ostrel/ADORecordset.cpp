@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "ostrel/StatementTrace.h"
 #include "ostrel/detail/Backend.h"
@@ -19,13 +20,17 @@ struct CADORecordset::Cell {
 
 namespace {
 
+// ASCII case folding: column names are SQL identifiers, and the locale must not matter.
+inline char FoldCase(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
 bool EqualsLower(const std::string& lower, const char* name) {
+  const std::size_t size = lower.size();
+  const char* folded = lower.data();
   std::size_t i = 0;
   for (; name[i]; ++i) {
-    if (i >= lower.size()) return false;
-    if (static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))) != lower[i]) return false;
+    if (i >= size || FoldCase(name[i]) != folded[i]) return false;
   }
-  return i == lower.size();
+  return i == size;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -189,7 +194,6 @@ BOOL CADORecordset::Open(CADODatabase* database, const CString& sql, const Param
   m_nColumnCount = m_cursor->ColumnCount();
   m_pOpenedOn = database;
   database->Register(this);
-  m_sql = sql.str();
   return TRUE;
 }
 
@@ -197,7 +201,6 @@ void CADORecordset::CloseRecordset() {
   if (m_pOpenedOn) m_pOpenedOn->Unregister(this);
   m_cursor.reset();  // returns the statement to the connection's cache
   m_pOpenedOn = nullptr;
-  m_sql.clear();
   m_baseTable.clear();
   ClearWrites();
   m_rowState = RowState::None;
@@ -318,11 +321,17 @@ int CADORecordset::MoveToNext() {
 
 int CADORecordset::FindColumn(const char* name) {
   if (!m_cursor || !name) return -1;
-  const std::vector<std::string>& names = m_cursor->LowerColumnNames();
+  const std::vector<std::string>& names = m_cursor->ColumnNames();
+  const std::vector<std::string>& lowerNames = m_cursor->LowerColumnNames();
   const int count = static_cast<int>(names.size());
-  for (int step = 0; step < count; ++step) {
-    int index = (m_nNameHint + step) % count;
-    if (EqualsLower(names[static_cast<std::size_t>(index)], name)) {
+  const std::size_t length = std::strlen(name);
+  // Reads usually follow the column order, so the column after the last one found comes first;
+  // the name as the engine spells it is tried before the case-folded comparison.
+  int index = m_nNameHint < count ? m_nNameHint : 0;
+  for (int step = 0; step < count; ++step, index = index + 1 < count ? index + 1 : 0) {
+    const std::string& exact = names[static_cast<std::size_t>(index)];
+    if (exact.size() != length) continue;
+    if (std::memcmp(exact.data(), name, length) == 0 || EqualsLower(lowerNames[static_cast<std::size_t>(index)], name)) {
       m_nNameHint = index + 1 < count ? index + 1 : 0;
       return index;
     }
@@ -520,9 +529,9 @@ int CADORecordset::Write(const char* name, Value value) {
 bool CADORecordset::EnsureBaseTable() {
   if (!m_baseTable.empty()) return true;
   std::string why;
-  m_baseTable = FindBaseTable(m_sql, why);
+  m_baseTable = FindBaseTable(m_cursor->Sql(), why);
   if (m_baseTable.empty()) {
-    SetError("rows of this query cannot be stored: " + why + " (statement: " + m_sql + ")");
+    SetError("rows of this query cannot be stored: " + why + " (statement: " + m_cursor->Sql() + ")");
     return false;
   }
   return true;
@@ -589,7 +598,7 @@ int CADORecordset::CommitRow() {
 
   if (columns.empty()) return 1;
   if (idColumn < 0) {
-    SetError("the query has no ID column, so its row cannot be updated (statement: " + m_sql + ")");
+    SetError("the query has no ID column, so its row cannot be updated (statement: " + m_cursor->Sql() + ")");
     return 0;
   }
   Cell idCell;

@@ -96,7 +96,6 @@ class CADORecordset {
   CADODatabase* m_pDatabase = nullptr;    // bound database, not owned
   CADODatabase* m_pOpenedOn = nullptr;    // database of the open result, not owned
   std::unique_ptr<detail::Cursor> m_cursor;
-  std::string m_sql;
   std::string m_baseTable;
   std::vector<std::optional<Value>> m_written;  // per column: values known from writes
   std::vector<char> m_dirty;                    // per column: written since the last commit

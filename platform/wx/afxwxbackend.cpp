@@ -184,14 +184,12 @@ void CWxBackendImpl::ScheduleSettle() {
 
 void CWxBackendImpl::SettleNow() {
   m_bSettleScheduled = false;
-  ++m_nSettling;
   // Posted messages first (their handlers change the models), then paints, colours and the views.
   for (int round = 0; round < 100 && AfxHasPostedMessages(); ++round) AfxDispatchPostedMessages();
   for (CWxDialogView* view : DialogViews()) {
     // A handler run here may open or close dialogs; only views still open are settled.
     if (FindDialogView(view->Handle()) == view) view->Settle();
   }
-  --m_nSettling;
   if (AfxHasPostedMessages()) ScheduleSettle();
 }
 

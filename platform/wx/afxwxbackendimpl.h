@@ -33,6 +33,8 @@ class CWxBackendImpl {
   void ScheduleSettle();
   // The same, now.
   void SettleNow();
+  // Whether idle work is still to come (the views may lag behind their models until it ran).
+  bool IsSettlePending() const { return m_bSettleScheduled; }
 
   // Open dialog views, outermost first.
   std::vector<CWxDialogView*> DialogViews() const;
@@ -56,7 +58,6 @@ class CWxBackendImpl {
   std::vector<ModalEntry> m_modal;
   std::vector<MessageBoxRecord> m_boxes;
   bool m_bSettleScheduled = false;
-  int m_nSettling = 0;
   // Dialog base units by face, points, weight and italic.
   mutable std::map<std::tuple<std::string, int, int, bool>, CSize> m_baseUnits;
 };

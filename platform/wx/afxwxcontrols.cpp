@@ -71,6 +71,16 @@ void CWxControlView::SyncColours(CWnd& model) {
   window->Refresh();
 }
 
+void CWxControlView::ReapplyColours() {
+  CWnd* model = Model();
+  wxWindow* window = Window();
+  if (model == nullptr || window == nullptr) return;
+  // The toolkit skips a colour it holds already; clear it so it is drawn again.
+  window->SetForegroundColour(wxNullColour);
+  window->SetBackgroundColour(wxNullColour);
+  SyncColours(*model);
+}
+
 void CWxControlView::RequestFlush() {
   if (m_bFlushRequested) return;
   m_bFlushRequested = true;
@@ -208,11 +218,12 @@ CWxButtonView::CWxButtonView(CWxDialogView& owner, CWnd& model, wxWindow* parent
 }
 
 void CWxButtonView::SyncAll(CWnd& model) {
-  CWxControlView::SyncAll(model);
   SyncText(model);
   SyncCheck(model);
   SyncImage(model);
   SyncLook(model);
+  // Last: a new caption would drop the colours it was given.
+  CWxControlView::SyncAll(model);
 }
 
 void CWxButtonView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) {
@@ -231,7 +242,11 @@ void CWxButtonView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR it
 void CWxButtonView::SyncText(CWnd& model) {
   // A button made for an image alone keeps it alone.
   if (dynamic_cast<wxBitmapButton*>(m_window) != nullptr) return;
-  m_window->SetLabel(LabelText(model, false));
+  wxString text = LabelText(model, false);
+  if (m_window->GetLabel() == text) return;
+  m_window->SetLabel(text);
+  // A group box's caption is a new toolkit label that has not had the colours yet.
+  if (m_kind == Kind::GroupBox) ReapplyColours();
 }
 
 void CWxButtonView::SyncCheck(CWnd& model) {
@@ -341,8 +356,8 @@ CWxStaticView::CWxStaticView(CWxDialogView& owner, CWnd& model, wxWindow* parent
 }
 
 void CWxStaticView::SyncAll(CWnd& model) {
-  CWxControlView::SyncAll(model);
   SyncText(model);
+  CWxControlView::SyncAll(model);
 }
 
 void CWxStaticView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) {

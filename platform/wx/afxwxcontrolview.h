@@ -34,6 +34,9 @@ class CWxControlView {
   virtual void Flush() {}
   // Commits what the user is typing in the view, before the dialog acts on other input.
   virtual void CommitEdits() {}
+  // Draws the colours the model recorded again (a group box's caption takes them only once it is
+  // on the screen).
+  void ReapplyColours();
 
  protected:
   // Position, size, enabled and visible state, and the colours recorded from OnCtlColor.

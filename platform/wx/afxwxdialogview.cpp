@@ -63,6 +63,8 @@ void CWxDialogView::Build() {
   PlaceWindow(*model);
 
   for (CWnd* child : model->GetChildWindows()) CreateView(*child);
+  // The colours the dialog gives its controls are there from the first paint.
+  model->QueryControlColors();
   for (const auto& view : m_views) {
     if (CWnd* control = view->Model()) view->SyncAll(*control);
   }
@@ -72,6 +74,11 @@ void CWxDialogView::Build() {
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
   m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
   m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
+  m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    event.Skip();
+    m_bPainted = true;
+  });
+
 }
 
 void CWxDialogView::CreateView(CWnd& control) {
@@ -201,8 +208,42 @@ void CWxDialogView::OnMove(wxMoveEvent& event) {
   --m_nPlacing;
 }
 
+void CWxDialogView::MoveFocusFrom(CWxControlView& from, bool forward) {
+  // The views in tab order (the model's child order) that take the focus from the keyboard.
+  std::vector<CWxControlView*> order;
+  for (const auto& view : m_views) {
+    wxWindow* window = view->Window();
+    CWnd* model = view->Model();
+    if (window == nullptr || model == nullptr || !window->IsShown() || !window->IsEnabled()) continue;
+    if (view.get() != &from && !window->AcceptsFocusFromKeyboard() && dynamic_cast<CWxGridView*>(view.get()) == nullptr) continue;
+    // Of a group of radio buttons only the checked one takes the focus, as Tab does on the platform.
+    auto* radio = dynamic_cast<CWxButtonView*>(view.get());
+    if (radio != nullptr && radio->GetKind() == CWxButtonView::Kind::Radio && model->GetButtonCheck() != BST_CHECKED &&
+        view.get() != &from) {
+      continue;
+    }
+    order.push_back(view.get());
+  }
+  auto self = std::find(order.begin(), order.end(), &from);
+  if (self == order.end() || order.size() < 2) return;
+  std::size_t index = static_cast<std::size_t>(self - order.begin());
+  std::size_t next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+  order[next]->Window()->SetFocusFromKbd();
+}
+
 void CWxDialogView::OnCharHook(wxKeyEvent& event) {
   int key = event.GetKeyCode();
+  if (key == WXK_TAB && !m_bClosing && !event.ControlDown() && !event.AltDown()) {
+    // The grid's own Tab handling stays inside it; from the grid, Tab goes to the next control.
+    CWxControlView* view = FindViewOfWindow(wxWindow::FindFocus());
+    if (auto* grid = dynamic_cast<CWxGridView*>(view)) {
+      grid->CommitEdits();
+      MoveFocusFrom(*grid, !event.ShiftDown());
+      return;
+    }
+    event.Skip();
+    return;
+  }
   bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
   bool escape = key == WXK_ESCAPE;
   if (m_bClosing || (!enter && !escape) || event.HasAnyModifiers()) {

@@ -44,6 +44,8 @@ class CWxDialogView {
   // The model ended while a window above this one was still open; the loop ends when it is on top.
   bool IsEndPending() const { return m_bEndPending; }
   void SetEndPending() { m_bEndPending = true; }
+  // Whether the toolkit has drawn the dialog at least once since it was shown.
+  bool HasBeenPainted() const { return m_bPainted; }
   // True while the windows are being destroyed: handlers then do nothing.
   bool IsClosing() const { return m_bClosing; }
 
@@ -70,6 +72,8 @@ class CWxDialogView {
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
   void PlaceWindow(CDialog& model);
+  // Tab out of a view whose toolkit window keeps Tab to itself.
+  void MoveFocusFrom(CWxControlView& from, bool forward);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMove(wxMoveEvent& event);
@@ -86,6 +90,7 @@ class CWxDialogView {
   bool m_bRunning = false;
   bool m_bEndPending = false;
   bool m_bClosing = false;
+  bool m_bPainted = false;
   int m_nPlacing = 0;  // >0 while the view moves its own window
 };
 

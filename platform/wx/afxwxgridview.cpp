@@ -51,7 +51,7 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                         wxBORDER_NONE | wxTAB_TRAVERSAL);
   m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxBORDER_THEME | wxTAB_TRAVERSAL);
+                              wxPG_DEFAULT_STYLE | wxBORDER_THEME | wxTAB_TRAVERSAL);
   m_grid->SetFont(owner.Font());
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
@@ -81,6 +81,13 @@ void CWxGridView::Layout() {
     m_help->SetSize(3, size.y - helpHeight + 3, std::max(size.x - 6, 1), helpHeight - 6);
   }
   m_grid->SetSize(0, 0, size.x, std::max(size.y - helpHeight, 1));
+}
+
+void CWxGridView::FitSplitter() {
+  // The captions in full where they fit; the values keep at least a third of the width.
+  m_grid->SetSplitterLeft();
+  int width = m_grid->GetClientSize().x;
+  if (width > 0 && m_grid->GetSplitterPosition() > width * 2 / 3) m_grid->SetSplitterPosition(width * 2 / 3);
 }
 
 void CWxGridView::SyncAll(CWnd& model) {
@@ -184,6 +191,7 @@ void CWxGridView::Rebuild(CPropertyGrid& model) {
       m_grid->Collapse(heading);
     }
   }
+  FitSplitter();
   m_grid->Thaw();
   --m_nSyncing;
   m_bStructureDirty = false;

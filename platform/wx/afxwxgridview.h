@@ -45,6 +45,7 @@ class CWxGridView final : public CWxControlView {
   void SyncSelection(CPropertyGrid& model);
   void SyncLook(CPropertyGrid& model);
   void Layout();
+  void FitSplitter();
   void ShowHelp();
 
   void OnChanging(wxPropertyGridEvent& event);

@@ -88,6 +88,10 @@ CWxMessageBox::CWxMessageBox(wxWindow* parent, const MessageBoxRequest& request,
 
   m_window->Bind(wxEVT_CHAR_HOOK, &CWxMessageBox::OnCharHook, this);
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxMessageBox::OnClose, this);
+  m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    event.Skip();
+    m_bPainted = true;
+  });
   // Focus starts on the default button, so Enter answers it.
   m_window->Bind(wxEVT_INIT_DIALOG, [this, defaultAnswer](wxInitDialogEvent& event) {
     event.Skip();

@@ -28,6 +28,8 @@ class CWxMessageBox {
   const MessageBoxRequest& Request() const { return m_request; }
   // The button of an answer; null when the box has none.
   wxButton* ButtonFor(int answer) const;
+  // Whether the toolkit has drawn the box at least once.
+  bool HasBeenPainted() const { return m_bPainted; }
   // The answer a key or the close box gives; 0 when it gives none.
   int EscapeAnswer() const;
 
@@ -40,6 +42,7 @@ class CWxMessageBox {
   wxDialog* m_window = nullptr;  // owned
   std::map<int, wxButton*> m_buttons;
   int m_nAnswer = 0;
+  bool m_bPainted = false;
 };
 
 // The label of an answer's button.

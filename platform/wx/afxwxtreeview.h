@@ -1,76 +1,110 @@
 #pragma once
-// The view of a tree control model (CTreeCtrl, CMutiTreeCtrl with its context menu) on a
-// wxTreeCtrl. Items are made lazily: the children of a collapsed item are inserted when it is first
-// expanded, or when the selection lies below it; the button of an item with children shows
-// either way, so the tree looks and behaves the same. The selected item is always made and shown,
-// its ancestors expanded in the view, as the platform's tree does when it selects an item.
+// The view of a tree control model (CTreeCtrl, CMutiTreeCtrl with its context menu) on the
+// toolkit's native tree (wxDataViewCtrl, a GtkTreeView). The toolkit reads the model's items
+// directly through a wxDataViewModel whose items are the model's HTREEITEM handles, so nothing is
+// copied: the children of an item are read when the toolkit first shows them (an item is unfolded,
+// or the selection lies below it), and the toolkit measures only the rows it draws.
 //
-// Input: a click on an item's text or icon, a double click, a right click (and the context-menu
-// key), the expand buttons and the keyboard (arrows move the selection, left and right fold and
-// unfold) all go to the model's User* operations or SelectItem.
+// The view shows what the model holds: its items, their texts, which items are expanded, the
+// selection. The selection's ancestors are unfolded in the view, as the platform's tree does when
+// it selects an item.
+//
+// Input: a click on a row's text, a double click (which also folds or unfolds, as on the
+// platform), a right click (and the context-menu key), the expanders and the keyboard (the arrows,
+// Home, End and the page keys move the selection along the rows shown; Right unfolds or goes to the
+// first child, Left folds or goes to the parent) all go to the model's User* operations or
+// SelectItem; the view then follows the model.
 
 #include <unordered_map>
+#include <vector>
 
+#include <wx/dataview.h>
 #include <wx/menu.h>
-#include <wx/treectrl.h>
 
 #include "afx/afxtree.h"
 #include "wx/afxwxcontrolview.h"
 
 namespace afxwx {
 
+class CTreeViewModel;
+
 class CWxTreeView final : public CWxControlView {
  public:
   CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent);
+  ~CWxTreeView() override;
 
-  wxWindow* Window() const override { return m_tree; }
-  wxTreeCtrl* Tree() const { return m_tree; }
+  wxWindow* Window() const override { return m_view; }
+  wxDataViewCtrl* Tree() const { return m_view; }
   void SyncAll(CWnd& model) override;
   void OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) override;
   void Flush() override;
 
-  // The toolkit item showing a model item; invalid while the item is not made (its parent was
-  // never expanded). MakeItem makes it and its ancestors.
-  wxTreeItemId FindViewItem(HTREEITEM item) const;
-  wxTreeItemId MakeViewItem(HTREEITEM item);
-  HTREEITEM ModelItemOf(const wxTreeItemId& id) const;
-  // How many model items have a toolkit item now.
-  std::size_t MadeItemCount() const { return m_toView.size(); }
+  // How many model items the toolkit has asked for so far (children lists it read): the tree is
+  // read as far as it is shown, not as far as the model goes.
+  std::size_t ItemsRead() const;
+  // Whether the view shows item unfolded.
+  bool IsExpandedInView(HTREEITEM item) const;
+  // The model item the view shows selected; null for none.
+  HTREEITEM SelectedInView() const;
+  // Screen rectangles: a row's text, and the point of its expander. False for an item whose row
+  // is not on the screen (a folded ancestor, or scrolled away).
+  bool ItemScreenRect(HTREEITEM item, wxRect* rect);
+  bool ExpanderScreenPoint(HTREEITEM item, wxPoint* point);
+  // Scrolls the rows so that item's row is on the screen (its ancestors unfold in the view).
+  void ScrollIntoView(HTREEITEM item);
   // The context menu being shown (while the user chooses); null otherwise.
   wxMenu* OpenContextMenu() const { return m_pOpenMenu; }
 
+  // The toolkit's raw left-button and key input on the tree (GTK signal handlers); true when
+  // handled.
+  // x, y in the rows' window; time in ms of the toolkit's clock.
+  bool OnButtonPress(int button, double x, double y, unsigned int time);
+  bool OnKeyPress(unsigned int keyval, unsigned int modifiers);
+
  private:
   CTreeCtrl* TreeModel() const;
-  void Rebuild(CTreeCtrl& model);
-  void MakeChildren(CTreeCtrl& model, HTREEITEM parent, const wxTreeItemId& parentId);
-  void EnsureChildrenMade(CTreeCtrl& model, HTREEITEM item);
+  void Reload(CTreeCtrl& model);
+  void ExpandAsModel(CTreeCtrl& model, HTREEITEM parent);
   void SyncItem(CTreeCtrl& model, HTREEITEM item);
   void SyncSelection(CTreeCtrl& model);
+  void SetViewExpanded(HTREEITEM item, bool expanded);
+  // The rows as shown: the next and previous one (null at the ends), and how many fit the view.
+  HTREEITEM NextShown(CTreeCtrl& model, HTREEITEM item) const;
+  HTREEITEM PreviousShown(CTreeCtrl& model, HTREEITEM item) const;
+  int RowsPerPage() const;
+  // The model item of a row at a point of the tree's bin window; whether the point is on the
+  // row's text (else on its expander or indent).
+  HTREEITEM ItemAtPoint(double x, double y, bool* onText) const;
 
-  void OnLeftDown(wxMouseEvent& event);
-  void OnLeftDoubleClick(wxMouseEvent& event);
-  void OnRightDown(wxMouseEvent& event);
-  void OnContextMenuKey(wxContextMenuEvent& event);
-  void OnSelChanging(wxTreeEvent& event);
-  void OnExpanding(wxTreeEvent& event);
-  void OnCollapsing(wxTreeEvent& event);
+  void OnSelectionChanged(wxDataViewEvent& event);
+  void OnExpanding(wxDataViewEvent& event);
+  void OnCollapsing(wxDataViewEvent& event);
+  void DoubleClick(HTREEITEM item);
+  // A right click on a row, or the keyboard's menu key.
+  void OnContextMenu(wxDataViewEvent& event);
   // After a right click opened the model's menu: shows it and hands the choice to the model.
   void ShowContextMenu(wxPoint position);
-  HTREEITEM ItemAt(wxPoint position, int* flags) const;
+  void AfterTreeEvent();
 
-  wxTreeCtrl* m_tree = nullptr;
-  wxTreeItemId m_hiddenRoot;  // the model's top-level items are its children
-  std::unordered_map<HTREEITEM, wxTreeItemId> m_toView;
-  std::unordered_map<HTREEITEM, bool> m_childrenMade;
-  // The model's expanded state as last shown; the view may expand more (the selection's
-  // ancestors), and follows the model only where the model changed.
-  std::unordered_map<HTREEITEM, bool> m_knownExpanded;
+  wxDataViewCtrl* m_view = nullptr;
+  CTreeViewModel* m_pModel = nullptr;  // reference-counted; the view holds one reference
   bool m_bStructureDirty = true;
   bool m_bSelectionDirty = true;
   std::vector<HTREEITEM> m_dirtyItems;
-  int m_nSyncing = 0;       // >0 while this view changes the toolkit tree itself
-  int m_nInTreeEvent = 0;   // >0 inside the toolkit tree's own event handlers
+  // The model's expanded state as last shown (absent: folded); the view follows the model only
+  // where it changed, so rows the view unfolded for the selection stay unfolded.
+  std::unordered_map<HTREEITEM, bool> m_knownExpanded;
+  int m_nSyncing = 0;      // >0 while this view changes the toolkit tree itself
+  int m_nInTreeEvent = 0;  // >0 inside the toolkit tree's own event handlers
   wxMenu* m_pOpenMenu = nullptr;
+  // The last press on a row, to tell a double click.
+  struct PressRecord {
+    HTREEITEM item = nullptr;
+    unsigned int time = 0;  // ms
+    double x = 0;           // pixels
+    double y = 0;
+  };
+  PressRecord m_lastPress;
 };
 
 }  // namespace afxwx

@@ -83,6 +83,22 @@ TEST_F(EntryPoints, ByIdShowsTheTableThatTheRecordsDataSourceNamesAndHandsBackTh
   EXPECT_NEAR(data.XjDqy, 99860.0, 1e-6);
 }
 
+// A source other than 0 and 1 names the handbook table too: its radio button is checked and the
+// host gets 1 back, not a source that no radio button stands for.
+TEST_F(EntryPoints, AnyOtherSourceOpensOnTheHandbookRadio) {
+  CVODiduvorData data;
+  data.DataSource = 7;
+  Step([&] {
+    EXPECT_EQ(ui_.GridText("夏季大气压(Pa)").Value(), "100000.00");  // the handbook row
+    EXPECT_EQ(ui_.ReadControl(5112)->checked, BST_CHECKED);
+    EXPECT_EQ(ui_.ReadControl(5111)->checked, BST_UNCHECKED);
+    EXPECT_TRUE(ui_.Click(IDOK));
+  });
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 1);
+  EXPECT_EQ(data.DataSource, 1);
+  EXPECT_NEAR(data.XjDqy, 100000.0, 1e-6);
+}
+
 TEST_F(EntryPoints, AnIdWithoutARowOpensAtTheRootAndOkNeedsACity) {
   CVODiduvorData data;
   Step([&] {

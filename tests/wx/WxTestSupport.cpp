@@ -71,19 +71,15 @@ wxPoint CentreOnScreen(wxWindow* window) {
 }
 
 bool TreeItemPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
-  wxTreeCtrl* tree = view.Tree();
-  wxTreeItemId id = view.FindViewItem(item);
-  if (!id.IsOk()) return false;
-  // Only an item the user can see: every ancestor unfolded.
-  for (wxTreeItemId parent = tree->GetItemParent(id); parent.IsOk() && parent != tree->GetRootItem();
-       parent = tree->GetItemParent(parent)) {
-    if (!tree->IsExpanded(parent)) return false;
-  }
-  tree->ScrollTo(id);
   wxRect rect;
-  if (!tree->GetBoundingRect(id, rect, true)) return false;
-  *point = tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+  if (!view.ItemScreenRect(item, &rect)) return false;
+  // On the text, near its start (the cell reaches to the tree's right edge).
+  *point = wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2);
   return true;
+}
+
+bool TreeButtonPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point) {
+  return view.ExpanderScreenPoint(item, point);
 }
 
 bool GridValuePoint(afxwx::CWxGridView& view, const CPropertyGridItem* row, wxPoint* point) {
@@ -138,7 +134,7 @@ ImageStats AnalyseImage(const wxImage& image) {
     unsigned char g = data[i * 3 + 1];
     unsigned char b = data[i * 3 + 2];
     ++counts[(static_cast<unsigned>(r) << 16) | (static_cast<unsigned>(g) << 8) | b];
-    if (r > 200 && g < 60 && b < 60) ++stats.redPixels;
+    if (r > 180 && g < 130 && b < 130 && r > g + 80 && r > b + 80) ++stats.redPixels;
   }
   int most = 0;
   for (const auto& [colour, count] : counts) most = std::max(most, count);
@@ -172,14 +168,29 @@ void UiScript::ExpectFinished() const {
 bool UiScript::DialogShown(UINT templateId) const {
   afxwx::CWxDialogView* view = FindDialogView(const_cast<CWxWindowBackend&>(m_backend), templateId);
   return view != nullptr && view->IsRunning() && m_backend.Impl().TopModalWindow() == view->Window() &&
-         IsWindowReady(view->Window());
+         !m_backend.Impl().IsSettlePending() && IsWindowReady(view->Window()) && view->HasBeenPainted();
 }
 
 afxwx::CWxMessageBox* UiScript::TopMessageBox() const { return m_backend.Impl().TopMessageBox(); }
 
 bool UiScript::MessageBoxShown() const {
   afxwx::CWxMessageBox* box = TopMessageBox();
-  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && IsWindowReady(box->Window());
+  return box != nullptr && m_backend.Impl().TopModalWindow() == box->Window() && !m_backend.Impl().IsSettlePending() &&
+         IsWindowReady(box->Window()) && box->HasBeenPainted();
+}
+
+bool UiScript::TreeItemShown(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  if (view == nullptr) return false;
+  wxRect rect;
+  if (view->ItemScreenRect(item, &rect)) return true;
+  CTreeCtrl* tree = dynamic_cast<CTreeCtrl*>(view->Model());
+  if (tree == nullptr) return false;
+  for (HTREEITEM parent = tree->GetParentItem(item); parent != nullptr; parent = tree->GetParentItem(parent)) {
+    if (!view->IsExpandedInView(parent)) return false;  // the user unfolds it first
+  }
+  view->ScrollIntoView(item);
+  return false;
 }
 
 bool UiScript::NoModalWindow() const { return m_backend.Impl().TopModalWindow() == nullptr; }
@@ -212,6 +223,26 @@ void UiScript::ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int bu
   m_input.Click(point.x, point.y, button);
 }
 
+void UiScript::DoubleClickTreeItem(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  wxPoint point;
+  if (view == nullptr || !TreeItemPoint(*view, item, &point)) {
+    Fail("the tree item to double-click is not on the screen");
+    return;
+  }
+  m_input.DoubleClick(point.x, point.y);
+}
+
+void UiScript::ClickTreeButton(UINT templateId, int treeId, HTREEITEM item) {
+  auto* view = FindControlViewAs<afxwx::CWxTreeView>(FindDialogView(m_backend, templateId), treeId);
+  wxPoint point;
+  if (view == nullptr || !TreeButtonPoint(*view, item, &point)) {
+    Fail("the tree item's expand button is not on the screen");
+    return;
+  }
+  m_input.Click(point.x, point.y);
+}
+
 void UiScript::ClickGridValue(UINT templateId, int gridId, const CPropertyGridItem* row) {
   auto* view = FindControlViewAs<afxwx::CWxGridView>(FindDialogView(m_backend, templateId), gridId);
   wxPoint point;
@@ -232,9 +263,9 @@ void UiScript::ClickMessageBoxButton(int answer) {
   ClickWindow(button);
 }
 
-void UiScript::PressKey(const char* keysymName, bool shift) {
+void UiScript::PressKey(const char* keysymName, bool shift, bool control) {
   m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
-  m_input.Key(keysymName, shift);
+  m_input.Key(keysymName, shift, control);
 }
 
 void UiScript::TypeText(const std::string& text) {

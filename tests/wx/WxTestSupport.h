@@ -70,6 +70,8 @@ unsigned long XWindowOf(wxWindow* topLevel);
 wxPoint CentreOnScreen(wxWindow* window);
 // The centre of an item's text; the item is made (and its parents expanded in the view) first.
 bool TreeItemPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point);
+// The expand button of an item on the screen.
+bool TreeButtonPoint(afxwx::CWxTreeView& view, HTREEITEM item, wxPoint* point);
 // The centre of a row's value cell (scrolled into view first).
 bool GridValuePoint(afxwx::CWxGridView& view, const CPropertyGridItem* row, wxPoint* point);
 
@@ -80,7 +82,7 @@ struct ImageStats {
   int height = 0;
   int distinctColours = 0;
   double dominantShare = 1.0;  // fraction of pixels of the commonest colour
-  int redPixels = 0;           // pure-ish red (r > 200, g and b < 60)
+  int redPixels = 0;           // red text, with its anti-aliased edges
 };
 ImageStats AnalyseImage(const wxImage& image);
 
@@ -112,16 +114,21 @@ class UiScript : public wxTimer {
   bool DialogShown(UINT templateId) const;
   bool MessageBoxShown() const;
   bool NoModalWindow() const;
+  // Whether a tree item's row is on the screen, its ancestors unfolded; scrolls it there when it
+  // is not (the condition then holds a little later).
+  bool TreeItemShown(UINT templateId, int treeId, HTREEITEM item);
   afxwx::CWxMessageBox* TopMessageBox() const;
 
   // Real input on the windows.
   void ClickWindow(wxWindow* window, int button = 1);
   void ClickControl(UINT templateId, int controlId);
   void ClickTreeItem(UINT templateId, int treeId, HTREEITEM item, int button = 1);
+  void ClickTreeButton(UINT templateId, int treeId, HTREEITEM item);
+  void DoubleClickTreeItem(UINT templateId, int treeId, HTREEITEM item);
   void ClickGridValue(UINT templateId, int gridId, const CPropertyGridItem* row);
   void ClickMessageBoxButton(int answer);
   // Keys go to the top modal window, which gets the keyboard first.
-  void PressKey(const char* keysymName, bool shift = false);
+  void PressKey(const char* keysymName, bool shift = false, bool control = false);
   void TypeText(const std::string& text);
 
  private:

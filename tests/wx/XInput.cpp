@@ -34,22 +34,27 @@ void XInput::Click(int x, int y, int button) {
 void XInput::DoubleClick(int x, int y) {
   if (m_display == nullptr) return;
   MoveTo(x, y);
-  for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-  }
+  // The second press follows the first release after 60 ms (the server waits that long), well
+  // within a double-click time.
+  XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, True, 60);
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
   Flush();
 }
 
-void XInput::Key(const char* keysymName, bool shift) {
+void XInput::Key(const char* keysymName, bool shift, bool control) {
   if (m_display == nullptr) return;
   KeySym keysym = XStringToKeysym(keysymName);
   KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(m_display, keysym);
   if (code == 0) return;
   KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+  KeyCode controlCode = XKeysymToKeycode(m_display, XK_Control_L);
   if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(m_display, controlCode, True, CurrentTime);
   XTestFakeKeyEvent(m_display, code, True, CurrentTime);
   XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(m_display, controlCode, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
   Flush();
 }

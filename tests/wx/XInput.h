@@ -24,7 +24,7 @@ class XInput {
   void Click(int x, int y, int button = 1);  // 1 left, 3 right
   void DoubleClick(int x, int y);
   // A key by its X keysym name: "Return", "Escape", "Tab", "Down", "Right", "F10", "a", "period".
-  void Key(const char* keysymName, bool shift = false);
+  void Key(const char* keysymName, bool shift = false, bool control = false);
   // Types ASCII text (letters, digits, '.', '-', ' ').
   void Type(const std::string& text);
   // Gives the keyboard to a top-level X window (the tests run without a window manager).

@@ -19,7 +19,10 @@ class Cursor {
  public:
   virtual ~Cursor() = default;
   virtual int ColumnCount() const = 0;
-  // Column names folded to lower case, for case-insensitive look-up.
+  // The statement text, as given.
+  virtual const std::string& Sql() const = 0;
+  // Column names as the engine reports them, and folded to lower case.
+  virtual const std::vector<std::string>& ColumnNames() const = 0;
   virtual const std::vector<std::string>& LowerColumnNames() const = 0;
   // Moves to the next row: 1 a row is current, 0 the end, -1 an error (text in error).
   virtual int Step(std::string& error) = 0;

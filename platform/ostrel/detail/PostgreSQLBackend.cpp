@@ -137,6 +137,9 @@ class PostgreSQLCursor final : public Cursor {
       : m_connection(connection), m_sql(std::move(sql)), m_statement(std::move(statement)), m_params(params) {}
 
   int ColumnCount() const override { return static_cast<int>(m_statement->lowerNames.size()); }
+  const std::string& Sql() const override { return m_sql; }
+  // The server folds unquoted names to lower case already.
+  const std::vector<std::string>& ColumnNames() const override { return m_statement->lowerNames; }
   const std::vector<std::string>& LowerColumnNames() const override { return m_statement->lowerNames; }
   int Step(std::string& error) override {
     if (!Run(error)) return -1;

@@ -65,6 +65,7 @@ bool OnlyBlanksAndSemicolons(const char* text) {
 struct PreparedStatement {
   std::string sql;
   sqlite3_stmt* statement = nullptr;
+  std::vector<std::string> names;
   std::vector<std::string> lowerNames;
   std::uint64_t lastUse = 0;
 
@@ -84,9 +85,9 @@ class SQLiteCursor final : public Cursor {
   ~SQLiteCursor() override;
 
   int ColumnCount() const override { return m_columnCount; }
-  const std::vector<std::string>& LowerColumnNames() const override {
-    return m_statement->lowerNames;
-  }
+  const std::string& Sql() const override { return m_statement->sql; }
+  const std::vector<std::string>& ColumnNames() const override { return m_statement->names; }
+  const std::vector<std::string>& LowerColumnNames() const override { return m_statement->lowerNames; }
   int Step(std::string& error) override;
   CellKind Read(int column, long long& integer, double& real, std::string_view& text) const override;
   int RowCount(std::string& error) override;
@@ -229,10 +230,12 @@ class SQLiteConnection final : public Connection {
       return nullptr;
     }
     int columns = sqlite3_column_count(statement->statement);
+    statement->names.reserve(static_cast<std::size_t>(columns));
     statement->lowerNames.reserve(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) {
       const char* name = sqlite3_column_name(statement->statement, i);
-      statement->lowerNames.push_back(Lower(name ? name : ""));
+      statement->names.emplace_back(name ? name : "");
+      statement->lowerNames.push_back(Lower(statement->names.back()));
     }
     return statement;
   }
@@ -411,6 +414,7 @@ int SQLiteCursor::RowCount(std::string& error) {
   // a short result is then counted without running the query twice.
   if (m_windowRows == 0 && m_position == m_statementRow) {
     m_cells.clear();
+    m_cells.reserve(static_cast<std::size_t>(m_columnCount) * 2);
     m_arena.clear();
     m_windowStart = m_position < 0 ? 0 : m_position;
     if (m_position >= 0) {

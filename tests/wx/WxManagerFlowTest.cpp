@@ -1,0 +1,287 @@
+// The weather manager and its editor on real windows, driven with real input on a sample database:
+// select a city in the tree, switch the data source, open the editor, change a value, confirm,
+// answer the message boxes, then check what the database holds.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "entry/ShowWeatherDlg.h"
+#include "host/Catalogue.h"
+#include "host/WeatherCsv.h"
+#include "host/res/HostIcons.h"
+#include "res/resource.h"
+#include "support/TempDatabase.h"
+#include "ui/QvUiWeatherManagerDlg.h"
+#include "WxTestSupport.h"
+
+namespace {
+
+using vdv_test::UiScript;
+
+constexpr UINT kManager = IDD_WEATHER_MANAGER;
+constexpr UINT kEditor = IDD_WEATHER_CHILD;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class WxManagerFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VDV_START_WX_OR_SKIP(m_wx);
+    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
+    ASSERT_TRUE(m_db->IsReady());
+    CString iconError;
+    ASSERT_TRUE(RegisterHostIcons(AfxGetInstanceHandle(), &iconError)) << iconError.GetString();
+    LoadSample();
+    m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
+    m_wx->ClearMessageBoxes();
+  }
+  void TearDown() override {
+    m_scope.reset();
+    AfxUnregisterResources(AfxGetInstanceHandle());
+    m_db.reset();
+  }
+
+  // The sample catalogue in the design-code table, and a handbook row for Guangzhou.
+  void LoadSample() {
+    std::vector<host::WeatherCsvRow> rows;
+    host::WeatherCsvError csvError;
+    ASSERT_TRUE(host::ReadWeatherCsv(ReadFile(std::string(VDV_SOURCE_DIR) + "/data/sample-cities.csv"), rows, csvError))
+        << csvError.message;
+    std::string error;
+    std::string uri = m_db->Uri();
+    Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
+    ASSERT_NE(db, nullptr) << error;
+    host::ImportCounts counts;
+    ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
+    ASSERT_EQ(counts.citiesAdded, 13);
+    m_guangzhou = CityId("广州");
+    m_shenzhen = CityId("深圳");
+    m_beijing = CityId("北京");
+    m_db->AddWeather(m_guangzhou, {{"JD", 113.26}, {"WD", 23.13}, {"XjDqy", 1010.0}, {"DistrictCode", 5}}, true);
+  }
+
+  long long CityId(const std::string& name) {
+    return m_db->Integer("select Id from " + vdv_test::TempDatabase::CityTable() + " where Name = ?", {name});
+  }
+  double HandbookValue(long long city, const std::string& column) {
+    return m_db->Real("select " + column + " from " + vdv_test::TempDatabase::WeatherNewTable() + " where CId = " +
+                      std::to_string(city));
+  }
+
+  afxwx::CWxDialogView* Manager() { return vdv_test::FindDialogView(*m_wx, kManager); }
+  afxwx::CWxDialogView* Editor() { return vdv_test::FindDialogView(*m_wx, kEditor); }
+  afxwx::CWxTreeView* Tree() { return vdv_test::FindControlViewAs<afxwx::CWxTreeView>(Manager(), IDC_TREE_CITY); }
+  CTreeCtrl* TreeModel() { return Tree() ? dynamic_cast<CTreeCtrl*>(Tree()->Model()) : nullptr; }
+  static afxwx::CWxGridView* Grid(afxwx::CWxDialogView* dialog) {
+    return vdv_test::FindControlViewAs<afxwx::CWxGridView>(dialog, IDC_WEATHER_GRID);
+  }
+  static CPropertyGridItem* Row(afxwx::CWxDialogView* dialog, const char* caption) {
+    auto* grid = Grid(dialog) ? dynamic_cast<CPropertyGrid*>(Grid(dialog)->Model()) : nullptr;
+    return grid ? grid->FindItemByCaption(caption) : nullptr;
+  }
+  // What the grid shows in a row.
+  static std::string Shown(afxwx::CWxDialogView* dialog, const char* caption) {
+    CPropertyGridItem* row = Row(dialog, caption);
+    wxPGProperty* property = row ? Grid(dialog)->FindViewRow(row) : nullptr;
+    return property ? std::string(property->GetValueAsString().utf8_str()) : std::string("<no row>");
+  }
+  // The tree item of a path of names below the root item.
+  HTREEITEM Item(std::initializer_list<const char*> path) {
+    CTreeCtrl* tree = TreeModel();
+    if (tree == nullptr) return nullptr;
+    HTREEITEM item = tree->GetRootItem();
+    for (const char* name : path) {
+      HTREEITEM child = tree->GetChildItem(item);
+      while (child != nullptr && tree->GetItemText(child) != name) child = tree->GetNextSiblingItem(child);
+      if (child == nullptr) return nullptr;
+      item = child;
+    }
+    return item;
+  }
+  CString SelectedText() {
+    CTreeCtrl* tree = TreeModel();
+    return tree && tree->GetSelectedItem() ? tree->GetItemText(tree->GetSelectedItem()) : CString();
+  }
+  CQvUiWeatherManagerDlg* ManagerModel() { return Manager() ? dynamic_cast<CQvUiWeatherManagerDlg*>(Manager()->Model()) : nullptr; }
+  bool BoxShown(UiScript& script, const char* text) {
+    return script.MessageBoxShown() && script.TopMessageBox()->Request().text == text;
+  }
+  void SaveShot(wxWindow* window, const std::string& name, vdv_test::ImageStats* stats) {
+    wxImage shot = vdv_test::CaptureWindow(window);
+    ASSERT_TRUE(shot.IsOk());
+    *stats = vdv_test::AnalyseImage(shot);
+    EXPECT_TRUE(shot.SaveFile(vdv_test::ScreenshotDir() + "/" + name, wxBITMAP_TYPE_PNG));
+  }
+
+  CWxWindowBackend* m_wx = nullptr;
+  std::unique_ptr<vdv_test::TempDatabase> m_db;
+  std::unique_ptr<CWindowBackendScope> m_scope;
+  long long m_guangzhou = 0;
+  long long m_shenzhen = 0;
+  long long m_beijing = 0;
+};
+
+TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
+  UiScript script(*m_wx);
+  auto managerUp = [&] { return script.DialogShown(kManager); };
+  auto editorUp = [&] { return script.DialogShown(kEditor); };
+
+  script.Then("the manager is on the screen at Beijing",
+              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); }, [&] {
+    EXPECT_EQ(SelectedText(), CString("北京"));
+    EXPECT_EQ(Shown(Manager(), "城市"), "北京");
+    EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "99860.00");
+    EXPECT_EQ(Manager()->Window()->GetTitle(), wxString::FromUTF8("气象参数管理器"));
+    EXPECT_GT(Manager()->Window()->GetIcons().GetIconCount(), 0u) << "the module's icon 5125 is the window's icon";
+    // The host's four button icons and their tips.
+    for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) {
+      auto* button = dynamic_cast<wxButton*>(vdv_test::FindControlView(Manager(), id)->Window());
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->GetBitmap().IsOk()) << "button " << id << " shows its icon";
+    }
+    EXPECT_EQ(vdv_test::FindControlView(Manager(), IDC_BTN_ADD)->Window()->GetToolTipText(), wxString::FromUTF8("添加"));
+    EXPECT_EQ(vdv_test::FindControlView(Manager(), IDC_BTN_DELETE)->Window()->GetToolTipText(), wxString::FromUTF8("删除"));
+    vdv_test::ImageStats stats;
+    SaveShot(Manager()->Window(), "manager.png", &stats);
+    CRect client;
+    ManagerModel()->GetClientRect(&client);
+    EXPECT_EQ(stats.width, client.Width());
+    EXPECT_EQ(stats.height, client.Height());
+    EXPECT_GT(stats.distinctColours, 50) << "the screenshot is not blank";
+    EXPECT_LT(stats.dominantShare, 0.9);
+    EXPECT_GT(stats.redPixels, 200) << "the note and the radio texts are red";
+    script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"}));
+  });
+  script.Then("Guangdong unfolds",
+              [&] {
+                return managerUp() && TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
+  script.Then("Guangzhou is shown", [&] { return Shown(Manager(), "城市") == "广州"; }, [&] {
+    EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "100450.00");
+    EXPECT_EQ(Shown(Manager(), "建筑气候分区"), "夏热冬暖地区");
+    script.ClickControl(kManager, IDC_RAD_TWO);
+  });
+  script.Then("the handbook's row is shown", [&] { return Shown(Manager(), "夏季大气压(Pa)") == "101000.00"; }, [&] {
+    EXPECT_EQ(ManagerModel()->m_nDataSource, 1);
+    EXPECT_EQ(SelectedText(), CString("广州")) << "switching the source keeps the selection";
+    script.ClickControl(kManager, IDC_BTN_MODIFY);
+  });
+  script.Then("the editor is open on Guangzhou", editorUp, [&] {
+    EXPECT_EQ(Editor()->Window()->GetTitle(), wxString::FromUTF8("修改:[中国][广东][广州]"));
+    EXPECT_EQ(Shown(Editor(), "夏季大气压(Pa)"), "101000.00");
+    vdv_test::ImageStats stats;
+    SaveShot(Editor()->Window(), "editor.png", &stats);
+    CRect client;
+    Editor()->Model()->GetClientRect(&client);
+    EXPECT_EQ(stats.width, client.Width());
+    EXPECT_EQ(stats.height, client.Height());
+    EXPECT_GT(stats.distinctColours, 50);
+    EXPECT_LT(stats.dominantShare, 0.9);
+    script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), "夏季大气压(Pa)"));
+  });
+  script.Then("the pressure can be typed", [&] { return Grid(Editor())->Grid()->GetEditorControl() != nullptr; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeText("101234.5");
+    script.PressKey("Return");
+  });
+  script.Then("the new pressure is in the editor's row", [&] { return Shown(Editor(), "夏季大气压(Pa)") == "101234.50"; },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the editor closed and the manager shows the stored row",
+              [&] {
+                return managerUp() && Shown(Manager(), "夏季大气压(Pa)") == "101234.50" &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "深圳"}));
+              },
+              [&] {
+                EXPECT_EQ(SelectedText(), CString("广州"));
+                script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "深圳"}));
+              });
+  script.Then("Shenzhen is selected", [&] { return SelectedText() == "深圳"; },
+              [&] { script.ClickControl(kManager, IDC_BTN_DELETE); });
+  script.Then("the deletion is asked", [&] { return BoxShown(script, "确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？"); }, [&] {
+    EXPECT_EQ(wxWindow::FindFocus(), script.TopMessageBox()->ButtonFor(IDCANCEL));
+    vdv_test::ImageStats stats;
+    SaveShot(script.TopMessageBox()->Window(), "question.png", &stats);
+    EXPECT_GT(stats.distinctColours, 20);
+    script.PressKey("Return");  // the default button: Cancel
+  });
+  script.Then("nothing was deleted", [&] { return managerUp(); }, [&] {
+    EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable(), "Name = '深圳'"), 1);
+    script.ClickControl(kManager, IDC_BTN_DELETE);
+  });
+  script.Then("asked again", [&] { return BoxShown(script, "确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？"); },
+              [&] { script.ClickMessageBoxButton(IDOK); });
+  script.Then("the deletion is told", [&] { return BoxShown(script, "删除成功！"); }, [&] { script.PressKey("Return"); });
+  script.Then("the province is selected", [&] { return managerUp() && SelectedText() == "广东"; },
+              [&] { script.ClickControl(kManager, IDOK); });
+  script.Then("OK asks for a city", [&] { return BoxShown(script, "请选择某一城市！"); }, [&] { script.PressKey("Escape"); });
+  // The refresh after the deletion folded the provinces again (the selected one shows its place).
+  script.Then("the manager stays open",
+              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
+              [&] { script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); });
+  script.Then("Guangdong unfolds again",
+              [&] {
+                return TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                       script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
+  script.Then("Guangzhou again", [&] { return SelectedText() == "广州"; }, [&] { script.PressKey("Return"); });
+  script.Start();
+
+  CVODiduvorData data;
+  data.DataSource = 0;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CId, m_guangzhou);
+  EXPECT_EQ(data.CityName, CString("广州"));
+  EXPECT_EQ(data.DataSource, 1);
+  EXPECT_DOUBLE_EQ(data.XjDqy, 101234.5);  // Pa
+  EXPECT_DOUBLE_EQ(HandbookValue(m_guangzhou, "XjDqy"), 1012.345);  // hPa in the table
+  EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable(), "Name = '深圳'"), 0);
+  EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable()), 12);
+  ASSERT_EQ(m_wx->MessageBoxes().size(), 4u);
+  EXPECT_EQ(m_wx->MessageBoxes()[0].answer, IDCANCEL);
+  EXPECT_EQ(m_wx->MessageBoxes()[0].defaultButton, IDCANCEL);
+  EXPECT_EQ(m_wx->MessageBoxes()[1].answer, IDOK);
+  EXPECT_EQ(m_wx->MessageBoxes()[2].icon, MessageBoxIcon::Information);
+  EXPECT_EQ(m_wx->MessageBoxes()[3].icon, MessageBoxIcon::Warning);
+}
+
+TEST_F(WxManagerFlowTest, ContextMenuGreysTheCityCommandsOnAProvinceAndEscapeCancels) {
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen",
+              [&] { return script.DialogShown(kManager) && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东"}), 3); });
+  script.Then("the menu is open", [&] { return Tree()->OpenContextMenu() != nullptr; }, [&] {
+    wxMenu* menu = Tree()->OpenContextMenu();
+    ASSERT_GE(menu->GetMenuItemCount(), 4u);
+    // Entry 0 (add) and entry 1 (delete) stay; entries 2 and 3 (modify, copy) are greyed.
+    EXPECT_TRUE(menu->FindItemByPosition(0)->IsEnabled());
+    EXPECT_TRUE(menu->FindItemByPosition(1)->IsEnabled());
+    EXPECT_FALSE(menu->FindItemByPosition(2)->IsEnabled());
+    EXPECT_FALSE(menu->FindItemByPosition(3)->IsEnabled());
+    EXPECT_FALSE(vdv_test::FindControlView(Manager(), IDC_BTN_MODIFY)->Window()->IsEnabled());
+    script.PressKey("Escape");
+  });
+  script.Then("the menu closed", [&] { return Tree()->OpenContextMenu() == nullptr && script.DialogShown(kManager); },
+              [&] { script.PressKey("Escape"); });
+  script.Start();
+  CVODiduvorData data;
+  data.CId = 77;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(data.CId, 77) << "Cancel writes nothing";
+}
+
+}  // namespace
