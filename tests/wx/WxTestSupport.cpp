@@ -16,6 +16,13 @@ long NowMs() {
 }
 constexpr int kTickMs = 25;
 constexpr int kReadyTicks = 3;  // a condition holds this many ticks before the step acts
+
+// Closes the toolkit when the test program ends, so that what it holds (image handlers and the
+// like) is released before the leak check.
+class StopToolkitAtEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { AfxWxStopBackend(); }
+};
 }  // namespace
 
 CWxWindowBackend* StartWxBackend(std::string* why) {
@@ -27,6 +34,8 @@ CWxWindowBackend* StartWxBackend(std::string* why) {
   setenv("DISPLAY", display, 1);
   CString error;
   CWxWindowBackend* backend = AfxWxStartBackend(&error);
+  static const bool stopsAtEnd = backend != nullptr && ::testing::AddGlobalTestEnvironment(new StopToolkitAtEnd) != nullptr;
+  (void)stopsAtEnd;
   if (backend == nullptr && why) *why = std::string("the wx backend did not start on ") + display + ": " + error.GetString();
   return backend;
 }
