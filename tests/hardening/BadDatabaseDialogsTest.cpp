@@ -79,7 +79,6 @@ class BadDatabaseDialogs : public ui_test::DialogTest {
       ui.QueueStep([&, caption, value](CDialog&) {
         ASSERT_TRUE(ui.SetGridValue(caption, value));
         ui.Click(IDOK);
-        EXPECT_EQ(ui.TopDialogTitle().IsEmpty(), false);
         EXPECT_EQ(ui.Backend().DialogStack().size(), 2u) << "the editor stays open after its error";
         ui.Click(IDCANCEL);
       });

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the hardening tests: seed files of the project and small text helpers.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
