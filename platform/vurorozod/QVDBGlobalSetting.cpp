@@ -1,6 +1,8 @@
 #include "vurorozod/QVDBGlobalSetting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -258,8 +260,11 @@ bool CQVDBGlobalSetting::CreateTable(Table table) {
   }
   bool ok = m_database.RunStatement(create) != 0;
   if (ok && !indexedColumn.IsEmpty()) {
-    ok = m_database.RunStatement(FormatString("create index %s_%s_idx on %s (%s)", name, indexedColumn, name,
-                                              indexedColumn)) != 0;
+    // PostgreSQL keeps 63 bytes of a name: the index of a table with a long name would be cut to
+    // the table's own name, so the table's part of it is shortened instead.
+    const int kept = std::min(name.GetLength(), 63 - static_cast<int>(std::strlen("__idx")) - indexedColumn.GetLength());
+    ok = m_database.RunStatement(FormatString("create index %s_%s_idx on %s (%s)", name.Left(kept), indexedColumn,
+                                              name, indexedColumn)) != 0;
   }
   if (!ok) {
     m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
