@@ -198,3 +198,33 @@ TEST(TableNameRejections, ANameTheDatabaseRefusesLeavesTheOldNameInPlace) {
 }
 
 }  // namespace
+
+#include "records/QVProvince.h"
+#include "support/BackendTest.h"
+
+namespace {
+
+// Found by the fuzzing on PostgreSQL, which keeps 63 bytes of a name: the index of a table with
+// the longest name allowed was cut to the table's own name, so that table could not be made.
+class LongTableNameTest : public vdv_test::BackendTest {};
+
+TEST_P(LongTableNameTest, TheLongestPlainNameGetsItsTableAndIndexOnEveryEngine) {
+  const long long country = Db().AddCountry("中国");
+  for (const std::string& name : {"P" + std::string(62, 'x'), "C" + std::string(54, 'y'), "P" + std::string(62, 'z')}) {
+    SCOPED_TRACE(name.substr(0, 4) + "… (" + std::to_string(name.size()) + ")");
+    ASSERT_EQ(Settings()->SetProvinceTableName(CString(name)), 1) << Settings()->GetLastErrorText().GetString();
+    EXPECT_TRUE(Settings()->GetUserDatabase()->TableExists(CString(name)));
+    CQVProvince province;
+    province.CId = static_cast<int>(country);
+    province.Name = "广东";
+    ASSERT_EQ(province.AddIfNotExist(nullptr, 1), Quelmor::DBS_ADDED) << Settings()->GetUserDatabase()->LastErrorText().GetString();
+    CQVProvince read;
+    ASSERT_NE(read.ReadData(province.ID, nullptr), 0);
+    EXPECT_EQ(read.Name, "广东");
+  }
+  Settings()->ResetTableNames();
+}
+
+VDV_INSTANTIATE_BACKENDS(LongTableNameTest);
+
+}  // namespace
