@@ -103,34 +103,33 @@ HTREEITEM CUiDriver::FindTreeItem(CTreeCtrl& tree, const CString& path, CString*
   return item;
 }
 
-ActionResult CUiDriver::SelectTreePath(const CString& path, int treeId) {
+HTREEITEM CUiDriver::FindTreePath(const CString& path, int treeId, CTreeCtrl*& tree, CString* reason) const {
+  tree = FindTree(treeId, reason);
+  return tree ? FindTreeItem(*tree, path, reason) : nullptr;
+}
+
+template <class Action>
+ActionResult CUiDriver::ActOnTreePath(const CString& path, int treeId, Action action) {
   CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM item = FindTreePath(path, treeId, tree, &reason);
   if (!item) return Refuse(reason);
-  ActionResult result = tree->UserClickItem(item);
+  ActionResult result = action(*tree, item);
   if (!result) return Refuse(result.Reason());
   return result;
+}
+
+ActionResult CUiDriver::SelectTreePath(const CString& path, int treeId) {
+  return ActOnTreePath(path, treeId, [](CTreeCtrl& tree, HTREEITEM item) { return tree.UserClickItem(item); });
 }
 
 ActionResult CUiDriver::DoubleClickTreePath(const CString& path, int treeId) {
-  CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
-  if (!item) return Refuse(reason);
-  ActionResult result = tree->UserDoubleClickItem(item);
-  if (!result) return Refuse(result.Reason());
-  return result;
+  return ActOnTreePath(path, treeId, [](CTreeCtrl& tree, HTREEITEM item) { return tree.UserDoubleClickItem(item); });
 }
 
 ActionResult CUiDriver::ExpandTreePath(const CString& path, bool bExpand, int treeId) {
-  CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
-  if (!item) return Refuse(reason);
-  ActionResult result = tree->UserExpandItem(item, bExpand);
-  if (!result) return Refuse(result.Reason());
-  return result;
+  return ActOnTreePath(path, treeId,
+                       [bExpand](CTreeCtrl& tree, HTREEITEM item) { return tree.UserExpandItem(item, bExpand); });
 }
 
 DriverRead<CString> CUiDriver::SelectedTreePath(int treeId) const {
@@ -152,8 +151,8 @@ DriverRead<CString> CUiDriver::SelectedTreePath(int treeId) const {
 
 DriverRead<std::vector<CString>> CUiDriver::TreeChildren(const CString& path, int treeId) const {
   CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM item = FindTreePath(path, treeId, tree, &reason);
   if (!item) return DriverRead<std::vector<CString>>::Failed(reason);
   std::vector<CString> names;
   for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child))
@@ -163,16 +162,16 @@ DriverRead<std::vector<CString>> CUiDriver::TreeChildren(const CString& path, in
 
 DriverRead<bool> CUiDriver::IsTreePathExpanded(const CString& path, int treeId) const {
   CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM item = FindTreePath(path, treeId, tree, &reason);
   if (!item) return DriverRead<bool>::Failed(reason);
   return DriverRead<bool>::Ok(tree->IsExpanded(item));
 }
 
 DriverRead<DWORD_PTR> CUiDriver::TreeItemData(const CString& path, int treeId) const {
   CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM item = FindTreePath(path, treeId, tree, &reason);
   if (!item) return DriverRead<DWORD_PTR>::Failed(reason);
   return DriverRead<DWORD_PTR>::Ok(tree->GetItemData(item));
 }
@@ -198,8 +197,8 @@ ActionResult CUiDriver::ChooseTreeMenuCommand(UINT nCommandID, int treeId) {
 
 ActionResult CUiDriver::ChooseTreeMenuCommandAt(const CString& path, UINT nCommandID, int treeId) {
   CString reason;
-  CTreeCtrl* tree = FindTree(treeId, &reason);
-  HTREEITEM item = tree ? FindTreeItem(*tree, path, &reason) : nullptr;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM item = FindTreePath(path, treeId, tree, &reason);
   if (!item) return Refuse(reason);
   auto* menuTree = DYNAMIC_DOWNCAST(CMutiTreeCtrl, tree);
   if (!menuTree) return Refuse("the tree control has no context menu");

@@ -132,6 +132,11 @@ class CUiDriver {
  private:
   ActionResult Refuse(const CString& reason);
   HTREEITEM FindTreeItem(CTreeCtrl& tree, const CString& path, CString* reason) const;
+  // The tree with that id and its item at path; null (with *reason) when either is missing.
+  HTREEITEM FindTreePath(const CString& path, int treeId, CTreeCtrl*& tree, CString* reason) const;
+  // A user action (a CTreeCtrl::User… entry) on the item at path, refused when the item is missing.
+  template <class Action>
+  ActionResult ActOnTreePath(const CString& path, int treeId, Action action);
   CString RowPath(const CPropertyGrid& grid, const CPropertyGridItem& row) const;
 
   CHeadlessBackend& m_backend;
