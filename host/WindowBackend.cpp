@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #ifdef VDV_HOST_WITH_WX
-#include "wx/afxwxbackend.h"
+#include "afxwx/afxwxbackend.h"
 #endif
 
 namespace host {

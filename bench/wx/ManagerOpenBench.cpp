@@ -28,10 +28,10 @@
 #include "host/res/HostIcons.h"
 #include "res/resource.h"
 #include "support/GeneratedCatalogue.h"
-#include "wx/afxwxbackend.h"
-#include "wx/afxwxbackendimpl.h"
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxtreeview.h"
+#include "afxwx/afxwxbackend.h"
+#include "afxwx/afxwxbackendimpl.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxtreeview.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include "afx/afxtree.h"
 #include "XInput.h"
 #include "toolkitpro/PropertyGridItem.h"
-#include "wx/afxwxbackend.h"
-#include "wx/afxwxbackendimpl.h"
-#include "wx/afxwxcontrols.h"
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxgridview.h"
-#include "wx/afxwxmessagebox.h"
-#include "wx/afxwxtreeview.h"
+#include "afxwx/afxwxbackend.h"
+#include "afxwx/afxwxbackendimpl.h"
+#include "afxwx/afxwxcontrols.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxgridview.h"
+#include "afxwx/afxwxmessagebox.h"
+#include "afxwx/afxwxtreeview.h"
 
 namespace vdv_test {
 

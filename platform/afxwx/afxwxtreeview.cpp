@@ -1,4 +1,4 @@
-#include "wx/afxwxtreeview.h"
+#include "afxwx/afxwxtreeview.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "dezivorureradu/MutiTreeCtrl.h"
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxresources.h"
 
 namespace afxwx {
 

@@ -1,4 +1,4 @@
-#include "wx/afxwxmessagebox.h"
+#include "afxwx/afxwxmessagebox.h"
 
 #include <gtk/gtk.h>
 #include <wx/artprov.h>
@@ -6,8 +6,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "wx/afxwxcontrols.h"
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxcontrols.h"
+#include "afxwx/afxwxresources.h"
 
 namespace afxwx {
 

@@ -10,7 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "wx/afxwxcontrolview.h"
+#include "afxwx/afxwxcontrolview.h"
 
 namespace afxwx {
 

@@ -1,10 +1,10 @@
-#include "wx/afxwxgridview.h"
+#include "afxwx/afxwxgridview.h"
 
 #include <wx/propgrid/props.h>
 #include <wx/sizer.h>
 
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxresources.h"
 
 namespace afxwx {
 

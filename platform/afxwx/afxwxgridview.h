@@ -14,7 +14,7 @@
 #include <wx/stattext.h>
 
 #include "toolkitpro/PropertyGrid.h"
-#include "wx/afxwxcontrolview.h"
+#include "afxwx/afxwxcontrolview.h"
 
 namespace afxwx {
 

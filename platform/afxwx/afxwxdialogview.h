@@ -13,7 +13,7 @@
 #include <wx/font.h>
 
 #include "afx/afxdlg.h"
-#include "wx/afxwxcontrolview.h"
+#include "afxwx/afxwxcontrolview.h"
 
 namespace afxwx {
 

@@ -1,4 +1,4 @@
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxresources.h"
 
 #include <wx/dcmemory.h>
 #include <wx/fontenum.h>

@@ -1,4 +1,4 @@
-#include "wx/afxwxcontrols.h"
+#include "afxwx/afxwxcontrols.h"
 
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
@@ -13,8 +13,8 @@
 #include "afx/afxinput.h"
 #include "afx/afxtooltip.h"
 #include "toolkitpro/IconPushButton.h"
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxresources.h"
 
 namespace afxwx {
 

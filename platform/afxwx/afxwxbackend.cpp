@@ -1,4 +1,4 @@
-#include "wx/afxwxbackend.h"
+#include "afxwx/afxwxbackend.h"
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -13,10 +13,10 @@
 #include "afx/afxdlg.h"
 #include "afx/afxinput.h"
 #include "afx/afxmodule.h"
-#include "wx/afxwxbackendimpl.h"
-#include "wx/afxwxdialogview.h"
-#include "wx/afxwxmessagebox.h"
-#include "wx/afxwxresources.h"
+#include "afxwx/afxwxbackendimpl.h"
+#include "afxwx/afxwxdialogview.h"
+#include "afxwx/afxwxmessagebox.h"
+#include "afxwx/afxwxresources.h"
 
 namespace afxwx {
 

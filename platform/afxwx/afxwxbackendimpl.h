@@ -9,7 +9,7 @@
 #include <wx/window.h>
 
 #include "afx/afxheadless.h"
-#include "wx/afxwxbackend.h"
+#include "afxwx/afxwxbackend.h"
 
 namespace afxwx {
 

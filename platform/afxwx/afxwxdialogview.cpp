@@ -1,4 +1,4 @@
-#include "wx/afxwxdialogview.h"
+#include "afxwx/afxwxdialogview.h"
 
 #include <gtk/gtk.h>
 
@@ -9,11 +9,11 @@
 #include "afx/afxtooltip.h"
 #include "afx/afxtree.h"
 #include "toolkitpro/PropertyGrid.h"
-#include "wx/afxwxbackendimpl.h"
-#include "wx/afxwxcontrols.h"
-#include "wx/afxwxgridview.h"
-#include "wx/afxwxresources.h"
-#include "wx/afxwxtreeview.h"
+#include "afxwx/afxwxbackendimpl.h"
+#include "afxwx/afxwxcontrols.h"
+#include "afxwx/afxwxgridview.h"
+#include "afxwx/afxwxresources.h"
+#include "afxwx/afxwxtreeview.h"
 
 namespace afxwx {
 

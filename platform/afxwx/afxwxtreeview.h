@@ -22,7 +22,7 @@
 #include <wx/menu.h>
 
 #include "afx/afxtree.h"
-#include "wx/afxwxcontrolview.h"
+#include "afxwx/afxwxcontrolview.h"
 
 namespace afxwx {
 
