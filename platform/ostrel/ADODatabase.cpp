@@ -4,7 +4,6 @@
 
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ConnectionUri.h"
-#include "ostrel/StatementTrace.h"
 #include "ostrel/detail/Backend.h"
 
 namespace Ostrel {
@@ -13,7 +12,7 @@ CADODatabase::CADODatabase() = default;
 
 CADODatabase::~CADODatabase() { Close(); }
 
-BOOL CADODatabase::Open(const CString& uri) {
+BOOL CADODatabase::Open(const CString& uri, Access access) {
   Close();
   ClearError();
   m_strOpenError.Empty();
@@ -21,16 +20,20 @@ BOOL CADODatabase::Open(const CString& uri) {
   m_strConnectionText = CString(RedactUri(uri.view()));
   ConnectionUri parsed = ParseConnectionUri(uri.view());
   std::string error;
+  detail::OpenOptions options;
+  options.busyTimeoutMilliseconds = m_nBusyTimeoutMilliseconds;
+  options.readOnly = access == Access::ReadOnly;
+  options.keepJournalMode = options.readOnly;
   switch (parsed.scheme) {
     case ConnectionUri::Scheme::Invalid:
       error = parsed.error;
       break;
     case ConnectionUri::Scheme::SQLiteFile:
     case ConnectionUri::Scheme::SQLiteMemory:
-      m_connection = detail::OpenSQLite(parsed, m_nBusyTimeoutMilliseconds, error);
+      m_connection = detail::OpenSQLite(parsed, options, error);
       break;
     case ConnectionUri::Scheme::PostgreSQL:
-      m_connection = detail::OpenPostgreSQL(parsed, m_nBusyTimeoutMilliseconds, error);
+      m_connection = detail::OpenPostgreSQL(parsed, options, error);
       break;
   }
   if (!m_connection) {
@@ -71,7 +74,6 @@ int CADODatabase::RunStatement(const CString& sql, const Params& params) {
     SetError(NotOpenText());
     return 0;
   }
-  detail::NotifyStatement(sql.view(), params.size());
   std::string error;
   long long affected = 0;
   if (!m_connection->Execute(sql.str(), params, affected, error)) {
@@ -83,31 +85,21 @@ int CADODatabase::RunStatement(const CString& sql, const Params& params) {
   return 1;
 }
 
-int CADODatabase::RunControl(const char* sql) {
-  if (!m_connection) {
-    SetError(NotOpenText());
-    return 0;
-  }
-  detail::NotifyStatement(sql, 0);
-  std::string error;
-  long long affected = 0;
-  if (!m_connection->Execute(sql, {}, affected, error)) {
-    SetError(error);
-    return 0;
-  }
-  ClearError();
-  return 1;
-}
-
 int CADODatabase::BeginTrans() {
   if (m_bInTransaction) {
     SetError("a transaction is already open on this connection");
     return 0;
   }
-  // SQLite: take the write lock at once, so that a busy database makes the start wait rather
-  // than a later write fail.
-  const char* begin = GetEngine() == Engine::SQLite ? "begin immediate" : "begin";
-  if (!RunControl(begin)) return 0;
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return 0;
+  }
+  std::string error;
+  if (!m_connection->BeginWrite(error)) {
+    SetError(error);
+    return 0;
+  }
+  ClearError();
   m_bInTransaction = true;
   return 1;
 }
@@ -117,7 +109,7 @@ int CADODatabase::CommitTrans() {
     SetError("no transaction is open on this connection");
     return 0;
   }
-  if (!RunControl("commit")) return 0;  // still open: the caller may roll back
+  if (!RunStatement("commit")) return 0;  // still open: the caller may roll back
   m_bInTransaction = false;
   return 1;
 }
@@ -128,7 +120,7 @@ int CADODatabase::RollbackTrans() {
     return 0;
   }
   m_bInTransaction = false;
-  return RunControl("rollback");
+  return RunStatement("rollback");
 }
 
 void CADODatabase::SetBusyTimeout(int milliseconds) {
@@ -136,20 +128,50 @@ void CADODatabase::SetBusyTimeout(int milliseconds) {
   if (m_connection) m_connection->SetBusyTimeout(m_nBusyTimeoutMilliseconds);
 }
 
-BOOL CADODatabase::TableExists(const CString& table) {
+BOOL CADODatabase::GetSchema(std::vector<SchemaObject>& objects) {
   if (!m_connection) {
     SetError(NotOpenText());
     return FALSE;
   }
-  bool exists = false;
   std::string error;
-  if (!m_connection->TableExists(table.str(), exists, error)) {
+  if (!m_connection->ListSchema(objects, error)) {
     SetError(error);
     return FALSE;
   }
   ClearError();
-  return exists ? TRUE : FALSE;
+  return TRUE;
 }
+
+BOOL CADODatabase::TableExists(const CString& table) {
+  std::vector<SchemaObject> objects;
+  if (!GetSchema(objects)) return FALSE;
+  std::string lower = table.str();
+  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  for (const SchemaObject& object : objects) {
+    if (object.kind == SchemaObject::Kind::Table && object.name == lower) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CADODatabase::QuickCheck() {
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return FALSE;
+  }
+  std::string problem, error;
+  if (!m_connection->QuickCheck(problem, error)) {
+    SetError("cannot check the database file: " + error);
+    return FALSE;
+  }
+  if (!problem.empty()) {
+    SetError("the database file is damaged: " + problem);
+    return FALSE;
+  }
+  ClearError();
+  return TRUE;
+}
+
+long long CADODatabase::GetRoundTripCount() const { return m_connection ? m_connection->RoundTrips() : 0; }
 
 void CADODatabase::SetError(std::string text) { m_strLastError = CString(Scrub(std::move(text))); }
 

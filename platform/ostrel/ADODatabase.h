@@ -9,6 +9,7 @@
 
 #include "afx/afxstr.h"
 #include "afx/afxtypes.h"
+#include "ostrel/Schema.h"
 #include "ostrel/Value.h"
 
 namespace Ostrel {
@@ -21,6 +22,9 @@ class Connection;
 class CADODatabase {
  public:
   enum class Engine { None, SQLite, PostgreSQL };
+  // ReadOnly: the connection never writes: a SQLite file is opened read-only (never created,
+  // its journal mode left as it is), a PostgreSQL session runs read-only transactions.
+  enum class Access { ReadWrite, ReadOnly };
 
   static constexpr int kDefaultBusyTimeoutMilliseconds = 5000;
 
@@ -29,9 +33,11 @@ class CADODatabase {
   CADODatabase(const CADODatabase&) = delete;
   CADODatabase& operator=(const CADODatabase&) = delete;
 
-  // Opens the connection; an open one is closed first. SQLite databases get a WAL journal and
-  // the busy timeout, so that a second process waits for a lock instead of failing.
-  BOOL Open(const CString& uri);
+  // Opens the connection; an open one is closed first. SQLite databases opened for writing get a
+  // WAL journal, and every connection the busy timeout, so that a second process waits for a
+  // lock instead of failing. PostgreSQL connections wait for the server at most the connect and
+  // statement time-outs (ConnectionUri.h).
+  BOOL Open(const CString& uri, Access access = Access::ReadWrite);
   // Closes the connection; open recordsets on it are closed, an open transaction rolled back.
   void Close();
   BOOL IsOpen() const;
@@ -45,7 +51,9 @@ class CADODatabase {
   // Rows changed by the last successful RunStatement.
   long long GetAffectedRows() const { return m_nAffectedRows; }
 
-  // One transaction at a time; non-zero on success.
+  // One transaction at a time; non-zero on success. A transaction holds the store's writer lock
+  // from its start (SQLite "begin immediate", PostgreSQL a transaction-level advisory lock), so
+  // writers that look up a name and then write it never come between each other.
   int BeginTrans();
   int CommitTrans();
   int RollbackTrans();
@@ -57,6 +65,17 @@ class CADODatabase {
   // Whether a table of that name exists; FALSE also when the question could not be answered
   // (then LastErrorText() says why).
   BOOL TableExists(const CString& table);
+  // Every table and index the connection sees, in one query. FALSE when it failed.
+  BOOL GetSchema(std::vector<SchemaObject>& objects);
+
+  // SQLite's quick check of the whole file ("pragma quick_check"): FALSE, with the damage in
+  // LastErrorText(), when the file is damaged or the check could not run. PostgreSQL keeps its
+  // own consistency: always TRUE there.
+  BOOL QuickCheck();
+
+  // Times this connection has waited for an answer from its server since it was opened
+  // (PostgreSQL; 0 for SQLite): the statement trace counts statements, this counts trips.
+  long long GetRoundTripCount() const;
 
   // The last failure on this connection, its recordsets' included.
   CString LastErrorText() const { return m_strLastError; }
@@ -69,7 +88,6 @@ class CADODatabase {
   void ClearError() { m_strLastError.Empty(); }
   void Register(CADORecordset* recordset);
   void Unregister(CADORecordset* recordset);
-  int RunControl(const char* sql);
   std::string Scrub(std::string text) const;
   std::string NotOpenText() const;
 

@@ -182,7 +182,6 @@ BOOL CADORecordset::Open(CADODatabase* database, const CString& sql, const Param
     m_strLastError = database->LastErrorText();
     return FALSE;
   }
-  detail::NotifyStatement(sql.view(), params.size());
   std::string error;
   std::unique_ptr<detail::Cursor> cursor = database->GetConnection()->Prepare(sql.str(), params, error);
   if (!cursor) {
@@ -191,7 +190,8 @@ BOOL CADORecordset::Open(CADODatabase* database, const CString& sql, const Param
     return FALSE;
   }
   m_cursor = std::move(cursor);
-  m_nColumnCount = m_cursor->ColumnCount();
+  m_nColumnCount = 0;
+  m_bDescribed = false;
   m_pOpenedOn = database;
   database->Register(this);
   return TRUE;
@@ -209,6 +209,23 @@ void CADORecordset::CloseRecordset() {
   m_bStepFailed = false;
   m_nNameHint = 0;
   m_nColumnCount = 0;
+  m_bDescribed = false;
+}
+
+bool CADORecordset::EnsureColumns() {
+  if (m_bDescribed) return true;
+  if (!m_cursor) {
+    SetError("the recordset is not open");
+    return false;
+  }
+  std::string error;
+  if (!m_cursor->Describe(error)) {
+    SetError(std::move(error));
+    return false;
+  }
+  m_nColumnCount = m_cursor->ColumnCount();
+  m_bDescribed = true;
+  return true;
 }
 
 void CADORecordset::Detach(const std::string& reason) {
@@ -235,10 +252,13 @@ void CADORecordset::ClearWrites() {
 
 int CADORecordset::FetchedRowCount() const { return m_cursor ? m_cursor->FetchedRows() : 0; }
 
-int CADORecordset::GetFieldCount() const { return m_cursor ? m_cursor->ColumnCount() : 0; }
+// The column names may still have to come from the server: learning them changes no row.
+int CADORecordset::GetFieldCount() const {
+  return m_cursor && const_cast<CADORecordset*>(this)->EnsureColumns() ? m_nColumnCount : 0;
+}
 
 CString CADORecordset::GetFieldName(int index) const {
-  if (!m_cursor || index < 0 || index >= m_cursor->ColumnCount()) return CString();
+  if (index < 0 || index >= GetFieldCount()) return CString();
   return CString(m_cursor->LowerColumnNames()[static_cast<std::size_t>(index)]);
 }
 
@@ -320,7 +340,7 @@ int CADORecordset::MoveToNext() {
 }
 
 int CADORecordset::FindColumn(const char* name) {
-  if (!m_cursor || !name) return -1;
+  if (!m_cursor || !name || !EnsureColumns()) return -1;
   const std::vector<std::string>& names = m_cursor->ColumnNames();
   const std::vector<std::string>& lowerNames = m_cursor->LowerColumnNames();
   const int count = static_cast<int>(names.size());
@@ -344,6 +364,7 @@ bool CADORecordset::GetCell(int index, Cell& cell) {
     if (m_cursor && !m_bStepFailed) SetError("no current row");
     return false;
   }
+  if (!EnsureColumns()) return false;
   if (index < 0 || index >= m_nColumnCount) {
     SetError("column " + std::to_string(index) + " is not in the query");
     return false;
@@ -515,7 +536,7 @@ int CADORecordset::Write(const char* name, Value value) {
     SetError("no current row to write to");
     return 0;
   }
-  const std::size_t columns = static_cast<std::size_t>(m_cursor->ColumnCount());
+  const std::size_t columns = static_cast<std::size_t>(m_nColumnCount);
   if (m_written.size() != columns) {
     m_written.assign(columns, std::nullopt);
     m_dirty.assign(columns, 0);
@@ -563,7 +584,7 @@ int CADORecordset::CommitRow() {
   }
   if (m_rowState == RowState::None && !m_bAnyWritten) return 1;  // nothing to store
   if (m_rowState != RowState::Adding && !m_bAnyWritten) return 1;
-  if (!EnsureBaseTable()) return 0;
+  if (!EnsureBaseTable() || !EnsureColumns()) return 0;
   const std::vector<std::string>& names = m_cursor->LowerColumnNames();
   std::vector<std::string> columns;
   Params values;
@@ -615,7 +636,6 @@ int CADORecordset::CommitRow() {
   }
   sql += " where " + names[static_cast<std::size_t>(idColumn)] + "=?";
   values.emplace_back(id);
-  detail::NotifyStatement(sql, values.size());
   long long affected = 0;
   if (!connection->Execute(sql, values, affected, error)) {
     SetError(std::move(error));

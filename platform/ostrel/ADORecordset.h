@@ -82,6 +82,7 @@ class CADORecordset {
   // One value of the current row, from the engine or from a write.
   struct Cell;
 
+  bool EnsureColumns();
   int FindColumn(const char* name);
   bool EnsureRow();
   bool ReadCell(int index, Cell& cell);
@@ -104,7 +105,8 @@ class CADORecordset {
   bool m_bEOF = false;
   bool m_bStepFailed = false;  // the engine failed while fetching; LastErrorText says why
   bool m_bAnyWritten = false;
-  int m_nColumnCount = 0;
+  int m_nColumnCount = 0;  // valid once m_bDescribed
+  bool m_bDescribed = false;
   int m_nNameHint = 0;   // column after the last one found by name: reads usually go in order
   CString m_strLastError;
 };

@@ -75,6 +75,43 @@ std::vector<std::pair<std::size_t, std::size_t>> FindPasswordParameters(std::str
   return found;
 }
 
+// Takes "statement_timeout=N" out of the URI's query string; false (with error) when N is not a
+// whole number of seconds.
+bool TakeStatementTimeout(std::string& uri, int& seconds, std::string& error) {
+  const std::size_t query = uri.find('?');
+  if (query == std::string::npos) return true;
+  const std::string_view key = "statement_timeout=";
+  std::string kept;
+  std::size_t pos = query + 1;
+  while (pos <= uri.size()) {
+    std::size_t end = uri.find('&', pos);
+    if (end == std::string::npos) end = uri.size();
+    const std::string_view parameter = std::string_view(uri).substr(pos, end - pos);
+    if (parameter.starts_with(key)) {
+      const std::string_view value = parameter.substr(key.size());
+      bool digits = !value.empty() && value.size() <= 6;
+      int parsed = 0;
+      for (char ch : value) {
+        if (ch < '0' || ch > '9') digits = false;
+        else parsed = parsed * 10 + (ch - '0');
+      }
+      if (!digits) {
+        error = "statement_timeout must be a whole number of seconds (0: no limit), not \"" + std::string(value) +
+                "\"";
+        return false;
+      }
+      seconds = parsed;
+    } else if (!parameter.empty()) {
+      if (!kept.empty()) kept += '&';
+      kept += parameter;
+    }
+    pos = end + 1;
+  }
+  uri.erase(query);
+  if (!kept.empty()) uri += "?" + kept;
+  return true;
+}
+
 }  // namespace
 
 ConnectionUri ParseConnectionUri(std::string_view uri) {
@@ -84,8 +121,10 @@ ConnectionUri ParseConnectionUri(std::string_view uri) {
     return result;
   }
   if (IsPostgresScheme(uri)) {
+    std::string forLibpq(uri);
+    if (!TakeStatementTimeout(forLibpq, result.statementTimeoutSeconds, result.error)) return result;
     result.scheme = ConnectionUri::Scheme::PostgreSQL;
-    result.postgresUri = std::string(uri);
+    result.postgresUri = std::move(forLibpq);
     return result;
   }
   std::string_view rest = uri;

@@ -46,7 +46,9 @@ TEST(PostgresSecretsTest, ThePasswordAppearsInNoTraceErrorTextOrMessage) {
   EXPECT_NE(store->LastErrorText().Find("does not exist"), -1) << store->LastErrorText().GetString();
   {
     Ostrel::CADORecordset rs(store);
-    EXPECT_FALSE(rs.Open("select Nothing from " + CString(db.CountryTable())));
+    // The server refuses the column with the query's first exchange.
+    EXPECT_TRUE(!rs.Open("select Nothing from " + CString(db.CountryTable())) || rs.IsEOF());
+    EXPECT_NE(rs.LastErrorText().Find("does not exist"), -1) << rs.LastErrorText().GetString();
     texts.push_back(rs.LastErrorText().str());
   }
 

@@ -260,27 +260,38 @@ TEST_P(RecordsetTest, RowsThatCannotBeAddressedAreNotStored) {
   EXPECT_EQ(Db().Text("select Name from " + c), "甲");
 }
 
+// Counts and statement boundaries are checked before anything is sent; what only the server can
+// tell (a missing table, bad syntax) SQLite tells when the statement is prepared at Open, and
+// PostgreSQL with the statement's first exchange, the first row. Nothing runs either way.
 TEST_P(RecordsetTest, StatementTextIsCheckedBeforeAnythingRuns) {
   Db().AddCountry("甲");
   struct Case {
     const char* label;
     std::string sql;
     Ostrel::Params params;
+    bool serverCheck;
   };
   const std::string c = Db().CountryTable();
   const Case cases[] = {
-      {"too few values", "select * from " + c + " where Id=? and Name=?", {1}},
-      {"too many values", "select * from " + c + " where Id=?", {1, 2}},
-      {"a second statement", "select * from " + c + "; delete from " + c, {}},
-      {"a missing table", "select * from NoSuchTable", {}},
-      {"bad syntax", "selec * from " + c, {}},
+      {"too few values", "select * from " + c + " where Id=? and Name=?", {1}, false},
+      {"too many values", "select * from " + c + " where Id=?", {1, 2}, false},
+      {"a second statement", "select * from " + c + "; delete from " + c, {}, false},
+      {"a second statement after a literal", "select ';' from " + c + "; delete from " + c, {}, false},
+      {"a missing table", "select * from NoSuchTable", {}, true},
+      {"bad syntax", "selec * from " + c, {}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     Ostrel::CADORecordset rs(Store());
-    EXPECT_FALSE(rs.Open(CString(k.sql), k.params));
+    const bool opened = rs.Open(CString(k.sql), k.params);
+    if (opened) {
+      EXPECT_TRUE(k.serverCheck && !IsSQLite());
+      EXPECT_TRUE(rs.LastErrorText().IsEmpty());
+      EXPECT_TRUE(rs.IsEOF());
+    } else {
+      EXPECT_FALSE(rs.IsOpen());
+    }
     EXPECT_FALSE(rs.LastErrorText().IsEmpty());
-    EXPECT_FALSE(rs.IsOpen());
     EXPECT_EQ(rs.RowCount(), -1);
     EXPECT_FALSE(Store()->RunStatement(CString(k.sql), k.params));
   }

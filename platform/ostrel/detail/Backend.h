@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ostrel/ConnectionUri.h"
+#include "ostrel/Schema.h"
 #include "ostrel/Value.h"
 
 namespace Ostrel::detail {
@@ -14,10 +15,13 @@ namespace Ostrel::detail {
 enum class CellKind { Null, Integer, Real, Text };
 
 // One running query. Created prepared, not yet run: nothing is read before the first Step or
-// RowCount.
+// RowCount. Every statement an engine is given, its own included, goes to NotifyStatement.
 class Cursor {
  public:
   virtual ~Cursor() = default;
+  // Makes the column names known (an engine may ask its server for them, or run the query).
+  // ColumnCount, ColumnNames and LowerColumnNames are valid once it has returned true.
+  virtual bool Describe(std::string& error) = 0;
   virtual int ColumnCount() const = 0;
   // The statement text, as given.
   virtual const std::string& Sql() const = 0;
@@ -49,14 +53,26 @@ class Connection {
   virtual bool Insert(const std::string& table, const std::vector<std::string>& columns,
                       const Params& values, const std::string& idColumn, long long& newId,
                       std::string& error) = 0;
-  virtual bool TableExists(const std::string& table, bool& exists, std::string& error) = 0;
+  // The tables and indexes the connection sees, names folded to lower case, in one query.
+  virtual bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) = 0;
   virtual void SetBusyTimeout(int milliseconds) = 0;
+  // Starts a transaction that holds the store's writer lock from its first statement, so that
+  // a look-up followed by a write inside it cannot race another writer.
+  virtual bool BeginWrite(std::string& error) = 0;
+  // Empty problem: the store's own consistency check passed (engines without one always pass).
+  virtual bool QuickCheck(std::string& problem, std::string& error) = 0;
+  // Times the connection waited for the server (PostgreSQL); 0 for an embedded engine.
+  virtual long long RoundTrips() const = 0;
 };
 
-std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeoutMilliseconds,
-                                       std::string& error);
-std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, int busyTimeoutMilliseconds,
-                                           std::string& error);
+struct OpenOptions {
+  int busyTimeoutMilliseconds = 0;
+  bool readOnly = false;       // never write: SQLite opens read-only, PostgreSQL read-only sessions
+  bool keepJournalMode = false;  // SQLite: do not switch the file to WAL
+};
+
+std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptions& options, std::string& error);
+std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenOptions& options, std::string& error);
 
 // Builds the INSERT statement text shared by the engines ("?" placeholders).
 std::string BuildInsertSql(const std::string& table, const std::vector<std::string>& columns);

@@ -1,11 +1,24 @@
-// PostgreSQL engine of the record store, through libpq: "?" placeholders become $1, $2, …;
-// queries are prepared once per connection and run when their first row is asked for.
+// PostgreSQL engine of the record store, through libpq: "?" placeholders become $1, $2, ….
+//
+// One round trip per statement: every exchange with the server is one pipeline ended by one
+// Sync. A statement used for the first time is prepared (under a name of its own) in the same
+// pipeline that runs it, so later uses skip the parsing; statements dropped from the cache are
+// deallocated in the pipeline of the next exchange. Session settings travel in the start-up
+// packet. Every wait for the server has a deadline: a server that stops answering fails the
+// exchange with a message naming it instead of hanging the caller, and the connection is then
+// closed.
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "ostrel/StatementTrace.h"
@@ -15,11 +28,19 @@ namespace Ostrel::detail {
 namespace {
 
 constexpr std::size_t kPreparedStatementLimit = 64;
+// The client waits this much longer than the server's own statement_timeout, so that a live
+// server cancels a slow statement itself (and the connection stays usable) before the client
+// gives up on a silent one.
+constexpr int kClientGraceMilliseconds = 1000;
+// Advisory-lock class of the writer lock; the second key is the schema, so that catalogues in
+// different schemas of one database do not wait for each other.
+constexpr int kWriterLockClass = 0x56445631;
 
 // Type oids of the results this store reads.
 constexpr Oid kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
 constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
 
+using Clock = std::chrono::steady_clock;
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 Result Wrap(PGresult* result) { return Result(result, &PQclear); }
@@ -36,13 +57,25 @@ std::string Trimmed(const char* message) {
   return text;
 }
 
-// "?" outside literals, quoted names and comments becomes "$n".
-std::string ToNumberedPlaceholders(const std::string& sql) {
+// "?" outside literals, quoted names and comments becomes "$n"; count receives n, and
+// statements the number of statements in the text (text after a ";" that is not blank starts
+// another).
+std::string ToNumberedPlaceholders(const std::string& sql, int& count, int& statements) {
   std::string out;
   out.reserve(sql.size() + 8);
   int number = 0;
+  statements = 0;
+  bool inStatement = false;
   for (std::size_t i = 0; i < sql.size(); ++i) {
     const char ch = sql[i];
+    if (ch == ';') {
+      inStatement = false;
+    } else if (!inStatement && !std::isspace(static_cast<unsigned char>(ch)) &&
+               !(ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') &&
+               !(ch == '/' && i + 1 < sql.size() && sql[i + 1] == '*')) {
+      inStatement = true;
+      ++statements;
+    }
     if (ch == '\'' || ch == '"') {
       std::size_t end = i + 1;
       while (end < sql.size()) {
@@ -74,6 +107,7 @@ std::string ToNumberedPlaceholders(const std::string& sql) {
       out += ch;
     }
   }
+  count = number;
   return out;
 }
 
@@ -89,6 +123,7 @@ struct TextParams {
   std::vector<std::string> storage;
   std::vector<const char*> values;
 
+  TextParams() = default;
   explicit TextParams(const Params& params) {
     storage.reserve(params.size());
     values.reserve(params.size());
@@ -121,23 +156,39 @@ CellKind KindOfType(Oid type) {
   }
 }
 
-struct PreparedStatement {
-  std::string name;
+// A statement text this connection knows: its numbered form, and once the server has seen it,
+// the name it is prepared under and its column names.
+struct Statement {
+  std::string sql;       // as given, with "?"
+  std::string numbered;  // with $1, $2, …
   int parameterCount = 0;
+  int statementCount = 0;  // statements in the text: one can run
+  std::string name;      // empty: not prepared on the server
+  bool described = false;
   std::vector<std::string> lowerNames;
   std::uint64_t lastUse = 0;
+};
+
+// What one command of a pipeline asks, and what came back for it.
+struct Command {
+  enum class Kind { Prepare, Describe, RunPrepared, Run };
+  Kind kind;
+  Statement* statement = nullptr;  // Prepare, Describe, RunPrepared: not owned
+  std::string text;                // Run: the statement, numbered
+  const TextParams* params = nullptr;
+  Result result{nullptr, &PQclear};
 };
 
 class PostgreSQLConnection;
 
 class PostgreSQLCursor final : public Cursor {
  public:
-  PostgreSQLCursor(PostgreSQLConnection* connection, std::string sql,
-                   std::shared_ptr<const PreparedStatement> statement, const Params& params)
-      : m_connection(connection), m_sql(std::move(sql)), m_statement(std::move(statement)), m_params(params) {}
+  PostgreSQLCursor(PostgreSQLConnection* connection, std::shared_ptr<Statement> statement, const Params& params)
+      : m_connection(connection), m_statement(std::move(statement)), m_params(params) {}
 
+  bool Describe(std::string& error) override;
   int ColumnCount() const override { return static_cast<int>(m_statement->lowerNames.size()); }
-  const std::string& Sql() const override { return m_sql; }
+  const std::string& Sql() const override { return m_statement->sql; }
   // The server folds unquoted names to lower case already.
   const std::vector<std::string>& ColumnNames() const override { return m_statement->lowerNames; }
   const std::vector<std::string>& LowerColumnNames() const override { return m_statement->lowerNames; }
@@ -153,10 +204,9 @@ class PostgreSQLCursor final : public Cursor {
  private:
   bool Run(std::string& error);
 
-  PostgreSQLConnection* m_connection;  // not owned; outlives the cursor
-  std::string m_sql;
-  std::shared_ptr<const PreparedStatement> m_statement;  // kept on the server while held here
-  Params m_params;
+  PostgreSQLConnection* m_connection;     // not owned; outlives the cursor
+  std::shared_ptr<Statement> m_statement;  // kept in the cache while held here
+  TextParams m_params;
   Result m_result{nullptr, &PQclear};
   std::vector<CellKind> m_kinds;
   int m_rows = 0;
@@ -165,29 +215,32 @@ class PostgreSQLCursor final : public Cursor {
 
 class PostgreSQLConnection final : public Connection {
  public:
-  PostgreSQLConnection(PGconn* connection, int busyTimeoutMilliseconds) : m_connection(connection) {
-    SetBusyTimeout(busyTimeoutMilliseconds);
+  PostgreSQLConnection(PGconn* connection, std::string endpoint, int busyTimeoutMilliseconds,
+                       int statementTimeoutSeconds)
+      : m_connection(connection),
+        m_endpoint(std::move(endpoint)),
+        m_busyTimeoutMilliseconds(busyTimeoutMilliseconds),
+        m_statementTimeoutSeconds(statementTimeoutSeconds) {
+    PQsetnonblocking(m_connection, 1);
   }
   ~PostgreSQLConnection() override { PQfinish(m_connection); }
 
   EngineKind Kind() const override { return EngineKind::PostgreSQL; }
 
   std::unique_ptr<Cursor> Prepare(const std::string& sql, const Params& params, std::string& error) override {
-    std::shared_ptr<PreparedStatement> statement = Prepared(sql, error);
-    if (!statement) return nullptr;
-    if (statement->parameterCount != static_cast<int>(params.size())) {
-      error = "the statement has " + std::to_string(statement->parameterCount) + " placeholder(s) but " +
-              std::to_string(params.size()) + " value(s) were given (statement: " + sql + ")";
-      return nullptr;
-    }
-    return std::make_unique<PostgreSQLCursor>(this, sql, std::move(statement), params);
+    NotifyStatement(sql, params.size());
+    std::shared_ptr<Statement> statement = Known(sql);
+    if (!CheckBeforeSending(*statement, params, error)) return nullptr;
+    return std::make_unique<PostgreSQLCursor>(this, std::move(statement), params);
   }
 
   bool Execute(const std::string& sql, const Params& params, long long& affectedRows, std::string& error) override {
-    TextParams text(params);
-    Result result = Wrap(PQexecParams(m_connection, ToNumberedPlaceholders(sql).c_str(), text.Count(), nullptr,
-                                      text.Values(), nullptr, nullptr, 0));
-    if (!Succeeded(result.get(), sql, error)) return false;
+    NotifyStatement(sql, params.size());
+    std::shared_ptr<Statement> statement = Known(sql);
+    if (!CheckBeforeSending(*statement, params, error)) return false;
+    const TextParams text(params);
+    Result result = RunStatement(*statement, text, error);
+    if (!result) return false;
     const char* tuples = PQcmdTuples(result.get());
     affectedRows = tuples && *tuples ? std::atoll(tuples) : 0;
     return true;
@@ -197,10 +250,11 @@ class PostgreSQLConnection final : public Connection {
               const std::string& idColumn, long long& newId, std::string& error) override {
     const std::string sql = BuildInsertSql(table, columns) + " returning " + idColumn;
     NotifyStatement(sql, values.size());
-    TextParams text(values);
-    Result result = Wrap(PQexecParams(m_connection, ToNumberedPlaceholders(sql).c_str(), text.Count(), nullptr,
-                                      text.Values(), nullptr, nullptr, 0));
-    if (!Succeeded(result.get(), sql, error)) return false;
+    std::shared_ptr<Statement> statement = Known(sql);
+    if (!CheckBeforeSending(*statement, values, error)) return false;
+    const TextParams text(values);
+    Result result = RunStatement(*statement, text, error);
+    if (!result) return false;
     if (PQntuples(result.get()) < 1 || PQgetisnull(result.get(), 0, 0)) {
       error = "the new row has no id (statement: " + sql + ")";
       return false;
@@ -209,21 +263,70 @@ class PostgreSQLConnection final : public Connection {
     return true;
   }
 
-  bool TableExists(const std::string& table, bool& exists, std::string& error) override {
-    const std::string sql = "select to_regclass(?) is not null";
-    TextParams text(Params{table});
-    Result result = Wrap(PQexecParams(m_connection, ToNumberedPlaceholders(sql).c_str(), 1, nullptr, text.Values(),
-                                      nullptr, nullptr, 0));
-    if (!Succeeded(result.get(), sql, error)) return false;
-    exists = PQntuples(result.get()) == 1 && PQgetvalue(result.get(), 0, 0)[0] == 't';
+  bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
+    // Tables and indexes the search path reaches, as unquoted names find them.
+    const std::string sql =
+        "select c.relkind::text, lower(c.relname), lower(coalesce(t.relname, c.relname)) "
+        "from pg_catalog.pg_class c "
+        "left join pg_catalog.pg_index i on i.indexrelid = c.oid "
+        "left join pg_catalog.pg_class t on t.oid = i.indrelid "
+        "where c.relkind in ('r','p','v','m','f','i') and pg_catalog.pg_table_is_visible(c.oid) "
+        "and c.relnamespace not in ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)";
+    NotifyStatement(sql, 0);
+    std::shared_ptr<Statement> statement = Known(sql);
+    const TextParams none;
+    Result result = RunStatement(*statement, none, error);
+    if (!result) return false;
+    objects.clear();
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      SchemaObject object;
+      object.kind = PQgetvalue(result.get(), row, 0)[0] == 'i' ? SchemaObject::Kind::Index : SchemaObject::Kind::Table;
+      object.name = PQgetvalue(result.get(), row, 1);
+      object.table = PQgetvalue(result.get(), row, 2);
+      objects.push_back(std::move(object));
+    }
     return true;
   }
 
   void SetBusyTimeout(int milliseconds) override {
     m_busyTimeoutMilliseconds = milliseconds;
     // A lock held by another connection is waited for this long, as with SQLite.
-    Result result = Wrap(PQexec(m_connection, ("set lock_timeout = " + std::to_string(milliseconds)).c_str()));
+    long long affected = 0;
+    std::string error;
+    Execute("set lock_timeout = " + std::to_string(milliseconds), Params{}, affected, error);
   }
+
+  bool BeginWrite(std::string& error) override {
+    // "begin" and the writer lock in one round trip. The lock is released when the transaction
+    // ends; a writer that waits longer than the busy timeout for it fails as "locked".
+    const std::string begin = "begin";
+    const std::string lock = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockClass) +
+                             ", hashtext(coalesce(current_schema(), '')))";
+    NotifyStatement(begin, 0);
+    NotifyStatement(lock, 0);
+    std::vector<Command> commands(2);
+    commands[0].kind = Command::Kind::Run;
+    commands[0].text = begin;
+    commands[1].kind = Command::Kind::Run;
+    commands[1].text = lock;
+    if (!Exchange(commands, error)) return false;
+    if (!Succeeded(commands[0].result.get(), begin, error)) return false;
+    if (!Succeeded(commands[1].result.get(), lock, error)) {
+      // Leave no half-begun transaction behind.
+      std::string ignored;
+      long long affected = 0;
+      Execute("rollback", Params{}, affected, ignored);
+      return false;
+    }
+    return true;
+  }
+
+  bool QuickCheck(std::string& problem, std::string& /*error*/) override {
+    problem.clear();
+    return true;
+  }
+
+  long long RoundTrips() const override { return m_roundTrips; }
 
   // Whether result is a success; otherwise error says why.
   bool Succeeded(PGresult* result, const std::string& sql, std::string& error) const {
@@ -233,6 +336,11 @@ class PostgreSQLConnection final : public Connection {
     if (state && std::string_view(state) == "55P03") {
       error = "database is locked: another connection holds it (waited " + std::to_string(m_busyTimeoutMilliseconds) +
               " ms)";
+    } else if (state && std::string_view(state) == "57014") {
+      error = "the PostgreSQL server at " + m_endpoint + " cancelled the statement after " +
+              std::to_string(m_statementTimeoutSeconds) + " s (statement_timeout)";
+    } else if (status == PGRES_PIPELINE_ABORTED) {
+      error = "the statement was not run because the one before it failed";
     } else {
       const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
       error = primary ? Trimmed(primary) : Trimmed(PQerrorMessage(m_connection));
@@ -242,56 +350,278 @@ class PostgreSQLConnection final : public Connection {
     return false;
   }
 
-  PGconn* Handle() const { return m_connection; }
+  // Runs a known statement: prepared on its first use in the same round trip. A result on
+  // success; null with error otherwise.
+  Result RunStatement(Statement& statement, const TextParams& params, std::string& error) {
+    for (int attempt = 0;; ++attempt) {
+      std::vector<Command> commands;
+      const bool preparing = statement.name.empty();
+      if (preparing) {
+        statement.name = "vdv_" + std::to_string(++m_nameCounter);
+        commands.emplace_back();
+        commands.back().kind = Command::Kind::Prepare;
+        commands.back().statement = &statement;
+      }
+      commands.emplace_back();
+      commands.back().kind = Command::Kind::RunPrepared;
+      commands.back().statement = &statement;
+      commands.back().params = &params;
+      if (!Exchange(commands, error)) return Result(nullptr, &PQclear);
+      if (preparing && !Succeeded(commands.front().result.get(), statement.sql, error)) {
+        statement.name.clear();  // the server does not have it
+        return Result(nullptr, &PQclear);
+      }
+      Result& result = commands.back().result;
+      if (Succeeded(result.get(), statement.sql, error)) {
+        Learn(statement, result.get());
+        return std::move(result);
+      }
+      // A table changed under a prepared query ("cached plan must not change result type"):
+      // prepared again once, where no transaction is lost by the failure.
+      const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+      if (attempt == 0 && !preparing && state && std::string_view(state) == "0A000" &&
+          PQtransactionStatus(m_connection) == PQTRANS_IDLE) {
+        Forget(statement);
+        error.clear();
+        continue;
+      }
+      return Result(nullptr, &PQclear);
+    }
+  }
+
+  // The description of a known statement, prepared on the server if it is not yet.
+  bool DescribeStatement(Statement& statement, std::string& error) {
+    if (statement.described) return true;
+    std::vector<Command> commands;
+    const bool preparing = statement.name.empty();
+    if (preparing) {
+      statement.name = "vdv_" + std::to_string(++m_nameCounter);
+      commands.emplace_back();
+      commands.back().kind = Command::Kind::Prepare;
+      commands.back().statement = &statement;
+    }
+    commands.emplace_back();
+    commands.back().kind = Command::Kind::Describe;
+    commands.back().statement = &statement;
+    if (!Exchange(commands, error)) return false;
+    if (preparing && !Succeeded(commands.front().result.get(), statement.sql, error)) {
+      statement.name.clear();
+      return false;
+    }
+    if (!Succeeded(commands.back().result.get(), statement.sql, error)) return false;
+    Learn(statement, commands.back().result.get());
+    return true;
+  }
+
+  const std::string& Endpoint() const { return m_endpoint; }
 
  private:
-  std::shared_ptr<PreparedStatement> Prepared(const std::string& sql, std::string& error) {
-    auto found = m_prepared.find(sql);
-    if (found != m_prepared.end()) {
+  // What can be told of a statement before the server sees it. The server's own checks (names,
+  // syntax) come with the statement's first exchange: the first row, row count or column names.
+  bool CheckBeforeSending(const Statement& statement, const Params& params, std::string& error) const {
+    if (statement.statementCount > 1) {
+      error = "only one statement can run at a time (statement: " + statement.sql + ")";
+      return false;
+    }
+    if (statement.statementCount == 0) {
+      error = "the statement is empty";
+      return false;
+    }
+    if (statement.parameterCount == static_cast<int>(params.size())) return true;
+    error = "the statement has " + std::to_string(statement.parameterCount) + " placeholder(s) but " +
+            std::to_string(params.size()) + " value(s) were given (statement: " + statement.sql + ")";
+    return false;
+  }
+
+  // The cache entry of sql, made (not yet prepared) when it is new.
+  std::shared_ptr<Statement> Known(const std::string& sql) {
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
       found->second->lastUse = ++m_useCounter;
       return found->second;
     }
-    if (m_prepared.size() >= kPreparedStatementLimit) EvictLeastRecentlyUsed();
-    auto statement = std::make_shared<PreparedStatement>();
-    statement->name = "vdv_" + std::to_string(++m_nameCounter);
-    Result prepared =
-        Wrap(PQprepare(m_connection, statement->name.c_str(), ToNumberedPlaceholders(sql).c_str(), 0, nullptr));
-    if (!Succeeded(prepared.get(), sql, error)) return nullptr;
-    Result described = Wrap(PQdescribePrepared(m_connection, statement->name.c_str()));
-    if (!Succeeded(described.get(), sql, error)) return nullptr;
-    statement->parameterCount = PQnparams(described.get());
-    for (int i = 0; i < PQnfields(described.get()); ++i)
-      statement->lowerNames.push_back(Lower(PQfname(described.get(), i)));
+    if (m_statements.size() >= kPreparedStatementLimit) EvictLeastRecentlyUsed();
+    auto statement = std::make_shared<Statement>();
+    statement->sql = sql;
+    statement->numbered = ToNumberedPlaceholders(sql, statement->parameterCount, statement->statementCount);
     statement->lastUse = ++m_useCounter;
-    m_prepared.emplace(sql, statement);
+    m_statements.emplace(sql, statement);
     return statement;
+  }
+
+  static void Learn(Statement& statement, const PGresult* result) {
+    if (statement.described) return;
+    statement.lowerNames.clear();
+    for (int i = 0; i < PQnfields(result); ++i) statement.lowerNames.push_back(Lower(PQfname(result, i)));
+    statement.described = true;
+  }
+
+  // The server's copy of the statement is dropped (with the next exchange); the entry stays.
+  void Forget(Statement& statement) {
+    if (!statement.name.empty()) m_deallocations.push_back(statement.name);
+    statement.name.clear();
+    statement.described = false;
+    statement.lowerNames.clear();
   }
 
   // Drops the least recently used statement that no cursor holds.
   void EvictLeastRecentlyUsed() {
-    auto oldest = m_prepared.end();
-    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+    auto oldest = m_statements.end();
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
       if (it->second.use_count() > 1) continue;
-      if (oldest == m_prepared.end() || it->second->lastUse < oldest->second->lastUse) oldest = it;
+      if (oldest == m_statements.end() || it->second->lastUse < oldest->second->lastUse) oldest = it;
     }
-    if (oldest == m_prepared.end()) return;
-    Result result = Wrap(PQexec(m_connection, ("deallocate " + oldest->second->name).c_str()));
-    m_prepared.erase(oldest);
+    if (oldest == m_statements.end()) return;
+    if (!oldest->second->name.empty()) m_deallocations.push_back(oldest->second->name);
+    m_statements.erase(oldest);
+  }
+
+  std::string LostText() const {
+    return "the connection to the PostgreSQL server at " + m_endpoint + " was closed: " + m_lostReason;
+  }
+
+  // Closes the connection for good after it failed under an exchange.
+  bool Lose(std::string reason, std::string& error) {
+    m_lostReason = std::move(reason);
+    m_lost = true;
+    error = LostText();
+    return false;
+  }
+
+  int ExchangeTimeoutMilliseconds() const {
+    return m_statementTimeoutSeconds > 0 ? m_statementTimeoutSeconds * 1000 + kClientGraceMilliseconds : -1;
+  }
+
+  // Waits until the socket is ready for events or the deadline passes; false on time-out.
+  bool WaitForSocket(short events, Clock::time_point deadline, bool limited, std::string& error) {
+    const int socket = PQsocket(m_connection);
+    if (socket < 0) return Lose("it has no socket", error);
+    for (;;) {
+      int wait = -1;
+      if (limited) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        wait = static_cast<int>(left);
+      }
+      pollfd descriptor{socket, events, 0};
+      const int ready = poll(&descriptor, 1, wait);
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return Lose(std::string("waiting for it failed: ") + std::strerror(errno), error);
+      if (ready == 0) break;
+    }
+    return Lose("the server did not answer within " + std::to_string(m_statementTimeoutSeconds) +
+                    " s (statement_timeout)",
+                error);
+  }
+
+  // Sends every command in one pipeline and collects their results: one round trip. False with
+  // error when the exchange itself failed (the connection is then closed); each command's own
+  // success is in its result.
+  bool Exchange(std::vector<Command>& commands, std::string& error) {
+    if (m_lost) {
+      error = LostText();
+      return false;
+    }
+    const int timeout = ExchangeTimeoutMilliseconds();
+    const bool limited = timeout > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeout : 0);
+
+    // Statements dropped from the cache go first, unless the transaction has failed (they would
+    // fail too): they are kept for a later exchange then.
+    std::vector<std::string> deallocating;
+    if (PQtransactionStatus(m_connection) != PQTRANS_INERROR) deallocating.swap(m_deallocations);
+    for (const std::string& name : deallocating) NotifyStatement("deallocate " + name, 0);
+
+    if (!PQenterPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    bool sent = true;
+    for (const std::string& name : deallocating) {
+      const std::string sql = "deallocate " + name;
+      sent = sent && PQsendQueryParams(m_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    for (Command& command : commands) {
+      if (!sent) break;
+      switch (command.kind) {
+        case Command::Kind::Prepare:
+          sent = PQsendPrepare(m_connection, command.statement->name.c_str(), command.statement->numbered.c_str(), 0,
+                               nullptr);
+          break;
+        case Command::Kind::Describe:
+          sent = PQsendDescribePrepared(m_connection, command.statement->name.c_str());
+          break;
+        case Command::Kind::RunPrepared:
+          sent = PQsendQueryPrepared(m_connection, command.statement->name.c_str(), command.params->Count(),
+                                     command.params->Values(), nullptr, nullptr, 0);
+          break;
+        case Command::Kind::Run:
+          sent = PQsendQueryParams(m_connection, command.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+          break;
+      }
+    }
+    if (!sent || !PQpipelineSync(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    ++m_roundTrips;
+
+    for (;;) {
+      const int flushed = PQflush(m_connection);
+      if (flushed == 0) break;
+      if (flushed < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
+      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    }
+
+    // The next result, waiting for the server while libpq has not received it whole.
+    auto next = [&](Result& out) -> bool {
+      while (PQisBusy(m_connection)) {
+        if (!WaitForSocket(POLLIN, deadline, limited, error)) return false;
+        if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      }
+      out = Wrap(PQgetResult(m_connection));
+      return true;
+    };
+    // Each command's results end with a null result; the Sync's own result ends the pipeline.
+    auto collect = [&](Result* keep) -> bool {
+      for (;;) {
+        Result result(nullptr, &PQclear);
+        if (!next(result)) return false;
+        if (!result) return true;
+        if (keep && !*keep) *keep = std::move(result);
+      }
+    };
+    for (std::size_t i = 0; i < deallocating.size(); ++i) {
+      Result result(nullptr, &PQclear);
+      if (!collect(&result)) return false;
+      if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) m_deallocations.push_back(deallocating[i]);
+    }
+    for (Command& command : commands) {
+      if (!collect(&command.result)) return false;
+    }
+    Result sync(nullptr, &PQclear);
+    if (!next(sync)) return false;
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+      return Lose("the server's answer did not end as expected", error);
+    }
+    if (!PQexitPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    return true;
   }
 
   PGconn* m_connection;
+  std::string m_endpoint;  // "host:port", for messages
   int m_busyTimeoutMilliseconds = 0;
-  std::unordered_map<std::string, std::shared_ptr<PreparedStatement>> m_prepared;
+  int m_statementTimeoutSeconds = 0;
+  std::unordered_map<std::string, std::shared_ptr<Statement>> m_statements;
+  std::vector<std::string> m_deallocations;  // names of statements the server still holds
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
+  long long m_roundTrips = 0;
+  bool m_lost = false;
+  std::string m_lostReason;
 };
+
+bool PostgreSQLCursor::Describe(std::string& error) { return m_connection->DescribeStatement(*m_statement, error); }
 
 bool PostgreSQLCursor::Run(std::string& error) {
   if (m_result) return true;
-  TextParams text(m_params);
-  Result result = Wrap(PQexecPrepared(m_connection->Handle(), m_statement->name.c_str(), text.Count(), text.Values(),
-                                      nullptr, nullptr, 0));
-  if (!m_connection->Succeeded(result.get(), m_sql, error)) return false;
+  Result result = m_connection->RunStatement(*m_statement, m_params, error);
+  if (!result) return false;
   m_result = std::move(result);
   m_rows = PQntuples(m_result.get());
   m_kinds.clear();
@@ -328,24 +658,102 @@ CellKind PostgreSQLCursor::Read(int column, long long& integer, double& real, st
 
 void IgnoreNotice(void*, const char*) {}
 
+// The connection parameters of the URI, as libpq reads them; false with error when it cannot.
+bool ParseParameters(const std::string& uri, std::vector<std::pair<std::string, std::string>>& parameters,
+                     std::string& error) {
+  char* message = nullptr;
+  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &message);
+  if (!options) {
+    error = message ? Trimmed(message) : std::string("the URI cannot be read");
+    PQfreemem(message);
+    return false;
+  }
+  for (PQconninfoOption* option = options; option->keyword; ++option) {
+    if (option->val) parameters.emplace_back(option->keyword, option->val);
+  }
+  PQconninfoFree(options);
+  return true;
+}
+
+std::string ParameterOf(const std::vector<std::pair<std::string, std::string>>& parameters, const char* keyword) {
+  for (const auto& [key, value] : parameters)
+    if (key == keyword) return value;
+  return {};
+}
+
+// "host:port" of the server the parameters (or libpq's environment) name.
+std::string EndpointOf(const std::vector<std::pair<std::string, std::string>>& parameters) {
+  std::string host = ParameterOf(parameters, "host");
+  if (host.empty()) host = ParameterOf(parameters, "hostaddr");
+  if (host.empty() && std::getenv("PGHOST")) host = std::getenv("PGHOST");
+  if (host.empty()) host = "the local socket";
+  std::string port = ParameterOf(parameters, "port");
+  if (port.empty() && std::getenv("PGPORT")) port = std::getenv("PGPORT");
+  if (port.empty()) port = "5432";
+  return host + ":" + port;
+}
+
 }  // namespace
 
-std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, int busyTimeoutMilliseconds, std::string& error) {
-  PGconn* connection = PQconnectdb(uri.postgresUri.c_str());
+std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenOptions& openOptions,
+                                           std::string& error) {
+  std::vector<std::pair<std::string, std::string>> parameters;
+  if (!ParseParameters(uri.postgresUri, parameters, error)) {
+    error = "cannot connect to the PostgreSQL database: " + error;
+    return nullptr;
+  }
+  const std::string endpoint = EndpointOf(parameters);
+
+  // The session's settings go in the start-up packet: no round trip of their own. The URI's own
+  // options come after them, so that a setting written there wins.
+  std::string options = "-c lock_timeout=" + std::to_string(openOptions.busyTimeoutMilliseconds);
+  if (uri.statementTimeoutSeconds > 0)
+    options += " -c statement_timeout=" + std::to_string(uri.statementTimeoutSeconds * 1000);
+  if (openOptions.readOnly) options += " -c default_transaction_read_only=on";
+  const std::string given = ParameterOf(parameters, "options");
+  if (!given.empty()) options += " " + given;
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (auto& [key, value] : parameters) {
+    if (key != "options" && key != "client_encoding") settings.emplace_back(key, value);
+  }
+  settings.emplace_back("options", options);
+  settings.emplace_back("client_encoding", "UTF8");
+  std::string connectTimeout = ParameterOf(parameters, "connect_timeout");
+  if (connectTimeout.empty() && !std::getenv("PGCONNECT_TIMEOUT")) {
+    connectTimeout = std::to_string(ConnectionUri::kDefaultConnectTimeoutSeconds);
+    settings.emplace_back("connect_timeout", connectTimeout);
+  } else if (connectTimeout.empty()) {
+    connectTimeout = std::getenv("PGCONNECT_TIMEOUT");
+  }
+  std::vector<const char*> keywords, values;
+  for (const auto& [key, value] : settings) {
+    keywords.push_back(key.c_str());
+    values.push_back(value.c_str());
+  }
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+
+  PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 0);
   if (!connection || PQstatus(connection) != CONNECTION_OK) {
-    error = "cannot connect to the PostgreSQL database: " +
-            Trimmed(connection ? PQerrorMessage(connection) : "out of memory");
+    std::string reason = Trimmed(connection ? PQerrorMessage(connection) : "out of memory");
+    if (reason.find("timeout expired") != std::string::npos) {
+      // libpq waits at least 2 s, whatever smaller value it is given.
+      const int seconds = std::max(2, std::atoi(connectTimeout.c_str()));
+      reason = "the server did not answer within " + std::to_string(seconds) + " s (connect_timeout)";
+    }
+    error = "cannot connect to the PostgreSQL database at " + endpoint + ": " + reason;
     PQfinish(connection);
     return nullptr;
   }
   // Notices (an identifier shortened, say) are not errors; they would only clutter the output.
   PQsetNoticeProcessor(connection, &IgnoreNotice, nullptr);
-  if (PQsetClientEncoding(connection, "UTF8") != 0) {
-    error = "cannot use UTF-8 with the PostgreSQL database: " + Trimmed(PQerrorMessage(connection));
+  if (std::string_view(pg_encoding_to_char(PQclientEncoding(connection))) != "UTF8") {
+    error = "cannot use UTF-8 with the PostgreSQL database at " + endpoint;
     PQfinish(connection);
     return nullptr;
   }
-  return std::make_unique<PostgreSQLConnection>(connection, busyTimeoutMilliseconds);
+  return std::make_unique<PostgreSQLConnection>(connection, endpoint, openOptions.busyTimeoutMilliseconds,
+                                                uri.statementTimeoutSeconds);
 }
 
 }  // namespace Ostrel::detail

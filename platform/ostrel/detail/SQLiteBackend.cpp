@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <unordered_map>
 
@@ -84,6 +85,7 @@ class SQLiteCursor final : public Cursor {
         m_columnCount(sqlite3_column_count(m_statement->statement)) {}
   ~SQLiteCursor() override;
 
+  bool Describe(std::string& /*error*/) override { return true; }  // known since the statement was prepared
   int ColumnCount() const override { return m_columnCount; }
   const std::string& Sql() const override { return m_statement->sql; }
   const std::vector<std::string>& ColumnNames() const override { return m_statement->names; }
@@ -164,28 +166,77 @@ class SQLiteConnection final : public Connection {
               const Params& values, const std::string& /*idColumn*/, long long& newId,
               std::string& error) override {
     std::string sql = BuildInsertSql(table, columns);
-    NotifyStatement(sql, values.size());
     long long affected = 0;
     if (!Execute(sql, values, affected, error)) return false;
     newId = sqlite3_last_insert_rowid(m_db);
     return true;
   }
 
-  bool TableExists(const std::string& table, bool& exists, std::string& error) override {
+  bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
+    // SQLite's own tables (sqlite_sequence, sqlite_stat1, …) are not the database's.
     const std::string sql =
-        "select count(*) from sqlite_master where type='table' and lower(name)=lower(?)";
-    StatementHandle statement = Acquire(sql, Params{table}, error);
+        "select type, lower(name), lower(tbl_name) from sqlite_master "
+        "where type in ('table','index') and name not like 'sqlite\\_%' escape '\\'";
+    StatementHandle statement = Acquire(sql, Params{}, error);
     if (!statement) return false;
-    int rc = sqlite3_step(statement->statement);
-    bool ok = rc == SQLITE_ROW;
-    if (ok) {
-      exists = sqlite3_column_int64(statement->statement, 0) > 0;
-    } else {
-      error = ErrorText(rc, sql);
+    objects.clear();
+    int rc;
+    while ((rc = sqlite3_step(statement->statement)) == SQLITE_ROW) {
+      SchemaObject object;
+      const auto text = [&](int column) {
+        const unsigned char* value = sqlite3_column_text(statement->statement, column);
+        return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+      };
+      object.kind = text(0) == "index" ? SchemaObject::Kind::Index : SchemaObject::Kind::Table;
+      object.name = text(1);
+      object.table = text(2);
+      objects.push_back(std::move(object));
     }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) error = ErrorText(rc, sql);
     Release(std::move(statement));
     return ok;
   }
+
+  bool BeginWrite(std::string& error) override {
+    // Takes the write lock at once, so that a busy database makes the start wait (busy timeout)
+    // rather than a later write fail, and no other writer comes between a look-up and a write.
+    long long affected = 0;
+    return Execute("begin immediate", Params{}, affected, error);
+  }
+
+  bool QuickCheck(std::string& problem, std::string& error) override {
+    const std::string sql = "pragma quick_check(1)";
+    StatementHandle statement = Acquire(sql, Params{}, error);
+    if (!statement) {
+      // A file damaged where the check starts fails to prepare the pragma: that is the finding.
+      problem = error;
+      error.clear();
+      return true;
+    }
+    problem.clear();
+    int rc = sqlite3_step(statement->statement);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement->statement, 0);
+      const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
+      if (verdict != "ok") problem = verdict.empty() ? std::string("the check gave no verdict") : verdict;
+      while ((rc = sqlite3_step(statement->statement)) == SQLITE_ROW) {
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      const int primary = rc & 0xff;
+      if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        error = ErrorText(rc, sql);
+        Release(std::move(statement));
+        return false;
+      }
+      if (problem.empty()) problem = ErrorText(rc, std::string());
+    }
+    Release(std::move(statement));
+    return true;
+  }
+
+  long long RoundTrips() const override { return 0; }
 
   void SetBusyTimeout(int milliseconds) override {
     m_busyTimeoutMilliseconds = milliseconds;
@@ -194,6 +245,7 @@ class SQLiteConnection final : public Connection {
 
   // A prepared statement for sql with params bound: from the cache, or newly prepared.
   StatementHandle Acquire(const std::string& sql, const Params& params, std::string& error) {
+    NotifyStatement(sql, params.size());
     StatementHandle statement;
     auto found = m_idle.find(sql);
     if (found != m_idle.end() && !found->second.empty()) {
@@ -490,15 +542,29 @@ std::string BuildInsertSql(const std::string& table, const std::vector<std::stri
   return sql + values + ")";
 }
 
-std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeoutMilliseconds,
-                                       std::string& error) {
+namespace {
+
+// Runs a statement of the opening, through the trace like every other.
+int ExecOpening(sqlite3* db, const char* sql) {
+  NotifyStatement(sql, 0);
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptions& options, std::string& error) {
   const bool memory = uri.scheme == ConnectionUri::Scheme::SQLiteMemory;
   const std::string path = memory ? std::string(":memory:") : uri.path;
-  int flags = uri.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  const bool readOnly = !memory && (uri.readOnly || options.readOnly);
+  int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   // A connection is used by one thread at a time (the user-interface thread): no mutex per call.
   flags |= SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   auto fail = [&](int code, const char* step) {
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
@@ -513,22 +579,53 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, int busyTimeout
       else if (!std::filesystem::exists(file, ec)) error += ": the file does not exist";
     }
     if (db) sqlite3_close_v2(db);
+    db = nullptr;
     return nullptr;
   };
-  if (rc != SQLITE_OK) return fail(rc, nullptr);
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-  // Reading the schema proves that the file is a database.
-  rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "reading its schema");
-  if (!memory && !uri.readOnly && !sqlite3_db_readonly(db, "main")) {
-    rc = sqlite3_exec(db, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
+  const char* failedStep = nullptr;
+  auto open = [&](const std::string& name, int openFlags) {
+    failedStep = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, openFlags, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    failedStep = "reading its schema";
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busyTimeoutMilliseconds);
+    // Reading the schema proves that the file is a database.
+    return ExecOpening(db, "select count(*) from sqlite_master");
+  };
+  int rc = open(path, flags);
+  if (rc != SQLITE_OK && readOnly && !FileExists(path + "-wal") && FileExists(path)) {
+    // A WAL file in a folder this process cannot write to: SQLite cannot make the shared-memory
+    // file it reads through. Without a -wal file every committed row is in the main file, and
+    // nobody can write one beside it either, so the file is read as it stands.
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+      if (db) sqlite3_close_v2(db);
+      db = nullptr;
+      std::string name = "file:";
+      for (const char* c = path.c_str(); *c; ++c) {
+        // The URI form: "?", "#" and "%" would end or escape the path.
+        if (*c == '?' || *c == '#' || *c == '%') {
+          char escaped[4];
+          std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(*c));
+          name += escaped;
+        } else {
+          name += *c;
+        }
+      }
+      name += "?immutable=1";
+      rc = open(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
+    }
+  }
+  if (rc != SQLITE_OK) return fail(rc, failedStep);
+  if (!memory && !readOnly && !options.keepJournalMode && !sqlite3_db_readonly(db, "main")) {
+    rc = ExecOpening(db, "pragma journal_mode=WAL");
     // A file in another journal mode that another connection is writing cannot switch now; it is
     // used as it is (its readers and writers wait on its locks) and switches on a later opening.
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_BUSY)
       return fail(rc, "switching to WAL");
   }
-  return std::make_unique<SQLiteConnection>(db, busyTimeoutMilliseconds);
+  return std::make_unique<SQLiteConnection>(db, options.busyTimeoutMilliseconds);
 }
 
 }  // namespace Ostrel::detail
