@@ -57,10 +57,19 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
   return true;
 }
 
-Ostrel::CADODatabase* Open(const CommandContext& context, int& status) {
+// Opens the catalogue for what the command does with it: a command that only reads never
+// creates or changes anything, and only init takes over a database that holds other tables.
+Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
+                           CQVDBGlobalSetting::Intent intent = CQVDBGlobalSetting::Intent::Write) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  settings->SetIntent(intent);
   std::string error;
   Ostrel::CADODatabase* db = OpenCatalogue(context.databaseUri ? &*context.databaseUri : nullptr, error);
-  if (db == nullptr) status = Fail(context, kExitBadInput, error);
+  if (db == nullptr) {
+    if (settings->GetRefusal() == CQVDBGlobalSetting::Refusal::OtherTables) error += "; `vodiduvor init` adds them to it";
+    if (settings->GetRefusal() == CQVDBGlobalSetting::Refusal::NoCatalogue) error += "; `vodiduvor init` creates it";
+    status = Fail(context, kExitBadInput, error);
+  }
   return db;
 }
 
@@ -102,7 +111,7 @@ int Fail(const CommandContext& context, int status, const std::string& message) 
 
 int RunInit(const CommandContext& context, bool loadSample) {
   int status = kExitSuccess;
-  Ostrel::CADODatabase* db = Open(context, status);
+  Ostrel::CADODatabase* db = Open(context, status, CQVDBGlobalSetting::Intent::Create);
   if (db == nullptr) return status;
   // Opening created the missing tables where it could; a read-only store may still lack some.
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -123,7 +132,7 @@ int RunImport(const CommandContext& context, int source, const std::string& file
 
 int RunExport(const CommandContext& context, int source) {
   int status = kExitSuccess;
-  Ostrel::CADODatabase* db = Open(context, status);
+  Ostrel::CADODatabase* db = Open(context, status, CQVDBGlobalSetting::Intent::Read);
   if (db == nullptr) return status;
   std::string error;
   int rows = 0;
@@ -134,7 +143,7 @@ int RunExport(const CommandContext& context, int source) {
 
 int RunShow(const CommandContext& context, const CityChoice& choice) {
   int status = kExitSuccess;
-  if (Open(context, status) == nullptr) return status;
+  if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
   long cityId = choice.cityId.value_or(0);
   if (choice.names) {

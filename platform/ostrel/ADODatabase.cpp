@@ -58,6 +58,12 @@ void CADODatabase::Close() {
   m_connection.reset();
 }
 
+void CADODatabase::CloseBecause(const CString& reason) {
+  Close();
+  m_strOpenError = CString(Scrub(reason.str()));
+  m_strLastError = m_strOpenError;
+}
+
 BOOL CADODatabase::IsOpen() const { return m_connection != nullptr; }
 
 CADODatabase::Engine CADODatabase::GetEngine() const {

@@ -40,6 +40,8 @@ class CADODatabase {
   BOOL Open(const CString& uri, Access access = Access::ReadWrite);
   // Closes the connection; open recordsets on it are closed, an open transaction rolled back.
   void Close();
+  // Closes it as Close does; later operations fail with "the database is not open: " + reason.
+  void CloseBecause(const CString& reason);
   BOOL IsOpen() const;
   Engine GetEngine() const;
   // The URI of the connection with any password replaced by "***".

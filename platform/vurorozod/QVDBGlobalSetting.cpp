@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "ostrel/ConnectionUri.h"
 
@@ -165,15 +166,24 @@ int CQVDBGlobalSetting::SetConnectionUri(const CString& uri) {
 
 void CQVDBGlobalSetting::CloseDatabase() { m_database.Close(); }
 
+void CQVDBGlobalSetting::SetIntent(Intent intent) {
+  if (intent == m_intent) return;
+  // A connection opened for reading is read-only: a writer needs a new one, and a reader should
+  // not keep a writer's.
+  m_database.Close();
+  m_intent = intent;
+}
+
 bool CQVDBGlobalSetting::EnsureOpen() {
   if (m_database.IsOpen()) return true;
+  m_refusal = Refusal::None;
   CString uri = ResolveConnectionUri();
   if (uri.IsEmpty()) {
     m_strLastError = "no folder for the default database: set VODIDUVOR_DB, XDG_DATA_HOME or HOME";
     return false;
   }
-  if (m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB")) {
-    // The default file: its folder is created on first use.
+  if (m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB") && m_intent != Intent::Read) {
+    // The default file: its folder is created on first use (a reader creates nothing).
     Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri.view());
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(parsed.path).parent_path(), ec);
@@ -183,12 +193,49 @@ bool CQVDBGlobalSetting::EnsureOpen() {
       return false;
     }
   }
-  if (!m_database.Open(uri)) {
+  const auto access = m_intent == Intent::Read ? Ostrel::CADODatabase::Access::ReadOnly
+                                               : Ostrel::CADODatabase::Access::ReadWrite;
+  if (!m_database.Open(uri, access)) {
     m_strLastError = m_database.LastErrorText();
     return false;
   }
   m_strLastError.Empty();
-  EnsureTables();  // a failure is kept in GetLastErrorText(); reads of existing tables still work
+  return PrepareCatalogue();
+}
+
+// What the opening does with the tables, by intent: a reader only looks, a writer completes a
+// catalogue (or makes one in an empty database), a creator makes one wherever it is.
+bool CQVDBGlobalSetting::PrepareCatalogue() {
+  std::vector<Ostrel::SchemaObject> schema;
+  if (!m_database.GetSchema(schema)) {
+    // Reads of the tables may still work (and say why they do not).
+    m_strLastError.Format("cannot list the tables: %s", m_database.LastErrorText());
+    return true;
+  }
+  int ours = 0;
+  bool others = false;
+  for (const Ostrel::SchemaObject& object : schema) {
+    if (object.kind != Ostrel::SchemaObject::Kind::Table) continue;
+    bool isOurs = false;
+    for (const CString& name : m_tableNames) isOurs = isOurs || SameIdentifier(CString(object.name), name);
+    if (isOurs) ++ours;
+    else others = true;
+  }
+  if (ours == 0 && m_intent != Intent::Create && (others || m_intent == Intent::Read)) {
+    m_refusal = others ? Refusal::OtherTables : Refusal::NoCatalogue;
+    CString names;
+    for (const CString& name : m_tableNames) names += (names.IsEmpty() ? "" : ", ") + name;
+    if (others) {
+      m_strLastError.Format("it holds other tables and none of the weather catalogue's (%s), so it is left as it is",
+                            names);
+    } else {
+      m_strLastError.Format("it holds no weather catalogue (none of the tables %s)", names);
+    }
+    m_database.CloseBecause(m_strLastError);
+    return false;
+  }
+  if (m_intent == Intent::Read) return true;
+  CreateMissing(schema);  // a failure is kept in GetLastErrorText(); reads of existing tables still work
   return true;
 }
 
@@ -204,18 +251,54 @@ int CQVDBGlobalSetting::EnsureTables() {
     m_strLastError = "the database is not open";
     return 0;
   }
-  bool ok = true;
-  for (int i = 0; i < kTableCount; ++i) ok = CreateTable(static_cast<Table>(i)) && ok;
-  return ok ? 1 : 0;
+  std::vector<Ostrel::SchemaObject> schema;
+  if (!m_database.GetSchema(schema)) {
+    m_strLastError.Format("cannot list the tables: %s", m_database.LastErrorText());
+    return 0;
+  }
+  return CreateMissing(schema) ? 1 : 0;
 }
 
-bool CQVDBGlobalSetting::CreateTable(Table table) {
-  const CString& name = m_tableNames[static_cast<int>(table)];
-  if (m_database.TableExists(name)) return true;
-  if (!m_database.LastErrorText().IsEmpty()) {
-    m_strLastError.Format("cannot look up the table %s: %s", name, m_database.LastErrorText());
-    return false;
+namespace {
+
+bool HasObject(const std::vector<Ostrel::SchemaObject>& schema, Ostrel::SchemaObject::Kind kind, const CString& name) {
+  for (const Ostrel::SchemaObject& object : schema) {
+    if (object.kind == kind && SameIdentifier(CString(object.name), name)) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+// The indexes of a table: its parent column, and the name within its parent (the look-up of
+// every name-keyed write). Not unique: a catalogue that holds two rows of one name stays
+// readable. PostgreSQL keeps 63 bytes of a name: the table's part of an index name is shortened
+// so that the whole stays within them.
+std::vector<CQVDBGlobalSetting::IndexDefinition> CQVDBGlobalSetting::IndexesOf(Table table) const {
+  const CString& name = m_tableNames[static_cast<int>(table)];
+  std::vector<IndexDefinition> indexes;
+  auto add = [&](const char* columns, const char* suffix) {
+    const int kept = std::min(name.GetLength(), 63 - static_cast<int>(std::strlen(suffix)) - 1);
+    indexes.push_back({FormatString("%s_%s", name.Left(kept), CString(suffix)), CString(columns)});
+  };
+  switch (table) {
+    case Table::Country: add("Name", "Name_idx"); break;
+    case Table::Province:
+      add("CId", "CId_idx");
+      add("CId, Name", "CId_Name_idx");
+      break;
+    case Table::City:
+      add("PId", "PId_idx");
+      add("PId, Name", "PId_Name_idx");
+      break;
+    case Table::Weather:
+    case Table::WeatherNew: add("CId", "CId_idx"); break;
+  }
+  return indexes;
+}
+
+CString CQVDBGlobalSetting::CreateTableSql(Table table) const {
+  const CString& name = m_tableNames[static_cast<int>(table)];
   const bool sqlite = m_database.GetEngine() == Ostrel::CADODatabase::Engine::SQLite;
   const char* idType = sqlite ? "integer primary key autoincrement" : "integer generated by default as identity primary key";
   const char* realType = sqlite ? "real" : "double precision";
@@ -228,53 +311,91 @@ bool CQVDBGlobalSetting::CreateTable(Table table) {
     return CString();
   };
 
+  // "if not exists": another process may have made it since the schema was listed.
   CString create;
-  CString indexedColumn;
   switch (table) {
     case Table::Country:
-      create.Format("create table %s (Id %s, Name %s)", name, idType, typeText(ColumnType::Text));
+      create.Format("create table if not exists %s (Id %s, Name %s)", name, idType, typeText(ColumnType::Text));
       break;
     case Table::Province:
-      create.Format("create table %s (Id %s, CId %s, Name %s)", name, idType, typeText(ColumnType::Integer),
-                    typeText(ColumnType::Text));
-      indexedColumn = "CId";
+      create.Format("create table if not exists %s (Id %s, CId %s, Name %s)", name, idType,
+                    typeText(ColumnType::Integer), typeText(ColumnType::Text));
       break;
     case Table::City:
-      create.Format("create table %s (Id %s, PId %s, Name %s)", name, idType, typeText(ColumnType::Integer),
-                    typeText(ColumnType::Text));
-      indexedColumn = "PId";
+      create.Format("create table if not exists %s (Id %s, PId %s, Name %s)", name, idType,
+                    typeText(ColumnType::Integer), typeText(ColumnType::Text));
       break;
     case Table::Weather:
     case Table::WeatherNew:
-      create.Format("create table %s (ID %s", name, idType);
+      create.Format("create table if not exists %s (ID %s", name, idType);
       for (const Column& column : kWeatherColumns) create.AppendFormat(", %s %s", column.name, typeText(column.type));
       create += ")";
-      indexedColumn = "CId";
       break;
   }
+  return create;
+}
 
-  const bool ownTransaction = !m_database.IsInTransaction();
-  if (ownTransaction && !m_database.BeginTrans()) {
-    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
-    return false;
+// Creates the tables of the catalogue that schema lacks, and the indexes that their tables
+// (new or old) lack, in one transaction that holds the writer lock. A table that cannot be made
+// is an error; an index that cannot be made (a read-only store) is not: it only speeds look-ups,
+// and the next writer makes it.
+bool CQVDBGlobalSetting::CreateMissing(const std::vector<Ostrel::SchemaObject>& schema) {
+  std::vector<CString> tableStatements, indexStatements;
+  CString firstMissing;
+  for (int i = 0; i < kTableCount; ++i) {
+    const Table table = static_cast<Table>(i);
+    if (!HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[i])) {
+      tableStatements.push_back(CreateTableSql(table));
+      if (firstMissing.IsEmpty()) firstMissing = m_tableNames[i];
+    }
+    for (const IndexDefinition& index : IndexesOf(table)) {
+      if (!HasObject(schema, Ostrel::SchemaObject::Kind::Index, index.name))
+        indexStatements.push_back(
+            FormatString("create index if not exists %s on %s (%s)", index.name, m_tableNames[i], index.columns));
+    }
   }
-  bool ok = m_database.RunStatement(create) != 0;
-  if (ok && !indexedColumn.IsEmpty()) {
-    // PostgreSQL keeps 63 bytes of a name: the index of a table with a long name would be cut to
-    // the table's own name, so the table's part of it is shortened instead.
-    const int kept = std::min(name.GetLength(), 63 - static_cast<int>(std::strlen("__idx")) - indexedColumn.GetLength());
-    ok = m_database.RunStatement(FormatString("create index %s_%s_idx on %s (%s)", name.Left(kept), indexedColumn,
-                                              name, indexedColumn)) != 0;
-  }
-  if (!ok) {
-    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
+  if (tableStatements.empty() && indexStatements.empty()) return true;
+
+  const bool tablesMissing = !tableStatements.empty();
+  auto fail = [&](bool ownTransaction) {
+    if (tablesMissing)
+      m_strLastError.Format("cannot create the table %s: %s", firstMissing, m_database.LastErrorText());
     if (ownTransaction) m_database.RollbackTrans();
-    return false;
+    return !tablesMissing;
+  };
+  const bool ownTransaction = !m_database.IsInTransaction();
+  if (ownTransaction && !m_database.BeginTrans()) return fail(false);
+  for (const CString& statement : tableStatements) {
+    if (!m_database.RunStatement(statement)) return fail(ownTransaction);
   }
-  if (ownTransaction && !m_database.CommitTrans()) {
-    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
-    m_database.RollbackTrans();
-    return false;
+  for (const CString& statement : indexStatements) {
+    if (!m_database.RunStatement(statement)) return fail(ownTransaction);
   }
+  if (ownTransaction && !m_database.CommitTrans()) return fail(true);
   return true;
+}
+
+bool CQVDBGlobalSetting::CreateTable(Table table) {
+  std::vector<Ostrel::SchemaObject> schema;
+  if (!m_database.GetSchema(schema)) {
+    m_strLastError.Format("cannot look up the table %s: %s", m_tableNames[static_cast<int>(table)],
+                          m_database.LastErrorText());
+    return false;
+  }
+  if (HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(table)])) return true;
+  if (m_intent == Intent::Read) return true;  // a reader creates nothing; reads of it say it is missing
+  // Only this table is missing as far as this call is concerned: the others are left alone.
+  for (int i = 0; i < kTableCount; ++i) {
+    if (i == static_cast<int>(table)) continue;
+    Ostrel::SchemaObject present;
+    present.kind = Ostrel::SchemaObject::Kind::Table;
+    present.name = m_tableNames[i].str();
+    schema.push_back(present);
+    for (const IndexDefinition& index : IndexesOf(static_cast<Table>(i))) {
+      present.kind = Ostrel::SchemaObject::Kind::Index;
+      present.name = index.name.str();
+      schema.push_back(present);
+    }
+  }
+  return CreateMissing(schema);
 }

@@ -5,8 +5,9 @@
 // Connection, in this order: the URI given to SetConnectionUri(), else the environment variable
 // VODIDUVOR_DB, else "sqlite:" + $XDG_DATA_HOME/vodiduvor/weather.db (~/.local/share/… when
 // XDG_DATA_HOME is unset; the folder is created). The user database and the load-parameter
-// database are one connection, opened on first use; the tables and their indexes are created
-// then where they are missing.
+// database are one connection, opened on first use. What the opening does with the tables
+// depends on the intent (SetIntent): a writer (the default) creates the missing tables and
+// indexes, a reader only reads, a creator makes the tables in any database.
 //
 // Table names: the name given to a setter, else the environment variable
 // (VODIDUVOR_TABLE_COUNTRY, _PROVINCE, _CITY, _WEATHER, _WEATHER_NEW, read once at start-up),
@@ -14,6 +15,7 @@
 // are accepted.
 
 #include <string>
+#include <vector>
 
 #include "afx/afxstr.h"
 #include "ostrel/ADODatabase.h"
@@ -21,6 +23,17 @@
 class CQVDBGlobalSetting {
  public:
   enum class Table { Country, Province, City, Weather, WeatherNew };
+
+  // What the program means to do with the catalogue, which decides how it is opened:
+  // - Read: the connection is read-only (a SQLite file is never created, its journal mode never
+  //   changed); a database without any table of the catalogue is refused.
+  // - Write (default): missing tables and indexes of a catalogue are created, and a new (empty)
+  //   database gets all of them; a database that holds other tables and none of the
+  //   catalogue's is refused rather than taken over.
+  // - Create: missing tables and indexes are created in whatever database it is.
+  enum class Intent { Read, Write, Create };
+  // Why the last opening refused the database.
+  enum class Refusal { None, NoCatalogue, OtherTables };
 
   // The singleton; never null.
   static CQVDBGlobalSetting* GetGlobalSetting();
@@ -65,7 +78,12 @@ class CQVDBGlobalSetting {
   CString GetConnectionDisplayText() const;
   // Closes the shared connection; the next use opens it again.
   void CloseDatabase();
-  // Creates the missing tables and indexes on the open connection. Non-zero on success.
+  // Sets the intent of the next opening; an open connection of another intent is closed.
+  void SetIntent(Intent intent);
+  Intent GetIntent() const { return m_intent; }
+  Refusal GetRefusal() const { return m_refusal; }
+  // Creates the missing tables and indexes on the open connection, whatever else the database
+  // holds. Non-zero on success.
   int EnsureTables();
 
   // Why the connection could not be opened, or why the last setter refused its argument.
@@ -74,12 +92,23 @@ class CQVDBGlobalSetting {
  private:
   CQVDBGlobalSetting();
   ~CQVDBGlobalSetting();
+  struct IndexDefinition {
+    CString name;
+    CString columns;  // "PId, Name"
+  };
+
   bool EnsureOpen();
+  bool PrepareCatalogue();
+  bool CreateMissing(const std::vector<Ostrel::SchemaObject>& schema);
   bool CreateTable(Table table);
+  CString CreateTableSql(Table table) const;
+  std::vector<IndexDefinition> IndexesOf(Table table) const;
   CString ResolveConnectionUri() const;
 
   CString m_tableNames[5];
   CString m_strUri;  // set through the API; empty: environment or default
   CString m_strLastError;
+  Intent m_intent = Intent::Write;
+  Refusal m_refusal = Refusal::None;
   Ostrel::CADODatabase m_database;
 };

@@ -230,10 +230,17 @@ TEST_F(BadDatabaseCommand, AMissingFileOrFolderIsNamedAsSuch) {
   EXPECT_FALSE(fs::exists(Path("absent.db")));
 }
 
-// An empty file is a database without tables: the commands make it a catalogue.
-TEST_F(BadDatabaseCommand, AnEmptyFileBecomesANewCatalogue) {
+// An empty file is a database without tables: a command that only reads refuses it and leaves it
+// empty; a command that writes makes it a catalogue.
+TEST_F(BadDatabaseCommand, AnEmptyFileBecomesANewCatalogueOnlyWhenWrittenTo) {
   WriteAll(Path("empty.db"), "");
-  ExpectOneLineFailure(Run(Uri("empty.db"), {"show", "--city-id", "1"}), "no city has the id 1");
+  for (const std::vector<std::string>& reading : {std::vector<std::string>{"show", "--city-id", "1"},
+                                                  std::vector<std::string>{"export"}}) {
+    SCOPED_TRACE(reading.front());
+    ExpectOneLineFailure(Run(Uri("empty.db"), reading), "it holds no weather catalogue");
+    EXPECT_EQ(fs::file_size(Path("empty.db")), 0u) << "a reader wrote";
+    EXPECT_FALSE(fs::exists(Path("empty.db-wal")));
+  }
   const CommandResult imported = Run(Uri("empty.db"), {"import", Path("more.csv").string()});
   EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
   const CommandResult exported = Run(Uri("empty.db"), {"export"});
@@ -330,7 +337,12 @@ TEST_F(BadDatabaseCommand, AMissingWeatherTableIsMadeAgainOrNamedWhenTheFileIsRe
   ExpectOneLineFailure(Run(readOnly, {"import", Path("more.csv").string()}), "no such table: Weather");
   EXPECT_EQ(Rows(file), rows);
 
-  // Writable: the table is made again, empty; the other tables keep their rows.
+  // Writable: a reader still makes nothing; a writer makes the table again, empty, and the other
+  // tables keep their rows.
+  ExpectOneLineFailure(Run("sqlite:" + file.string(), {"show", "--city-id", "1"}), "no such table: Weather");
+  EXPECT_EQ(Rows(file), rows);
+  const CommandResult init = Run("sqlite:" + file.string(), {"init"});
+  EXPECT_EQ(init.exitStatus, 0) << Shown(init);
   const CommandResult show = Run("sqlite:" + file.string(), {"show", "--city-id", "1"});
   EXPECT_EQ(show.exitStatus, 0) << Shown(show);
   EXPECT_NE(show.out.find("\"XjDqy\":0.0,"), std::string::npos) << "the reset record: " << show.out;

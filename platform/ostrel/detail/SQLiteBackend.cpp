@@ -569,12 +569,14 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
     if (step) error += std::string(" (") + step + ")";
-    if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {
+    std::error_code ec;
+    const std::filesystem::path file(path);
+    if (!memory && std::filesystem::is_directory(file, ec)) {
+      // SQLite calls it a file it cannot open, or (read-only) a disk I/O error.
+      error += ": it is a folder, not a database file";
+    } else if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {
       // SQLite says the same for each of these; the user needs to know which.
-      std::error_code ec;
-      const std::filesystem::path file(path);
-      if (std::filesystem::is_directory(file, ec)) error += ": it is a folder, not a database file";
-      else if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
+      if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
         error += ": its folder does not exist";
       else if (!std::filesystem::exists(file, ec)) error += ": the file does not exist";
     }
