@@ -81,6 +81,8 @@ class CADODatabase {
 
   // The last failure on this connection, its recordsets' included.
   CString LastErrorText() const { return m_strLastError; }
+  // Makes reason the last failure again, after a clean-up (a rollback) that succeeded.
+  void RestoreError(const CString& reason) { m_strLastError = reason; }
 
  private:
   friend class CADORecordset;
