@@ -84,6 +84,7 @@ int CADODatabase::RunStatement(const CString& sql, const Params& params) {
   long long affected = 0;
   if (!m_connection->Execute(sql.str(), params, affected, error)) {
     SetError(error);
+    CloseIfLost();
     return 0;
   }
   m_nAffectedRows = affected;
@@ -103,6 +104,7 @@ int CADODatabase::BeginTrans() {
   std::string error;
   if (!m_connection->BeginWrite(error)) {
     SetError(error);
+    CloseIfLost();
     return 0;
   }
   ClearError();
@@ -142,6 +144,7 @@ BOOL CADODatabase::GetSchema(std::vector<SchemaObject>& objects) {
   std::string error;
   if (!m_connection->ListSchema(objects, error)) {
     SetError(error);
+    CloseIfLost();
     return FALSE;
   }
   ClearError();
@@ -180,6 +183,11 @@ BOOL CADODatabase::QuickCheck() {
 long long CADODatabase::GetRoundTripCount() const { return m_connection ? m_connection->RoundTrips() : 0; }
 
 void CADODatabase::SetError(std::string text) { m_strLastError = CString(Scrub(std::move(text))); }
+
+void CADODatabase::CloseIfLost() {
+  // A server that stopped answering: closed, so that IsOpen() tells and every operation says why.
+  if (m_connection && m_connection->IsLost()) CloseBecause(m_strLastError);
+}
 
 std::string CADODatabase::Scrub(std::string text) const {
   return ScrubSecrets(std::move(text), m_secrets);

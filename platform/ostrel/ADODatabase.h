@@ -89,6 +89,7 @@ class CADODatabase {
 
   detail::Connection* GetConnection() const { return m_connection.get(); }
   void SetError(std::string text);
+  void CloseIfLost();
   void ClearError() { m_strLastError.Empty(); }
   void Register(CADORecordset* recordset);
   void Unregister(CADORecordset* recordset);

@@ -208,9 +208,10 @@ bool CQVDBGlobalSetting::EnsureOpen() {
 bool CQVDBGlobalSetting::PrepareCatalogue() {
   std::vector<Ostrel::SchemaObject> schema;
   if (!m_database.GetSchema(schema)) {
-    // Reads of the tables may still work (and say why they do not).
     m_strLastError.Format("cannot list the tables: %s", m_database.LastErrorText());
-    return true;
+    // A server that stopped answering closed the connection; otherwise reads of the tables may
+    // still work (and say why they do not).
+    return m_database.IsOpen();
   }
   int ours = 0;
   bool others = false;

@@ -63,6 +63,8 @@ class Connection {
   virtual bool QuickCheck(std::string& problem, std::string& error) = 0;
   // Times the connection waited for the server (PostgreSQL); 0 for an embedded engine.
   virtual long long RoundTrips() const = 0;
+  // The server stopped answering (or the link broke): every further call fails at once.
+  virtual bool IsLost() const = 0;
 };
 
 struct OpenOptions {

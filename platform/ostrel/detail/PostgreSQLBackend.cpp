@@ -327,6 +327,7 @@ class PostgreSQLConnection final : public Connection {
   }
 
   long long RoundTrips() const override { return m_roundTrips; }
+  bool IsLost() const override { return m_lost; }
 
   // Whether result is a success; otherwise error says why.
   bool Succeeded(PGresult* result, const std::string& sql, std::string& error) const {

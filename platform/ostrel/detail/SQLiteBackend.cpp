@@ -237,6 +237,7 @@ class SQLiteConnection final : public Connection {
   }
 
   long long RoundTrips() const override { return 0; }
+  bool IsLost() const override { return false; }
 
   void SetBusyTimeout(int milliseconds) override {
     m_busyTimeoutMilliseconds = milliseconds;
