@@ -29,6 +29,15 @@ int RunDelete(const CString& table, const char* column, long id, UINT iconFlags)
   return 0;
 }
 
+// A deletion of many rows from a damaged file could spread the damage: such a file is checked
+// first (a quick check of SQLite; nothing on a server) and left alone with the error icon.
+int CheckBeforeManyDeletions() {
+  Ostrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+  if (!db->IsOpen() || db->QuickCheck()) return 1;  // a closed database fails the deletion itself
+  AfxMessageBox("数据库文件已损坏，未删除任何数据！", MB_ICONERROR | MB_OK);
+  return 0;
+}
+
 }  // namespace
 
 int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource) {
@@ -56,6 +65,7 @@ int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
 
 int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province) {
   (void)country;  // the province is found by its own id: siblings may share a name
+  if (!CheckBeforeManyDeletions()) return 0;
   if (tagCityNode* provinceNode = FindProvinceNodeById(province.ID)) {
     const std::size_t cityCount = provinceNode->Children.size();
     CQVCity key;
@@ -68,5 +78,6 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
 }
 
 int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
+  if (!CheckBeforeManyDeletions()) return 0;
   return RunDelete(country.GetTableName(), "Id", country.ID, MB_ICONERROR);
 }

@@ -142,6 +142,12 @@ bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow
     error = "cannot start a transaction: " + db.LastErrorText().str();
     return false;
   }
+  // A damaged file would take the rows into its damage; checked under the transaction's lock.
+  if (!db.QuickCheck()) {
+    error = db.LastErrorText().str();
+    db.RollbackTrans();
+    return false;
+  }
   for (const WeatherCsvRow& row : rows) {
     if (!StoreRow(db, row, source, counts, error)) {
       db.RollbackTrans();

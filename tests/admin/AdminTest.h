@@ -106,6 +106,10 @@ class AdminTest : public vdv_test::BackendTest {
     Ostrel::SetStatementObserver([this](std::string_view sql) { m_statements.emplace_back(sql); });
   }
   const std::vector<std::string>& Statements() const { return m_statements; }
+  // What a deletion of many rows runs first: SQLite's check of the file (a server has none).
+  std::vector<std::string> QuickCheckStatements() const {
+    return IsSQLite() ? std::vector<std::string>{"pragma quick_check(1)"} : std::vector<std::string>{};
+  }
 
   // Rows with the ids the test chooses.
   void Country(int id, const std::string& name) {

@@ -262,7 +262,7 @@ TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
   TraceStatements();
   EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
 
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = QuickCheckStatements();
   for (long long city : {101, 102, 103}) {
     for (const std::string& statement : DeleteCityStatements(city)) expected.push_back(statement);
   }
@@ -281,7 +281,9 @@ TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeDeletesTheProvinceRowAlone) {
   CQVProvince province = ProvinceKey("广东", 10);
   TraceStatements();
   EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);  // no tree built
-  EXPECT_EQ(Statements(), std::vector<std::string>{DeleteProvinceRow(10)});
+  std::vector<std::string> expected = QuickCheckStatements();
+  expected.push_back(DeleteProvinceRow(10));
+  EXPECT_EQ(Statements(), expected);
   for (long long city : kCities) ExpectCityGone(city, false);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
 }
@@ -331,7 +333,9 @@ TEST_P(WeatherTablesTest, DeletingACountryDeletesThatRowAlone) {
   CQVCountry japan = CountryKey("", 2);
   TraceStatements();
   EXPECT_EQ(admin.DeleteCountry(japan), 1);
-  EXPECT_EQ(Statements(), std::vector<std::string>{"delete from " + TempDatabase::CountryTable() + " where Id=2"});
+  std::vector<std::string> expected = QuickCheckStatements();
+  expected.push_back("delete from " + TempDatabase::CountryTable() + " where Id=2");
+  EXPECT_EQ(Statements(), expected);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=2"), 0);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=1"), 1);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=20"), 1);  // its provinces are not touched

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -105,6 +107,22 @@ void Exec(const fs::path& file, const std::string& sql) {
   EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql;
   sqlite3_free(error);
   sqlite3_close(db);
+}
+
+// The first column of the first row of a query on the file; empty when there is none.
+std::string Text(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string text;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* value = sqlite3_column_text(statement, 0);
+      if (value) text = reinterpret_cast<const char*>(value);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return text;
 }
 
 // Holds the write lock of a database file from a connection of its own, as another program would.
@@ -421,6 +439,77 @@ TEST_F(BadDatabaseCommand, AnImportIntoATableWithoutAColumnOfTheFileIsRefused) {
   EXPECT_EQ(Rows(file), rows);
   const CommandResult imported = Run("sqlite:" + file.string(), {"import", Path("more.csv").string()});
   EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
+}
+
+// A file that opens and reads but is damaged where a writer would go: an import, and the
+// deletion of a province or a country, are refused before they write, and the file is left as
+// it was. Reading it still works where the damage is not in the way.
+TEST_F(BadDatabaseCommand, ADamagedFileIsNotWrittenIntoByAnImportOrADeletionOfMany) {
+  const int pageSize = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Path("sample.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "pragma page_size", -1, &statement, nullptr);
+    const int size = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return size;
+  }();
+  ASSERT_GT(pageSize, 0);
+  const int cityRootPage = std::stoi(Text(Path("sample.db"), "select rootpage from sqlite_master where name='City'"));
+  struct Case {
+    const char* label;
+    std::function<void(std::string&)> damage;
+    const char* check;
+    bool rowsReadable;  // the damage lies where no read goes
+  };
+  const Case cases[] = {
+      {"a free-page list that starts on a page in use",
+       [](std::string& bytes) {
+         const char trunk[] = {0, 0, 0, 2, 0, 0, 0, 1};  // first free page 2 (the country table), 1 of them
+         bytes.replace(32, 8, trunk, 8);
+       },
+       "freelist", true},
+      {"the cities' rows out of order",
+       [&](std::string& bytes) {
+         const std::size_t pointers = static_cast<std::size_t>(cityRootPage - 1) * pageSize + 8;
+         std::swap_ranges(bytes.begin() + static_cast<long>(pointers), bytes.begin() + static_cast<long>(pointers) + 2,
+                          bytes.begin() + static_cast<long>(pointers) + 2);
+       },
+       "out of order", false},
+  };
+  WriteAll(Path("delete-province.txt"), "call ShowWeatherDlgById 1\nselect /中国/北京\nanswer OK\nclick 5016\nclick 1\n");
+  WriteAll(Path("delete-country.txt"),
+           "call ShowWeatherDlgById 1\nselect /空国\nanswer OK\nclick 5016\nclick 1\n");
+  const fs::path base = Copy("base.db");
+  Exec(base, "insert into Country (Name) values ('空国')");  // a country without provinces can be deleted
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path file = Path("damaged" + std::to_string(n++) + ".db");
+    std::string bytes = ReadAll(base);
+    c.damage(bytes);
+    WriteAll(file, bytes);
+
+    const CommandResult imported = Run("sqlite:" + file.string(), {"import", Path("more.csv").string()});
+    ExpectOneLineFailure(imported, "the database file is damaged");
+    EXPECT_NE(imported.err.find(c.check), std::string::npos) << Shown(imported);
+    EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
+    EXPECT_TRUE(ReadAll(file) == bytes) << "the import wrote";
+
+    for (const char* script : {"delete-province.txt", "delete-country.txt"}) {
+      SCOPED_TRACE(script);
+      const CommandResult deleted = Run("sqlite:" + file.string(), {"run", Path(script).string()});
+      EXPECT_NE(deleted.out.find("box error ok ok \"数据库文件已损坏，未删除任何数据！\" -> OK"), std::string::npos)
+          << Shown(deleted);
+      EXPECT_EQ(deleted.out.find("删除成功"), std::string::npos) << Shown(deleted);
+      EXPECT_TRUE(ReadAll(file) == bytes) << "the deletion wrote";
+    }
+    if (c.rowsReadable) {
+      const CommandResult shown = Run("sqlite:" + file.string(), {"show", "--city-id", "1"});
+      EXPECT_EQ(shown.exitStatus, 0) << Shown(shown);
+    }
+  }
 }
 
 }  // namespace
