@@ -23,7 +23,7 @@ BOOL CADODatabase::Open(const CString& uri, Access access) {
   detail::OpenOptions options;
   options.busyTimeoutMilliseconds = m_nBusyTimeoutMilliseconds;
   options.readOnly = access == Access::ReadOnly;
-  options.keepJournalMode = options.readOnly;
+  options.keepJournalMode = access != Access::ReadWrite;
   switch (parsed.scheme) {
     case ConnectionUri::Scheme::Invalid:
       error = parsed.error;
@@ -177,6 +177,19 @@ BOOL CADODatabase::QuickCheck() {
     return FALSE;
   }
   ClearError();
+  return TRUE;
+}
+
+BOOL CADODatabase::UseWriteAheadLog() {
+  if (!m_connection) {
+    SetError(NotOpenText());
+    return FALSE;
+  }
+  std::string error;
+  if (!m_connection->UseWriteAheadLog(error)) {
+    SetError(error);
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -24,7 +24,9 @@ class CADODatabase {
   enum class Engine { None, SQLite, PostgreSQL };
   // ReadOnly: the connection never writes: a SQLite file is opened read-only (never created,
   // its journal mode left as it is), a PostgreSQL session runs read-only transactions.
-  enum class Access { ReadWrite, ReadOnly };
+  // ReadWriteAsItIs: as ReadWrite, but a SQLite file keeps its journal mode until
+  // UseWriteAheadLog() (for a caller that first looks at what the file is).
+  enum class Access { ReadWrite, ReadOnly, ReadWriteAsItIs };
 
   static constexpr int kDefaultBusyTimeoutMilliseconds = 5000;
 
@@ -74,6 +76,11 @@ class CADODatabase {
   // LastErrorText(), when the file is damaged or the check could not run. PostgreSQL keeps its
   // own consistency: always TRUE there.
   BOOL QuickCheck();
+
+  // Switches a SQLite file opened ReadWriteAsItIs to its WAL journal (as ReadWrite does at
+  // once). TRUE also where nothing is to be done (PostgreSQL, memory, read-only, or a file in
+  // use that switches on a later opening).
+  BOOL UseWriteAheadLog();
 
   // Times this connection has waited for an answer from its server since it was opened
   // (PostgreSQL; 0 for SQLite): the statement trace counts statements, this counts trips.

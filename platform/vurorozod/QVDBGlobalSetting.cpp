@@ -193,8 +193,9 @@ bool CQVDBGlobalSetting::EnsureOpen() {
       return false;
     }
   }
+  // A writer's file gets its WAL journal only once it is known to be a catalogue.
   const auto access = m_intent == Intent::Read ? Ostrel::CADODatabase::Access::ReadOnly
-                                               : Ostrel::CADODatabase::Access::ReadWrite;
+                                               : Ostrel::CADODatabase::Access::ReadWriteAsItIs;
   if (!m_database.Open(uri, access)) {
     m_strLastError = m_database.LastErrorText();
     return false;
@@ -236,6 +237,11 @@ bool CQVDBGlobalSetting::PrepareCatalogue() {
     return false;
   }
   if (m_intent == Intent::Read) return true;
+  if (!m_database.UseWriteAheadLog()) {
+    m_strLastError = m_database.LastErrorText();
+    m_database.CloseBecause(m_strLastError);
+    return false;
+  }
   CreateMissing(schema);  // a failure is kept in GetLastErrorText(); reads of existing tables still work
   return true;
 }

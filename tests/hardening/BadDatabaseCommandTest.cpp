@@ -512,4 +512,85 @@ TEST_F(BadDatabaseCommand, ADamagedFileIsNotWrittenIntoByAnImportOrADeletionOfMa
   }
 }
 
+std::string JournalMode(const fs::path& file) { return Text(file, "pragma journal_mode"); }
+
+// Another program's database: the commands that only read leave it exactly as it was (no tables
+// added, its journal mode kept), the commands that write refuse it, and init takes it over.
+TEST_F(BadDatabaseCommand, AnotherProgramsDatabaseIsLeftAloneUnlessInitIsAsked) {
+  const fs::path file = Path("other.db");
+  WriteAll(file, "");
+  Exec(file, "create table Invoice (Id integer primary key, Total real); insert into Invoice (Total) values (12.5)");
+  ASSERT_EQ(JournalMode(file), "delete");
+  const std::string bytes = ReadAll(file);
+  const std::string uri = "sqlite:" + file.string();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"show", "--city-id", "1"}, std::vector<std::string>{"export"},
+        std::vector<std::string>{"import", Path("more.csv").string()},
+        std::vector<std::string>{"run", Path("copy.txt").string()}}) {
+    SCOPED_TRACE(command.front());
+    ExpectOneLineFailure(Run(uri, command), "it holds other tables and none of the weather catalogue's");
+    EXPECT_TRUE(ReadAll(file) == bytes) << "the file was changed";
+    EXPECT_EQ(JournalMode(file), "delete");
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  }
+  const CommandResult refused = Run(uri, {"export"});
+  EXPECT_NE(refused.err.find("`vodiduvor init` adds them to it"), std::string::npos) << Shown(refused);
+
+  const CommandResult init = Run(uri, {"init"});
+  EXPECT_EQ(init.exitStatus, 0) << Shown(init);
+  EXPECT_EQ(Text(file, "select Total from Invoice"), "12.5");
+  const CommandResult imported = Run(uri, {"import", Path("more.csv").string()});
+  EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
+}
+
+// A catalogue in another journal mode keeps it under readers; the first writer moves it to WAL.
+TEST_F(BadDatabaseCommand, ReadingACatalogueChangesNeitherItsBytesNorItsJournalMode) {
+  const fs::path file = Copy("rollback.db");
+  Exec(file, "pragma journal_mode=delete");
+  const std::string bytes = ReadAll(file);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"show", "--city-id", "1"}, std::vector<std::string>{"export"}}) {
+    SCOPED_TRACE(command.front());
+    const CommandResult r = Run("sqlite:" + file.string(), command);
+    EXPECT_EQ(r.exitStatus, 0) << Shown(r);
+    EXPECT_TRUE(ReadAll(file) == bytes) << "a reader changed the file";
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  }
+  EXPECT_EQ(JournalMode(file), "delete");
+  const CommandResult imported = Run("sqlite:" + file.string(), {"import", Path("more.csv").string()});
+  EXPECT_EQ(imported.exitStatus, 0) << Shown(imported);
+  EXPECT_EQ(JournalMode(file), "wal");
+}
+
+// A WAL catalogue in a folder nobody may write to: no -shm or -wal file can be made beside it,
+// and it is still read with ?mode=ro; a writer is refused with a message.
+TEST_F(BadDatabaseCommand, ACatalogueInAReadOnlyFolderIsReadWithModeRo) {
+  const fs::path folder = Path("shelf");
+  fs::create_directory(folder);
+  const fs::path file = folder / "weather.db";
+  // Read before the copy: a reading connection of the test's own would leave its -shm file.
+  ASSERT_EQ(JournalMode(Path("sample.db")), "wal");
+  const std::string rows = Rows(Path("sample.db"));
+  const CommandResult reference = Run("sqlite:" + Path("sample.db").string(), {"export"});
+  ASSERT_EQ(reference.exitStatus, 0) << Shown(reference);
+  fs::copy_file(Path("sample.db"), file);
+  ASSERT_FALSE(fs::exists(folder / "weather.db-wal"));
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string readOnly = "sqlite:" + file.string() + "?mode=ro";
+  const CommandResult shown = Run(readOnly, {"show", "--city-id", "1"}, /*unprivileged=*/true);
+  EXPECT_EQ(shown.exitStatus, 0) << Shown(shown);
+  EXPECT_NE(shown.out.find("\"CityName\":\"北京\""), std::string::npos) << Shown(shown);
+  const CommandResult exported = Run(readOnly, {"export"}, /*unprivileged=*/true);
+  EXPECT_EQ(exported.exitStatus, 0) << Shown(exported);
+  EXPECT_EQ(exported.out, reference.out);
+  const CommandResult imported = Run(readOnly, {"import", Path("more.csv").string()}, /*unprivileged=*/true);
+  EXPECT_EQ(imported.exitStatus, 2) << Shown(imported);
+  EXPECT_EQ(hosttest::LineCount(imported.err), 1) << Shown(imported);
+  EXPECT_FALSE(fs::exists(folder / "weather.db-wal"));
+  EXPECT_FALSE(fs::exists(folder / "weather.db-shm"));
+  EXPECT_EQ(Rows(file), rows);
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
 }  // namespace

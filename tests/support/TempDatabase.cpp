@@ -155,6 +155,7 @@ TempDatabase::TempDatabase(Backend backend) : m_backend(backend) {
   }
   CQVDBGlobalSetting* setting = CQVDBGlobalSetting::GetGlobalSetting();
   setting->ResetTableNames();
+  setting->SetIntent(CQVDBGlobalSetting::Intent::Write);
   setting->SetConnectionUri(CString(m_uri));
   Ostrel::CADODatabase* db = setting->GetUserDatabase();
   m_ready = db->IsOpen() && setting->GetLastErrorText().IsEmpty();
@@ -169,6 +170,7 @@ std::string TempDatabase::ReadOnlyUri() const {
 TempDatabase::~TempDatabase() {
   CQVDBGlobalSetting* setting = CQVDBGlobalSetting::GetGlobalSetting();
   setting->ResetTableNames();
+  setting->SetIntent(CQVDBGlobalSetting::Intent::Write);
   // Later stray use lands in memory, never in the user's own database.
   setting->SetConnectionUri("sqlite::memory:");
   if (m_backend == Backend::PostgreSQL && !m_schema.empty()) {

@@ -65,6 +65,8 @@ class Connection {
   virtual long long RoundTrips() const = 0;
   // The server stopped answering (or the link broke): every further call fails at once.
   virtual bool IsLost() const = 0;
+  // SQLite: switches the file to a WAL journal where it can (see OpenSQLite); others: nothing.
+  virtual bool UseWriteAheadLog(std::string& error) = 0;
 };
 
 struct OpenOptions {

@@ -328,6 +328,7 @@ class PostgreSQLConnection final : public Connection {
 
   long long RoundTrips() const override { return m_roundTrips; }
   bool IsLost() const override { return m_lost; }
+  bool UseWriteAheadLog(std::string& /*error*/) override { return true; }
 
   // Whether result is a success; otherwise error says why.
   bool Succeeded(PGresult* result, const std::string& sql, std::string& error) const {

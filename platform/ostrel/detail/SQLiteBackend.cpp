@@ -238,6 +238,7 @@ class SQLiteConnection final : public Connection {
 
   long long RoundTrips() const override { return 0; }
   bool IsLost() const override { return false; }
+  bool UseWriteAheadLog(std::string& error) override;
 
   void SetBusyTimeout(int milliseconds) override {
     m_busyTimeoutMilliseconds = milliseconds;
@@ -551,12 +552,29 @@ int ExecOpening(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// SQLITE_OK when the file now has a WAL journal, or keeps its own for a reason that is no fault.
+int SwitchToWriteAheadLog(sqlite3* db) {
+  if (sqlite3_db_readonly(db, "main") || std::string_view(sqlite3_db_filename(db, "main")).empty()) return SQLITE_OK;
+  const int rc = ExecOpening(db, "pragma journal_mode=WAL");
+  // A file in another journal mode that another connection is writing cannot switch now; it is
+  // used as it is (its readers and writers wait on its locks) and switches on a later opening.
+  if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_BUSY) return SQLITE_OK;
+  return rc;
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
+
+bool SQLiteConnection::UseWriteAheadLog(std::string& error) {
+  const int rc = SwitchToWriteAheadLog(m_db);
+  if (rc == SQLITE_OK) return true;
+  error = ErrorText(rc, "pragma journal_mode=WAL");
+  return false;
+}
 
 std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptions& options, std::string& error) {
   const bool memory = uri.scheme == ConnectionUri::Scheme::SQLiteMemory;
@@ -621,12 +639,9 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     }
   }
   if (rc != SQLITE_OK) return fail(rc, failedStep);
-  if (!memory && !readOnly && !options.keepJournalMode && !sqlite3_db_readonly(db, "main")) {
-    rc = ExecOpening(db, "pragma journal_mode=WAL");
-    // A file in another journal mode that another connection is writing cannot switch now; it is
-    // used as it is (its readers and writers wait on its locks) and switches on a later opening.
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_BUSY)
-      return fail(rc, "switching to WAL");
+  if (!memory && !readOnly && !options.keepJournalMode) {
+    rc = SwitchToWriteAheadLog(db);
+    if (rc != SQLITE_OK) return fail(rc, "switching to WAL");
   }
   return std::make_unique<SQLiteConnection>(db, options.busyTimeoutMilliseconds);
 }
