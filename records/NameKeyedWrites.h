@@ -23,7 +23,7 @@ Quelmor::DBStatusCode AddIfNotExist(Record& self, Ostrel::CADODatabase* db, int 
   copyKey(self, probe);
   Quelmor::DBStatusCode found = probe.IsExist(db);
   if (found == Quelmor::DBS_NOT_EXIST && !db->IsInTransaction()) {
-    Ostrel::CADOTransaction transaction(db);
+    Ostrel::CADOTransaction transaction(*db);
     if (!transaction.IsActive()) return Quelmor::DBS_ERROR;
     found = probe.IsExist(db);  // another writer may have stored it since
     if (found == Quelmor::DBS_NOT_EXIST) {
@@ -53,7 +53,7 @@ Quelmor::DBStatusCode UpdateIfNoOther(Record& self, Ostrel::CADODatabase* db, in
   const bool other = found == Quelmor::DBS_EXIST && probe.ID != self.ID;
   if (!other && !db->IsInTransaction()) {
     // The name is free (or the record's own): taken under the lock, if it still is.
-    Ostrel::CADOTransaction transaction(db);
+    Ostrel::CADOTransaction transaction(*db);
     if (!transaction.IsActive()) return Quelmor::DBS_ERROR;
     Record again;
     copyKey(self, again);

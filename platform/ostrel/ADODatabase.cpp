@@ -128,7 +128,11 @@ int CADODatabase::RollbackTrans() {
     return 0;
   }
   m_bInTransaction = false;
-  return RunStatement("rollback");
+  // A clean-up: the failure that made the caller roll back stays the last error.
+  const CString reason = m_strLastError;
+  if (!RunStatement("rollback")) return 0;
+  m_strLastError = reason;
+  return 1;
 }
 
 void CADODatabase::SetBusyTimeout(int milliseconds) {

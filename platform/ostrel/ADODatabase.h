@@ -55,7 +55,8 @@ class CADODatabase {
   // Rows changed by the last successful RunStatement.
   long long GetAffectedRows() const { return m_nAffectedRows; }
 
-  // One transaction at a time; non-zero on success. A transaction holds the store's writer lock
+  // One transaction at a time; non-zero on success. A rollback that succeeds leaves LastErrorText()
+  // as it was: the failure that led to it. A transaction holds the store's writer lock
   // from its start (SQLite "begin immediate", PostgreSQL a transaction-level advisory lock), so
   // writers that look up a name and then write it never come between each other.
   int BeginTrans();
@@ -88,8 +89,8 @@ class CADODatabase {
 
   // The last failure on this connection, its recordsets' included.
   CString LastErrorText() const { return m_strLastError; }
-  // Makes reason the last failure again, after a clean-up (a rollback) that succeeded.
-  void RestoreError(const CString& reason) { m_strLastError = reason; }
+  // Makes text the last failure again, after clean-up statements (which succeeded) ran over it.
+  void RestoreLastErrorText(const CString& text) { m_strLastError = text; }
 
  private:
   friend class CADORecordset;

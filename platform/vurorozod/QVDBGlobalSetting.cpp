@@ -1,7 +1,6 @@
 #include "vurorozod/QVDBGlobalSetting.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "ostrel/ADOTransaction.h"
 #include "ostrel/ConnectionUri.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -24,40 +25,6 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
                                              "handbook weather"};
 
 enum class ColumnType { Integer, Real, Text };
-struct Column {
-  const char* name;
-  ColumnType type;
-};
-
-// Weather columns after ID, in the order the weather record reads them.
-const Column kWeatherColumns[] = {
-    {"CId", ColumnType::Integer},        {"DistrictCode", ColumnType::Integer},
-    {"WD", ColumnType::Real},            {"JD", ColumnType::Real},
-    {"DjDqy", ColumnType::Real},         {"XjDqy", ColumnType::Real},
-    {"DjCnSwGqWd", ColumnType::Real},    {"DjKtSwGqWd", ColumnType::Real},
-    {"XjKtSwGqWd", ColumnType::Real},    {"XjKtRPjWd", ColumnType::Real},
-    {"XjJsRJC", ColumnType::Real},       {"XjKtSwSqWd", ColumnType::Real},
-    {"ZlYPjXdSd", ColumnType::Real},     {"ZRYPjXdSd", ColumnType::Real},
-    {"DjSwZdFxPjFs", ColumnType::Real},  {"XjSwPjFs", ColumnType::Real},
-    {"XjKtDqTmDDj", ColumnType::Integer}, {"XjTfSwGqWd", ColumnType::Real},
-    {"XjTfSwXdSd", ColumnType::Real},    {"DjTfSwGqWd", ColumnType::Real},
-    {"DjKtSwXdSd", ColumnType::Real},    {"DjSwPjFs", ColumnType::Real},
-    {"DjLfStCxXz_N", ColumnType::Real},  {"DjLfStCxXz_NE", ColumnType::Real},
-    {"DjLfStCxXz_E", ColumnType::Real},  {"DjLfStCxXz_SE", ColumnType::Real},
-    {"DjLfStCxXz_S", ColumnType::Real},  {"DjLfStCxXz_SW", ColumnType::Real},
-    {"DjLfStCxXz_W", ColumnType::Real},  {"DjLfStCxXz_NW", ColumnType::Real},
-    {"DBMNPJWD", ColumnType::Real},      {"DBMZRYPJWD", ColumnType::Real},
-    {"DBMZLYPJWD", ColumnType::Real},
-};
-
-bool SameIdentifier(const CString& a, const CString& b) {
-  if (a.GetLength() != b.GetLength()) return false;
-  for (int i = 0; i < a.GetLength(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a.GetAt(i))) != std::tolower(static_cast<unsigned char>(b.GetAt(i))))
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -110,7 +77,7 @@ int CQVDBGlobalSetting::SetTableName(Table table, const CString& name) {
     return 0;
   }
   for (int i = 0; i < kTableCount; ++i) {
-    if (i != index && SameIdentifier(m_tableNames[i], name)) {
+    if (i != index && AfxEqualNoCase(m_tableNames[i].view(), name.view())) {
       m_strLastError.Format("\"%s\" is already the name of the %s table", name, kRoleNames[i]);
       return 0;
     }
@@ -219,7 +186,7 @@ bool CQVDBGlobalSetting::PrepareCatalogue() {
   for (const Ostrel::SchemaObject& object : schema) {
     if (object.kind != Ostrel::SchemaObject::Kind::Table) continue;
     bool isOurs = false;
-    for (const CString& name : m_tableNames) isOurs = isOurs || SameIdentifier(CString(object.name), name);
+    for (const CString& name : m_tableNames) isOurs = isOurs || AfxEqualNoCase(object.name, name.view());
     if (isOurs) ++ours;
     else others = true;
   }
@@ -270,7 +237,7 @@ namespace {
 
 bool HasObject(const std::vector<Ostrel::SchemaObject>& schema, Ostrel::SchemaObject::Kind kind, const CString& name) {
   for (const Ostrel::SchemaObject& object : schema) {
-    if (object.kind == kind && SameIdentifier(CString(object.name), name)) return true;
+    if (object.kind == kind && AfxEqualNoCase(object.name, name.view())) return true;
   }
   return false;
 }
@@ -334,8 +301,10 @@ CString CQVDBGlobalSetting::CreateTableSql(Table table) const {
       break;
     case Table::Weather:
     case Table::WeatherNew:
-      create.Format("create table if not exists %s (ID %s", name, idType);
-      for (const Column& column : kWeatherColumns) create.AppendFormat(", %s %s", column.name, typeText(column.type));
+      // The weather record reads the columns in this order.
+      create.Format("create table if not exists %s (ID %s, CId %s", name, idType, typeText(ColumnType::Integer));
+      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns())
+        create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
       create += ")";
       break;
   }
@@ -364,21 +333,21 @@ bool CQVDBGlobalSetting::CreateMissing(const std::vector<Ostrel::SchemaObject>& 
   if (tableStatements.empty() && indexStatements.empty()) return true;
 
   const bool tablesMissing = !tableStatements.empty();
-  auto fail = [&](bool ownTransaction) {
+  auto fail = [&] {
     if (tablesMissing)
       m_strLastError.Format("cannot create the table %s: %s", firstMissing, m_database.LastErrorText());
-    if (ownTransaction) m_database.RollbackTrans();
     return !tablesMissing;
   };
-  const bool ownTransaction = !m_database.IsInTransaction();
-  if (ownTransaction && !m_database.BeginTrans()) return fail(false);
+  // Tables and indexes together, or none of them.
+  Ostrel::CADOTransaction transaction(m_database);
+  if (!transaction.IsActive()) return fail();
   for (const CString& statement : tableStatements) {
-    if (!m_database.RunStatement(statement)) return fail(ownTransaction);
+    if (!m_database.RunStatement(statement)) return fail();
   }
   for (const CString& statement : indexStatements) {
-    if (!m_database.RunStatement(statement)) return fail(ownTransaction);
+    if (!m_database.RunStatement(statement)) return fail();
   }
-  if (ownTransaction && !m_database.CommitTrans()) return fail(true);
+  if (!transaction.Commit()) return fail();
   return true;
 }
 
