@@ -1,5 +1,6 @@
 #include "host/RecordJson.h"
 
+#include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 
 namespace host {
@@ -11,7 +12,7 @@ nlohmann::ordered_json RecordJson(const CVODiduvorData& record) {
   json["ProvinceName"] = record.ProvinceName.str();
   json["CityName"] = record.CityName.str();
   for (const WeatherColumn& column : WeatherColumns()) {
-    if (column.kind == WeatherColumn::Kind::Real) json[column.name] = record.*column.real;
+    if (column.kind == WeatherColumn::Kind::Real) json[column.name] = RoundedToTableDigits(record.*column.real);
     else json[column.name] = record.*column.integer;
   }
   json["DataSource"] = record.DataSource;
