@@ -21,6 +21,19 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// A message of CLI11 that begins with an operand's name begins with the operand as the help shows
+// it instead ("POINT: …" becomes "LAT LON: …").
+std::string OperandsAsShown(const CommandLine& line, const std::string& message) {
+  for (const CLI::App* command : line.Commands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      const std::string name = option->get_name() + ":";
+      if (option->get_positional() && message.starts_with(name))
+        return CommandLine::OptionText(*option) + message.substr(name.size() - 1);
+    }
+  }
+  return message;
+}
+
 // Edits (insertions, deletions, changes, swaps of neighbours) that turn a into b.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -89,7 +102,12 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
     return RunNearest(context, line.nearestPoint[0], line.nearestPoint[1], line.nearestCount, line.nearestSource,
                       line.nearestJson);
   }
-  if (*line.list) return RunList(context, line.listPath, line.listJson);
+  if (*line.list) {
+    std::vector<std::string> path;
+    if (*line.listCountryOption) path.push_back(line.listCountry);
+    if (path.size() == 1 && line.list->count("PROVINCE")) path.push_back(line.listProvince);
+    return RunList(context, path, line.listJson);
+  }
   if (*line.compare) {
     if (line.compareAll) return RunCompareAll(context, line.compareJson);
     if (!line.compareCity.Given())
@@ -142,7 +160,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       line.App().exit(e, out, err);
       return kExitSuccess;
     }
-    return Fail(context, kExitBadInput, OneLine(e.what()) + " (see vodiduvor --help)");
+    return Fail(context, kExitBadInput, OperandsAsShown(line, OneLine(e.what())) + " (see vodiduvor --help)");
   }
 
   if (*line.databaseOption) context.databaseUri = line.databaseUri;

@@ -217,9 +217,13 @@ CommandLine::CommandLine()
 
   list = m_app.add_subcommand("list", "list the catalogue one level at a time");
   list->footer(Footer("list"));
-  list->add_option("PLACE", listPath, "COUNTRY to list its provinces, COUNTRY PROVINCE to list its cities")
-      ->expected(0, 2)
-      ->type_name("[COUNTRY [PROVINCE]]");
+  // Two operands of one word each rather than one of up to two: CLI11 ends an operand that may
+  // take none at "--".
+  listCountryOption = list->add_option("COUNTRY", listCountry, "the country whose provinces are listed")
+                          ->type_name("COUNTRY");
+  list->add_option("PROVINCE", listProvince, "the province of COUNTRY whose cities are listed")
+      ->type_name("PROVINCE")
+      ->needs(listCountryOption);
   list->add_flag("--json", listJson, "print the level as a JSON array");
 
   compare = m_app.add_subcommand("compare", "show a city's rows of the two tables side by side");

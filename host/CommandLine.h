@@ -72,7 +72,9 @@ class CommandLine {
   bool nearestJson = false;
 
   CLI::App* list = nullptr;
-  std::vector<std::string> listPath;  // none, a country, or a country and a province
+  std::string listCountry;  // empty: the countries are listed
+  std::string listProvince;  // empty: the provinces of listCountry are listed
+  CLI::Option* listCountryOption = nullptr;
   bool listJson = false;
 
   CLI::App* compare = nullptr;

@@ -197,21 +197,6 @@ class NearestCitiesTest : public vdv_test::BackendTest {
     return cities;
   }
 
-  // The design-code table's WD and JD without their "not null".
-  void AllowEmptyCoordinates() {
-    const std::string table = TempDatabase::WeatherTable();
-    if (!IsSQLite()) {
-      ASSERT_TRUE(Db().Exec("alter table " + table + " alter column WD drop not null, alter column JD drop not null"));
-      return;
-    }
-    std::string create = Db().Text("select sql from sqlite_master where type='table' and name=?", {table}).value_or("");
-    for (std::size_t at; (at = create.find(" not null")) != std::string::npos;) create.erase(at, 9);
-    ASSERT_TRUE(Db().Exec("alter table " + table + " rename to WeatherBefore"));
-    ASSERT_TRUE(Db().Exec(create));
-    ASSERT_TRUE(Db().Exec("insert into " + table + " select * from WeatherBefore"));
-    ASSERT_TRUE(Db().Exec("drop table WeatherBefore"));
-  }
-
   long long province_ = 0;
 };
 
@@ -249,7 +234,7 @@ TEST_P(NearestCitiesTest, EachCityCarriesItsPlaceAndDistance) {
 TEST_P(NearestCitiesTest, RowsWithoutAPlaceAreCountedAndPassedOver) {
   // All near Buenos Aires by one coordinate or both, none with a usable place. An empty
   // coordinate needs a table that allows one (another program's, or an older one).
-  AllowEmptyCoordinates();
+  ASSERT_TRUE(Db().AllowEmptyCells(TempDatabase::WeatherTable()));
   const long long nullLatitude = Db().AddCity(province_, "No latitude");
   ASSERT_TRUE(Db().Exec("insert into " + TempDatabase::WeatherTable() + " (CId,WD,JD) values (" +
                         std::to_string(nullLatitude) + ",null,-58.38)"));
