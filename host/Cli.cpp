@@ -142,9 +142,16 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const bool known = std::any_of(commands.begin(), commands.end(),
                                    [&](const CLI::App* command) { return command->get_name() == *word; });
     if (!known) {
+      // The nearest command within two edits, if any.
       std::string suggestion;
-      for (const CLI::App* command : commands)
-        if (EditDistance(*word, command->get_name()) <= 2) suggestion = " (did you mean " + command->get_name() + "?)";
+      std::size_t nearest = 3;
+      for (const CLI::App* command : commands) {
+        const std::size_t distance = EditDistance(*word, command->get_name());
+        if (distance < nearest) {
+          nearest = distance;
+          suggestion = " (did you mean " + command->get_name() + "?)";
+        }
+      }
       return Fail(context, kExitBadInput,
                   "\"" + *word + "\" is not a command; the commands are " + CommandList(line) + suggestion);
     }
