@@ -44,7 +44,7 @@ bool ReadValues(Ostrel::CADORecordset& rs, int source, long cityId, ComparedRow&
     bool read = true;
     double value = 0.0;
     if (!empty) {
-      if (compared.column->kind == WeatherColumn::Kind::Real) {
+      if (CsvKindOf(*compared.column) == CsvValueKind::Real) {
         read = rs.ReadFieldAt(index, value) != 0;
       } else {
         int whole = 0;
@@ -71,22 +71,22 @@ bool QueryFailed(const Ostrel::CADORecordset& rs, int source, std::string& error
 }
 
 bool SameValue(const ComparedColumn& compared, double a, double b) {
-  if (compared.column->kind != WeatherColumn::Kind::Real) return a == b;
+  if (CsvKindOf(*compared.column) != CsvValueKind::Real) return a == b;
   return FormatTableNumber(a) == FormatTableNumber(b);
 }
 
 std::string ValueText(const ComparedColumn& compared, const std::optional<double>& value) {
   if (!value) return kNoValue;
-  if (compared.column->kind == WeatherColumn::Kind::DistrictText)
+  if (CsvKindOf(*compared.column) == CsvValueKind::ClimateZoneText)
     return CVODiduvorData::DistrictCodeToStr(static_cast<int>(*value)).str();
   return FormatTableNumber(*value);
 }
 
 nlohmann::ordered_json ValueJson(const ComparedColumn& compared, const std::optional<double>& value) {
   if (!value) return nullptr;
-  if (compared.column->kind == WeatherColumn::Kind::DistrictText)
+  if (CsvKindOf(*compared.column) == CsvValueKind::ClimateZoneText)
     return CVODiduvorData::DistrictCodeToStr(static_cast<int>(*value)).str();
-  if (compared.column->kind == WeatherColumn::Kind::Integer) return static_cast<long long>(*value);
+  if (CsvKindOf(*compared.column) == CsvValueKind::Integer) return static_cast<long long>(*value);
   return RoundedToTableDigits(*value);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What compare shows of each weather column: the column and its unit in the table. The one place
-// where compare learns about the columns.
+// What compare shows of each weather column: the column and its unit in the table, from the one
+// table of the weather columns (zovo/WeatherColumns.h).
 
 #include <span>
 
@@ -10,7 +10,7 @@ namespace host {
 
 struct ComparedColumn {
   const WeatherColumn* column;
-  const char* unit;  // the table's unit ("hPa", "%", "°C", "m/s", "°"); "" for grades, factors, codes
+  const char* unit;  // the table's unit ("hPa", "percent", "°C", …); "" for the climate zone
 };
 
 // Every weather column, in the order of the record's fields.

@@ -215,11 +215,11 @@ TEST_P(LookUpCommand, CompareMarksValuesThatDiffer) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "中国/北京/北京 (city " + Id("北京") + ")");
   EXPECT_EQ(Row(r.out, "column"), (std::vector<std::string>{"column", "unit", "design-code", "handbook"}));
-  EXPECT_EQ(Row(r.out, "JD"), (std::vector<std::string>{"JD", "°", "116.41", "116.47", "differs"}));
-  EXPECT_EQ(Row(r.out, "WD"), (std::vector<std::string>{"WD", "°", "39.9", "39.8", "differs"}));
+  EXPECT_EQ(Row(r.out, "JD"), (std::vector<std::string>{"JD", "degrees", "116.41", "116.47", "differs"}));
+  EXPECT_EQ(Row(r.out, "WD"), (std::vector<std::string>{"WD", "degrees", "39.9", "39.8", "differs"}));
   EXPECT_EQ(Row(r.out, "XjDqy"), (std::vector<std::string>{"XjDqy", "hPa", "998.6", "1000.2", "differs"}));
   EXPECT_EQ(Row(r.out, "DjDqy"), (std::vector<std::string>{"DjDqy", "hPa", "1020.4", "1020.4"}));
-  EXPECT_EQ(Row(r.out, "ZlYPjXdSd"), (std::vector<std::string>{"ZlYPjXdSd", "%", "45", "45"}));
+  EXPECT_EQ(Row(r.out, "ZlYPjXdSd"), (std::vector<std::string>{"ZlYPjXdSd", "percent", "45", "45"}));
   EXPECT_EQ(Row(r.out, "DjKtSwGqWd"), (std::vector<std::string>{"DjKtSwGqWd", "°C", "-9.9", "-9.9"}));
   EXPECT_EQ(Row(r.out, "DistrictCode"), (std::vector<std::string>{"DistrictCode", "寒冷地区", "寒冷地区"}));
   EXPECT_EQ(Words(r.out).size(), 2u + 32u);  // the title, the header and one line per column
@@ -231,7 +231,7 @@ TEST_P(LookUpCommand, CompareACityThatOneTableLacks) {
   const CommandResult r = Run({"compare", "--", "中国", "新疆", "乌鲁木齐"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("\nthe design-code table has no row for this city\n"), std::string::npos) << r.out;
-  EXPECT_EQ(Row(r.out, "JD"), (std::vector<std::string>{"JD", "°", "—", "87.62", "missing", "in", "design-code"}));
+  EXPECT_EQ(Row(r.out, "JD"), (std::vector<std::string>{"JD", "degrees", "—", "87.62", "missing", "in", "design-code"}));
   EXPECT_EQ(Row(r.out, "DistrictCode"),
             (std::vector<std::string>{"DistrictCode", "—", "严寒地区B区", "missing", "in", "design-code"}));
 
@@ -240,7 +240,7 @@ TEST_P(LookUpCommand, CompareACityThatOneTableLacks) {
   EXPECT_EQ(json["DesignCodeRow"], false);
   EXPECT_EQ(json["HandbookRow"], true);
   ASSERT_EQ(json["Columns"].size(), 32u);
-  EXPECT_EQ(json["Columns"][0], nlohmann::json::parse("{\"Column\":\"JD\",\"Unit\":\"°\",\"DesignCode\":null,"
+  EXPECT_EQ(json["Columns"][0], nlohmann::json::parse("{\"Column\":\"JD\",\"Unit\":\"degrees\",\"DesignCode\":null,"
                                                       "\"Handbook\":87.62,\"Agreement\":\"missing in design-code\"}"));
 }
 
