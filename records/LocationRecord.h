@@ -3,11 +3,11 @@
 // part (CQVCountryData, CQVProvinceData, CQVCityData) and every location record (CQVCountry,
 // CQVProvince, CQVCity) declares, in the manner of the framework's DECLARE_ macros. Put one first
 // in the class; it leaves the class in a public section. IMPLEMENT_LOCATION_DATA and
-// IMPLEMENT_LOCATION_RECORD (records/LocationRows.h) define them; each data part defines its own
-// Init (Name empty, Reserved 0, a parent id 0; the base is left alone).
+// IMPLEMENT_LOCATION_RECORD (records/LocationRows.h) define them.
 //
 // Data parts:
-//   Data(), which calls its own Init; copies and assignment member-wise; a virtual destructor.
+//   Data(), which calls its own Init; copies and assignment member-wise; a virtual destructor;
+//   Init()                   Name empty, Reserved 0, a parent id 0; the base is left alone.
 // Records:
 //   Record(), copies and assignment member-wise in base order, a virtual destructor;
 //   Init()                   the data part's Init, then tagDBSTRUCT::Init();
@@ -35,12 +35,7 @@
   void Init() override;
 
 #define DECLARE_LOCATION_RECORD(Record)                                            \
- public:                                                                           \
-  Record();                                                                        \
-  Record(const Record&) = default;                                                 \
-  Record& operator=(const Record&) = default;                                      \
-  ~Record() override;                                                              \
-  void Init() override;                                                            \
+  DECLARE_LOCATION_DATA(Record)                                                    \
   CString GetTableName() const override;                                           \
   int MakeObjectFromRS(Ostrel::CADORecordset& rs);                                 \
   Quelmor::DBStatusCode IsExist(Ostrel::CADODatabase* db);                         \

@@ -13,57 +13,66 @@
 
 namespace records_detail {
 
-// The parent-id column of a location table and the member that holds it; a country has none.
-template <class Record>
+// The parent-id column of a location table and the data part's member that holds it; a country
+// has none.
+template <class Data>
 struct ParentKey;
 template <>
-struct ParentKey<CQVCountry> {
+struct ParentKey<CQVCountryData> {
   static constexpr const char* kColumn = nullptr;
-  static constexpr int CQVCountry::*kMember = nullptr;
+  static constexpr int CQVCountryData::*kMember = nullptr;
 };
 template <>
-struct ParentKey<CQVProvince> {
+struct ParentKey<CQVProvinceData> {
   static constexpr const char* kColumn = "CId";
-  static constexpr int CQVProvince::*kMember = &CQVProvince::CId;
+  static constexpr int CQVProvinceData::*kMember = &CQVProvinceData::CId;
 };
 template <>
-struct ParentKey<CQVCity> {
+struct ParentKey<CQVCityData> {
   static constexpr const char* kColumn = "PId";
-  static constexpr int CQVCity::*kMember = &CQVCity::PId;
+  static constexpr int CQVCityData::*kMember = &CQVCityData::PId;
 };
 
-template <class Record>
-constexpr bool kHasParent = ParentKey<Record>::kColumn != nullptr;
+template <class Data>
+constexpr bool kHasParent = ParentKey<Data>::kColumn != nullptr;
+
+// A data part's Init: Name empty, Reserved 0, a parent id 0; the base is left alone.
+template <class Data>
+void ResetData(Data& data) {
+  if constexpr (kHasParent<Data>) data.*ParentKey<Data>::kMember = 0;
+  data.Name.Empty();
+  data.Reserved = 0;
+}
 
 // The row's Name, then its parent id, into the record; the results of the single reads are not
 // tested.
-template <class Record>
-void ReadKey(Record& record, Ostrel::CADORecordset& rs) {
+template <class Data>
+void ReadKey(Data& record, Ostrel::CADORecordset& rs) {
   rs.ReadField("Name", record.Name, CString());
-  if constexpr (kHasParent<Record>) rs.ReadField(ParentKey<Record>::kColumn, record.*ParentKey<Record>::kMember);
+  if constexpr (kHasParent<Data>) rs.ReadField(ParentKey<Data>::kColumn, record.*ParentKey<Data>::kMember);
 }
 
-template <class Record>
-void WriteKey(const Record& record, Ostrel::CADORecordset& rs) {
+template <class Data>
+void WriteKey(const Data& record, Ostrel::CADORecordset& rs) {
   rs.WriteField("Name", record.Name);
-  if constexpr (kHasParent<Record>) rs.WriteField(ParentKey<Record>::kColumn, record.*ParentKey<Record>::kMember);
+  if constexpr (kHasParent<Data>) rs.WriteField(ParentKey<Data>::kColumn, record.*ParentKey<Data>::kMember);
 }
 
-template <class Record>
-void CopyKey(const Record& from, Record& to) {
+template <class Data>
+void CopyKey(const Data& from, Data& to) {
   to.Name = from.Name;
-  if constexpr (kHasParent<Record>) to.*ParentKey<Record>::kMember = from.*ParentKey<Record>::kMember;
+  if constexpr (kHasParent<Data>) to.*ParentKey<Data>::kMember = from.*ParentKey<Data>::kMember;
 }
 
 // Whether a row has the record's key; DBS_EXIST loads the first such row into the record. db is
 // passed on as it is (null: the record's default database).
-template <class Record>
+template <class Data, class Record>
 Quelmor::DBStatusCode IsExist(Record& self, Ostrel::CADODatabase* db) {
   Ostrel::CADORecordset rs;
   int opened = 0;
-  if constexpr (kHasParent<Record>) {
-    opened = self.ExecSql("select * from " + self.GetTableName() + " where " + ParentKey<Record>::kColumn + "=? and Name=?",
-                          Ostrel::Params{self.*ParentKey<Record>::kMember, self.Name}, &rs, db);
+  if constexpr (kHasParent<Data>) {
+    opened = self.ExecSql("select * from " + self.GetTableName() + " where " + ParentKey<Data>::kColumn + "=? and Name=?",
+                          Ostrel::Params{self.*ParentKey<Data>::kMember, self.Name}, &rs, db);
   } else {
     opened = self.ExecSql("select * from " + self.GetTableName() + " where Name=?", Ostrel::Params{self.Name}, &rs, db);
   }
@@ -75,13 +84,20 @@ Quelmor::DBStatusCode IsExist(Record& self, Ostrel::CADODatabase* db) {
   return Quelmor::DBS_EXIST;
 }
 
-// Inserts the record unless a row has its key; copyFound: such a row is loaded into the record.
-template <class Record>
-Quelmor::DBStatusCode AddIfNotExist(Record& self, Ostrel::CADODatabase* db, int copyFound) {
+// The record's key looked up through a probe, a fresh record of the same class that receives the
+// row found. A null db becomes the record's default database.
+template <class Data, class Record>
+Quelmor::DBStatusCode FindKey(const Record& self, Ostrel::CADODatabase*& db, Record& probe) {
   if (!db) db = self.GetUserDatabase();
+  CopyKey<Data>(self, probe);
+  return probe.IsExist(db);
+}
+
+// Inserts the record unless a row has its key; copyFound: such a row is loaded into the record.
+template <class Data, class Record>
+Quelmor::DBStatusCode AddIfNotExist(Record& self, Ostrel::CADODatabase* db, int copyFound) {
   Record probe;
-  CopyKey(self, probe);
-  const Quelmor::DBStatusCode found = probe.IsExist(db);
+  const Quelmor::DBStatusCode found = FindKey<Data>(self, db, probe);
   if (found == Quelmor::DBS_EXIST) {
     if (copyFound) self = probe;
     return Quelmor::DBS_EXIST;
@@ -92,12 +108,10 @@ Quelmor::DBStatusCode AddIfNotExist(Record& self, Ostrel::CADODatabase* db, int 
 
 // Writes the record into its own row unless another row has its key; copyFound: that row is loaded
 // into the record.
-template <class Record>
+template <class Data, class Record>
 Quelmor::DBStatusCode UpdateIfNoOther(Record& self, Ostrel::CADODatabase* db, int copyFound) {
-  if (!db) db = self.GetUserDatabase();
   Record probe;
-  CopyKey(self, probe);
-  const Quelmor::DBStatusCode found = probe.IsExist(db);
+  const Quelmor::DBStatusCode found = FindKey<Data>(self, db, probe);
   if (found == Quelmor::DBS_ERROR) return Quelmor::DBS_ERROR;
   if (found == Quelmor::DBS_EXIST && probe.ID != self.ID) {
     if (copyFound) self = probe;
@@ -108,10 +122,11 @@ Quelmor::DBStatusCode UpdateIfNoOther(Record& self, Ostrel::CADODatabase* db, in
 
 }  // namespace records_detail
 
-// IMPLEMENT_LOCATION_DATA(Data): the constructor and destructor DECLARE_LOCATION_DATA declares.
-#define IMPLEMENT_LOCATION_DATA(Data)  \
-  Data::Data() { Data::Init(); }       \
-  Data::~Data() = default;
+// IMPLEMENT_LOCATION_DATA(Data): defines what DECLARE_LOCATION_DATA declares.
+#define IMPLEMENT_LOCATION_DATA(Data)                      \
+  Data::Data() { Data::Init(); }                           \
+  Data::~Data() = default;                                 \
+  void Data::Init() { records_detail::ResetData(*this); }
 
 // IMPLEMENT_LOCATION_RECORD(Record, Data, TableNameGetter): defines what DECLARE_LOCATION_RECORD
 // declares (records/LocationRecord.h), TableNameGetter naming the table's getter of
@@ -126,19 +141,19 @@ Quelmor::DBStatusCode UpdateIfNoOther(Record& self, Ostrel::CADODatabase* db, in
   CString Record::GetTableName() const { return CQVDBGlobalSetting::GetGlobalSetting()->TableNameGetter(); } \
   int Record::GetDataFromRecordSet(Ostrel::CADORecordset& rs) {                                         \
     if (!tagDBSTRUCT::GetDataFromRecordSet(rs)) return 0;                                               \
-    records_detail::ReadKey(*this, rs);                                                                 \
+    records_detail::ReadKey<Data>(*this, rs);                                                                 \
     return 1;                                                                                           \
   }                                                                                                     \
   int Record::SetDataToRecordSet(Ostrel::CADORecordset& rs) {                                           \
     if (!tagDBSTRUCT::SetDataToRecordSet(rs)) return 0;                                                 \
-    records_detail::WriteKey(*this, rs);                                                                \
+    records_detail::WriteKey<Data>(*this, rs);                                                                \
     return 1;                                                                                           \
   }                                                                                                     \
   int Record::MakeObjectFromRS(Ostrel::CADORecordset& rs) { return GetDataFromRecordSet(rs); }          \
-  Quelmor::DBStatusCode Record::IsExist(Ostrel::CADODatabase* db) { return records_detail::IsExist(*this, db); } \
+  Quelmor::DBStatusCode Record::IsExist(Ostrel::CADODatabase* db) { return records_detail::IsExist<Data>(*this, db); } \
   Quelmor::DBStatusCode Record::AddIfNotExist(Ostrel::CADODatabase* db, int copyFound) {                \
-    return records_detail::AddIfNotExist(*this, db, copyFound);                                         \
+    return records_detail::AddIfNotExist<Data>(*this, db, copyFound);                                         \
   }                                                                                                     \
   Quelmor::DBStatusCode Record::UpdateIfNoOther(Ostrel::CADODatabase* db, int copyFound) {              \
-    return records_detail::UpdateIfNoOther(*this, db, copyFound);                                       \
+    return records_detail::UpdateIfNoOther<Data>(*this, db, copyFound);                                       \
   }

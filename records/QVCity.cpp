@@ -5,12 +5,6 @@
 
 IMPLEMENT_LOCATION_DATA(CQVCityData)
 
-void CQVCityData::Init() {
-  PId = 0;
-  Name.Empty();
-  Reserved = 0;
-}
-
 IMPLEMENT_LOCATION_RECORD(CQVCity, CQVCityData, GetCityTableName)
 
 void CQVCity::UpdateCityTableData(Ostrel::CADODatabase* /*source*/, Ostrel::CADODatabase* /*target*/) {}

@@ -5,11 +5,6 @@
 
 IMPLEMENT_LOCATION_DATA(CQVCountryData)
 
-void CQVCountryData::Init() {
-  Name.Empty();
-  Reserved = 0;
-}
-
 IMPLEMENT_LOCATION_RECORD(CQVCountry, CQVCountryData, GetCountryTableName)
 
 void CQVCountry::UpdateCountryTableData(Ostrel::CADODatabase* /*source*/, Ostrel::CADODatabase* /*target*/) {}

@@ -5,12 +5,6 @@
 
 IMPLEMENT_LOCATION_DATA(CQVProvinceData)
 
-void CQVProvinceData::Init() {
-  CId = 0;
-  Name.Empty();
-  Reserved = 0;
-}
-
 IMPLEMENT_LOCATION_RECORD(CQVProvince, CQVProvinceData, GetProvinceTableName)
 
 void CQVProvince::UpdateProvinceTableData(Ostrel::CADODatabase* /*source*/, Ostrel::CADODatabase* /*target*/) {}
