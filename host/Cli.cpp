@@ -82,7 +82,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
   CLI::App* init = app.add_subcommand("init", "create the tables");
   bool loadSample = false;
-  init->add_flag("--sample", loadSample, "also load the sample catalogue into the design-code table");
+  std::string catalogueFile;
+  CLI::Option* sampleOption =
+      init->add_flag("--sample", loadSample, "also load the sample catalogue into the design-code table");
+  init->add_option("--catalogue", catalogueFile, "also load this catalogue file into the design-code table")
+      ->type_name("FILE")
+      ->excludes(sampleOption);
 
   CLI::App* import = app.add_subcommand("import", "add or update cities from a CSV file");
   int importSource = 0;
@@ -90,7 +95,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   import->add_option("--source", importSource, "data source: 0 design code (default), 1 handbook")
       ->check(CLI::IsMember({0, 1}))
       ->type_name("0|1");
-  import->add_option("FILE", importFile, "CSV file, UTF-8 or GBK")->required();
+  import->add_option("FILE", importFile, "CSV file, UTF-8 or GB18030; - for standard input")->required();
 
   CLI::App* exportCommand =
       app.add_subcommand("export", "write every city with a row in the table as CSV");
@@ -99,6 +104,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       ->add_option("--source", exportSource, "data source: 0 design code (default), 1 handbook")
       ->check(CLI::IsMember({0, 1}))
       ->type_name("0|1");
+  bool exportBom = false;
+  exportCommand->add_flag("--bom", exportBom, "begin with a UTF-8 byte-order mark, for spreadsheets");
 
   CLI::App* run = app.add_subcommand("run", "run a scenario script without a display");
   std::string script;
@@ -125,9 +132,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       return Fail(context, kExitBadInput, "show needs --city-id N or --names COUNTRY PROVINCE CITY");
     return RunShow(context, choice);
   }
-  if (*init) return RunInit(context, loadSample);
+  if (*init) return RunInit(context, loadSample, catalogueFile);
   if (*import) return RunImport(context, importSource, importFile);
-  if (*exportCommand) return RunExport(context, exportSource);
+  if (*exportCommand) return RunExport(context, exportSource, exportBom);
   if (*run) return RunScenario(context, script);
   return Fail(context, kExitBadInput, "no command given (see vodiduvor --help)");
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
@@ -24,19 +26,28 @@ namespace {
 
 const char* TableName(int source) { return source == 0 ? "design-code" : "handbook"; }
 
-// The sample catalogue: beside the installed command (share/vodiduvor), else in the source tree.
-std::filesystem::path SampleCataloguePath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = self.parent_path().parent_path() / "share/vodiduvor/sample-cities.csv";
-    if (std::filesystem::exists(installed, ec)) return installed;
-  }
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / "sample-cities.csv";
+// A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
+std::filesystem::path ShippedCatalogue(const char* fileName) {
+  const std::string installed = Quelmor::FindShippedCatalogue(fileName);
+  if (!installed.empty()) return installed;
+  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / fileName;
 }
 
-// The file's bytes; false with a one-line reason.
+// How messages name a file; "-" is standard input.
+std::string FileLabel(const std::string& file) { return file == "-" ? "standard input" : file; }
+
+// The file's bytes ("-": standard input's); false with a one-line reason.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+  if (path == "-") {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    if (std::cin.bad()) {
+      error = "cannot read standard input";
+      return false;
+    }
+    bytes = buffer.str();
+    return true;
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path.string() + ": is a folder, not a file";
@@ -64,29 +75,33 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status) {
   return db;
 }
 
+// "vodiduvor: warning: message", one line; the command goes on.
+void Warn(const CommandContext& context, const std::string& message) { Fail(context, kExitSuccess, "warning: " + message); }
+
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
                const std::filesystem::path& file) {
+  const std::string label = FileLabel(file.string());
   std::string bytes, error;
   if (!ReadFileBytes(file, bytes, error)) return Fail(context, kExitBadInput, error);
-  DecodedText decoded;
-  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, file.string() + ": " + error);
-  std::vector<WeatherCsvRow> rows;
-  WeatherCsvError csvError;
-  if (!ReadWeatherCsv(decoded.utf8, rows, csvError))
-    return Fail(context, kExitBadInput, file.string() + ", " + csvError.Text());
+  Quelmor::CatalogueText catalogue;
+  if (!Quelmor::ReadCatalogueText(bytes, catalogue, error)) return Fail(context, kExitBadInput, label + ", " + error);
   ImportCounts counts;
-  if (!ImportWeatherRows(db, rows, source, counts, error))
-    return Fail(context, kExitBadInput, file.string() + ", " + error + "; nothing was imported");
-  context.out << "imported " << rows.size() << (rows.size() == 1 ? " row" : " rows") << " into the " << TableName(source) << " table ("
+  if (!ImportWeatherRows(db, catalogue.rows, source, counts, error))
+    return Fail(context, kExitBadInput, label + ", " + error + "; nothing was imported");
+  // Stored all the same: a contradiction can be real.
+  for (const WeatherCsvMessage& warning : catalogue.warnings) Warn(context, label + ", " + warning.Text());
+  const std::size_t rows = catalogue.rows.size();
+  context.out << "imported " << rows << (rows == 1 ? " row" : " rows") << " into the " << TableName(source) << " table ("
               << counts.rowsAdded << " added, " << counts.rowsUpdated << " updated, "
               << counts.citiesAdded << (counts.citiesAdded == 1 ? " new city)" : " new cities)")
-              << (decoded.encoding == TextEncoding::Gbk ? ", converted from GBK" : "") << '\n';
+              << (catalogue.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
 }
 
-int PrintRecord(const CommandContext& context, const CVODiduvorData& record) {
+int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing) {
   // Names from the database may hold bytes that are not UTF-8; they are printed replaced.
-  context.out << RecordJson(record).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  context.out << RecordJson(record, missing).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << '\n';
   return kExitSuccess;
 }
 
@@ -100,7 +115,10 @@ int Fail(const CommandContext& context, int status, const std::string& message) 
   return status;
 }
 
-int RunInit(const CommandContext& context, bool loadSample) {
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile) {
+  const bool load = loadSample || !catalogueFile.empty();
+  // A new default database gets the file given here instead of the national catalogue.
+  if (load) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
@@ -110,8 +128,9 @@ int RunInit(const CommandContext& context, bool loadSample) {
     return Fail(context, kExitBadInput,
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
-  if (!loadSample) return kExitSuccess;
-  return ImportFile(context, *db, 0, SampleCataloguePath());
+  if (!load) return kExitSuccess;
+  return ImportFile(context, *db, 0,
+                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : std::filesystem::path(catalogueFile));
 }
 
 int RunImport(const CommandContext& context, int source, const std::string& file) {
@@ -121,13 +140,13 @@ int RunImport(const CommandContext& context, int source, const std::string& file
   return ImportFile(context, *db, source, file);
 }
 
-int RunExport(const CommandContext& context, int source) {
+int RunExport(const CommandContext& context, int source, bool bom) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
   std::string error;
   int rows = 0;
-  if (!ExportWeatherRows(*db, source, context.out, rows, error)) return Fail(context, kExitBadInput, error);
+  if (!ExportWeatherRows(*db, source, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
   context.out.flush();
   return kExitSuccess;
 }
@@ -142,8 +161,15 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
     if (cityId <= 0) return Fail(context, kExitBadInput, error);
   }
   CVODiduvorData record;
-  if (!ConfirmedRecordOf(cityId, choice.source, record, error)) return Fail(context, kExitBadInput, error);
-  return PrintRecord(context, record);
+  StoredValues stored;
+  if (!ConfirmedRecordOf(cityId, choice.source, record, error, &stored)) return Fail(context, kExitBadInput, error);
+  PrintRecord(context, record, stored.missing);
+  if (!stored.hasRow) {
+    return Fail(context, kExitNoWeatherRow,
+                record.CountryName.str() + "/" + record.ProvinceName.str() + "/" + record.CityName.str() +
+                    " has no row in the " + TableName(choice.source) + " table");
+  }
+  return kExitSuccess;
 }
 
 int RunManage(const CommandContext& context, const CityChoice& choice) {
@@ -167,14 +193,19 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
   }
   StopWindowBackend();
   if (!confirmed) return Fail(context, kExitDeclined, "cancelled");
-  return PrintRecord(context, data);
+  // The values the catalogue holds none of are printed as such, not as the record's defaults.
+  StoredValues stored;
+  CVODiduvorData stillStored;
+  std::string error;
+  if (!ConfirmedRecordOf(data.CId, data.DataSource, stillStored, error, &stored)) stored = {};
+  return PrintRecord(context, data, stored.missing);
 }
 
 int RunScenario(const CommandContext& context, const std::string& script) {
   std::string bytes, error;
   if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
-  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, script + ": " + error);
+  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, script + ", " + error);
   std::vector<ScenarioStep> steps;
   ScenarioSyntaxError syntaxError;
   if (!ParseScenario(decoded.utf8, steps, syntaxError))

@@ -101,9 +101,10 @@ TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
   const std::string text = Export(Uri());
   EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
   EXPECT_EQ(LineCount(text), 14);
-  // Beijing: every value as the sample gives it, absent columns 0, pressures in hPa, humidities in %.
-  EXPECT_NE(text.find("\r\n中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,0,0,0,0,1020.4,0,-9.9,0,45,0,45,0,"
-                      "0,0,0,0,0,0,0,0,0,0,0\r\n"),
+  // Beijing: every value as the sample gives it, pressures in hPa, humidities in %; the columns the
+  // sample does not give are empty, not 0.
+  EXPECT_NE(text.find("\r\n中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,,,,,,,,1020.4,,-9.9,,45,,45,"
+                      ",,,,,,,,,,,\r\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("中国,西藏,拉萨,寒冷地区,91.14,29.66,652.3,"), std::string::npos);
@@ -166,26 +167,39 @@ TEST_F(CatalogueCommand, PartialFilesUpdateOnlyTheirColumns) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("1 added, 1 updated, 1 new city)"), std::string::npos) << r.out;
   const std::string text = Export(Uri());
-  // Beijing keeps everything else; the new city has the record's defaults (zone code 1).
-  EXPECT_NE(text.find("中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,5,0,0,0,1021.5,0,-9.9,"), std::string::npos)
+  // Beijing keeps everything else; the new city has no values at all, its climate zone included.
+  EXPECT_NE(text.find("中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,,,,5,,,,1021.5,,-9.9,"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("中国,新疆,新城,严寒地区A区,0,0,0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n中国,新疆,新城," + std::string(32, ',').substr(1) + "\r\n"), std::string::npos) << text;
+  // Its host record has the record's defaults there, and show marks them.
+  const CommandResult show = Run({"show", "--names", "中国", "新疆", "新城"});
+  ASSERT_EQ(show.exitStatus, 0) << show.err;
+  const auto record = nlohmann::json::parse(show.out);
+  EXPECT_TRUE(record["DistrictCode"].is_null()) << show.out;
+  EXPECT_TRUE(record["DjDqy"].is_null()) << show.out;
 }
 
-TEST_F(CatalogueCommand, GbkFilesAreDetectedAndConverted) {
+TEST_F(CatalogueCommand, Gb18030FilesAreDetectedAndConverted) {
   const std::string sample = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv");
   const fs::path gbk = File("gbk.csv", ToGbk(sample));
   ASSERT_NE(ReadAll(gbk), sample);
   const CommandResult r = Run({"import", gbk.string()});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("converted from GBK"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("converted from GB18030"), std::string::npos) << r.out;
 
   const fs::path utf8 = File("utf8.csv", sample);
   ASSERT_EQ(Run({"import", utf8.string()}, Uri("utf8.db")).exitStatus, 0);
   EXPECT_EQ(Export(Uri()), Export(Uri("utf8.db")));
 
   const fs::path neither = File("neither.csv", "Country,Province,City\n\xFF\xFE,a,b\n");
-  ExpectOneLineFailure(Run({"import", neither.string()}), "neither UTF-8 nor GBK");
+  ExpectOneLineFailure(Run({"import", neither.string()}),
+                       "neither.csv, line 2, column 1: the byte 0xFF is neither UTF-8 nor GB18030 text");
+
+  // A UTF-8 file with one line in GBK is refused at that line, and stores nothing.
+  const std::string before = Export(Uri());
+  const fs::path mixed = File("mixed.csv", sample + ToGbk("中国,日本,东京,,,,,,,,,,\n"));
+  ExpectOneLineFailure(Run({"import", mixed.string()}), "mixed.csv, line 15, column 1: the byte 0xD6 is not UTF-8");
+  EXPECT_EQ(Export(Uri()), before);
 }
 
 TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
@@ -210,13 +224,20 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   ASSERT_EQ(byId.exitStatus, 0) << byId.err;
   EXPECT_EQ(byId.out, byNames.out);
 
-  // The handbook table has no row for it: the names and a reset row, with DataSource 1.
+  // A value the sample does not give is null, not 0.
+  EXPECT_TRUE(record["DjCnSwGqWd"].is_null()) << byNames.out;
+
+  // The handbook table has no row for it: the names, every parameter null, DataSource 1, status 3
+  // and a line that says so.
   const CommandResult handbook = Run({"show", "--city-id", std::to_string(record["CId"].get<long>()), "--source", "1"});
-  ASSERT_EQ(handbook.exitStatus, 0) << handbook.err;
-  const auto reset = nlohmann::json::parse(handbook.out);
-  EXPECT_EQ(reset["CityName"], "北京");
-  EXPECT_EQ(reset["XjDqy"], 0.0);
-  EXPECT_EQ(reset["DataSource"], 1);
+  EXPECT_EQ(handbook.exitStatus, 3) << handbook.err;
+  EXPECT_EQ(handbook.err, "vodiduvor: 中国/北京/北京 has no row in the handbook table\n");
+  const auto none = nlohmann::json::parse(handbook.out);
+  EXPECT_EQ(none["CityName"], "北京");
+  EXPECT_EQ(none["DataSource"], 1);
+  int nulls = 0;
+  for (const auto& [key, value] : none.items()) nulls += value.is_null();
+  EXPECT_EQ(nulls, 32) << handbook.out;
 }
 
 TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
@@ -267,12 +288,57 @@ TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {
   EXPECT_TRUE(fs::exists(fromEnvironment));
   EXPECT_EQ(Export("sqlite:" + fromEnvironment).size(), Export(Uri("env.db")).size());
 
-  // Else the file below $XDG_DATA_HOME, its folder created.
+  // Else the file below $XDG_DATA_HOME, its folder created: init --sample gives it the sample
+  // instead of the national catalogue.
   const std::map<std::string, std::string> dataHome = {{"XDG_DATA_HOME", (folder_ / "data").string()}};
-  const CommandResult byDefault = hosttest::RunVodiduvor({"init"}, dataHome);
+  const CommandResult byDefault = hosttest::RunVodiduvor({"init", "--sample"}, dataHome);
   ASSERT_EQ(byDefault.exitStatus, 0) << byDefault.err;
+  EXPECT_TRUE(byDefault.err.empty()) << byDefault.err;
   EXPECT_TRUE(fs::exists(folder_ / "data/vodiduvor/weather.db"));
-  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, kHeader);
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, Export(Uri("env.db")));
+}
+
+// A fresh home: the first command of any kind finds the national catalogue, says once that it
+// was made, and shows real values.
+TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCatalogue) {
+  const std::map<std::string, std::string> home = {{"XDG_DATA_HOME", (folder_ / "home").string()}};
+  const CommandResult first = hosttest::RunVodiduvor({"show", "--names", "中国", "黑龙江", "哈尔滨"}, home);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(LineCount(first.err), 1) << first.err;
+  EXPECT_NE(first.err.find("holds the 294 stations of the national design code in its design-code table"),
+            std::string::npos)
+      << first.err;
+  const auto harbin = nlohmann::json::parse(first.out);
+  EXPECT_DOUBLE_EQ(harbin["DjCnSwGqWd"].get<double>(), -24.2);
+  EXPECT_DOUBLE_EQ(harbin["DjKtSwGqWd"].get<double>(), -27.1);
+  EXPECT_NEAR(harbin["DjDqy"].get<double>(), 100420.0, 1e-6);  // 1004.2 hPa
+  EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
+  EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
+
+  // Once only; every station in the design-code table, each under its province.
+  const CommandResult again = hosttest::RunVodiduvor({"export"}, home);
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_TRUE(again.err.empty()) << again.err;
+  EXPECT_EQ(LineCount(again.out), 1 + 294);
+  EXPECT_NE(again.out.find("\r\n中国,安徽,安庆,夏热冬冷地区,117.05,30.5333,1002.3,35.3,28.1,32.1,,,,,31.8,66,1023.3,-0.2,2.9,,75,4,75,"),
+            std::string::npos)
+      << again.out.substr(0, 2000);
+  EXPECT_EQ(hosttest::RunVodiduvor({"export", "--source", "1"}, home).out, kHeader);
+
+  // The shipped file imports again as it is, with the warning of its one doubtful row.
+  const CommandResult import =
+      hosttest::RunVodiduvor({"import", (fs::path(VDV_SOURCE_DIR) / "data/design-code-stations.csv").string()}, home);
+  ASSERT_EQ(import.exitStatus, 0) << import.err;
+  EXPECT_NE(import.out.find("imported 294 rows into the design-code table (0 added, 294 updated, 0 new cities)"),
+            std::string::npos)
+      << import.out;
+  EXPECT_EQ(LineCount(import.err), 1) << import.err;
+  EXPECT_NE(import.err.find("vodiduvor: warning: "), std::string::npos) << import.err;
+  EXPECT_NE(import.err.find("design-code-stations.csv, line 92: the winter air-conditioning temperature is above the "
+                            "heating temperature (DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)"),
+            std::string::npos)
+      << import.err;
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, home).out, again.out);
 }
 
 }  // namespace

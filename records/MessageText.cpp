@@ -1,8 +1,8 @@
-#include "host/MessageText.h"
+#include "records/MessageText.h"
 
 #include <cstdio>
 
-namespace host {
+namespace Quelmor {
 namespace {
 
 // Length of the well-formed UTF-8 character at text[i] (not overlong, no surrogate, at most
@@ -49,4 +49,4 @@ std::string QuotedForMessage(std::string_view value) {
   return quoted + "\"";
 }
 
-}  // namespace host
+}  // namespace Quelmor
