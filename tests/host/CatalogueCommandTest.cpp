@@ -240,6 +240,67 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_EQ(nulls, 32) << handbook.out;
 }
 
+TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a correction of 5", "Country,Province,City,DjLfStCxXz_N\n中国,北京,北京,5\n",
+       ", line 2, column 4 (DjLfStCxXz_N): 5 is outside 0 to 1, the range the city editor accepts\n"},
+      {"a longitude of 1190", "Country,Province,City,WD,JD\n中国,北京,北京,39.8,116.4\n中国,新疆,新城,43.8,1190\n",
+       ", line 3, column 5 (JD): 1190 is outside -180 to 180 degrees, where every station's value lies"},
+      {"a latitude of 95", "Country,Province,City,WD\n中国,新疆,新城,95\n", ", line 2, column 4 (WD): 95 is outside -90 to 90"},
+      {"a relative humidity of 450 %", "Country,Province,City,XjTfSwXdSd\n中国,新疆,新城,450\n",
+       ", line 2, column 4 (XjTfSwXdSd): 450 is outside 0 to 100 %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = File("bad.csv", c.text);
+    const CommandResult r = Run({"import", file.string()});
+    ExpectOneLineFailure(r, file.string() + c.says);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Export(Uri()), before);
+  }
+
+  // A contradiction that can be real is a warning with file and line, and the whole file is stored.
+  const fs::path odd = File("odd.csv",
+                            "Country,Province,City,XjKtSwGqWd,XjKtSwSqWd,DjCnSwGqWd,DjKtSwGqWd,DjTfSwGqWd\n"
+                            "中国,北京,北京,33.5,34.5,-7.6,-9.9,-3.6\n"
+                            "中国,新疆,新城,30,20,-20,-22,-25\n");
+  const CommandResult r = Run({"import", odd.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "vodiduvor: warning: " + odd.string() +
+                       ", line 2: the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd 34.5 > "
+                       "XjKtSwGqWd 33.5 °C)\n"
+                       "vodiduvor: warning: " + odd.string() +
+                       ", line 3: the winter ventilation temperature is below the heating temperature (DjCnSwGqWd -20 > "
+                       "DjTfSwGqWd -25 °C)\n");
+  EXPECT_NE(r.out.find("imported 2 rows"), std::string::npos) << r.out;
+  EXPECT_NE(Export(Uri()).find("中国,新疆,新城,,,,,30,20,"), std::string::npos);
+}
+
+TEST_F(CatalogueCommand, ImportReadsStandardInputAndExportWritesAByteOrderMarkOnRequest) {
+  const std::string sample = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv");
+  const CommandResult fromInput = hosttest::RunVodiduvor({"--db", Uri(), "import", "-"}, {}, sample);
+  ASSERT_EQ(fromInput.exitStatus, 0) << fromInput.err;
+  EXPECT_NE(fromInput.out.find("imported 13 rows"), std::string::npos) << fromInput.out;
+  const CommandResult bad = hosttest::RunVodiduvor({"--db", Uri(), "import", "-"}, {}, "Country,Province,City,JD\n中国,北京,北京,x\n");
+  ExpectOneLineFailure(bad, "vodiduvor: standard input, line 2, column 4 (JD): \"x\" is not a number");
+
+  const CommandResult plain = Run({"export"});
+  const CommandResult marked = Run({"export", "--bom"});
+  ASSERT_EQ(marked.exitStatus, 0) << marked.err;
+  EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + plain.out);
+  // A spreadsheet's file with the mark reads back as the same catalogue.
+  const fs::path file = File("marked.csv", marked.out);
+  ASSERT_EQ(Run({"import", file.string()}, Uri("copy.db")).exitStatus, 0);
+  EXPECT_EQ(Export(Uri("copy.db")), plain.out);
+}
+
 TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   ExpectOneLineFailure(Run({"show", "--city-id", "999"}), "999");
