@@ -112,6 +112,26 @@ TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
   EXPECT_EQ(Export(Uri(), 1), kHeader);
 }
 
+TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
+  const fs::path file = File("own.csv", "Country,Province,City,DjDqy\n中国,新疆,吐鲁番,1028.4\n中国,西藏,那曲,\n");
+  // On a fresh default database it takes the place of the national catalogue.
+  const std::map<std::string, std::string> home = {{"XDG_DATA_HOME", (folder_ / "home").string()}};
+  const CommandResult init = hosttest::RunVodiduvor({"init", "--catalogue", file.string()}, home);
+  ASSERT_EQ(init.exitStatus, 0) << init.err;
+  EXPECT_TRUE(init.err.empty()) << init.err;
+  EXPECT_NE(init.out.find("imported 2 rows into the design-code table (2 added, 0 updated, 2 new cities)"),
+            std::string::npos)
+      << init.out;
+  const std::string text = hosttest::RunVodiduvor({"export"}, home).out;
+  EXPECT_EQ(LineCount(text), 3) << text;
+  EXPECT_NE(text.find("中国,新疆,吐鲁番,,,,,,,,,,,,,,1028.4,"), std::string::npos) << text;
+
+  // A file with an error is refused as import refuses it; --sample and --catalogue exclude each other.
+  ExpectOneLineFailure(Run({"init", "--catalogue", File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n").string()}),
+                       "bad.csv, line 2, column 4 (DjDqy)");
+  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "excludes");
+}
+
 TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   // A second city row with every column set and awkward names, in the handbook table too.
