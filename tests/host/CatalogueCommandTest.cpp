@@ -396,6 +396,19 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
   EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
   EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
 
+  // Several first uses at once fill it once.
+  const std::map<std::string, std::string> shared = {{"XDG_DATA_HOME", (folder_ / "shared").string()}};
+  std::vector<hosttest::RunningCommand> running;
+  for (int k = 0; k < 4; ++k) running.push_back(hosttest::StartVodiduvor({"show", "--city-id", "1"}, shared));
+  int notices = 0;
+  for (hosttest::RunningCommand& command : running) {
+    const CommandResult r = hosttest::FinishVodiduvor(command, 60);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    notices += r.err.find("holds the 294 stations") != std::string::npos;
+  }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(LineCount(hosttest::RunVodiduvor({"export"}, shared).out), 1 + 294);
+
   // Once only; every station in the design-code table, each under its province.
   const CommandResult again = hosttest::RunVodiduvor({"export"}, home);
   ASSERT_EQ(again.exitStatus, 0) << again.err;
