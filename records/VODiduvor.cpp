@@ -1,5 +1,6 @@
 #include "records/VODiduvor.h"
 
+#include "records/MessageText.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
 
@@ -70,8 +71,10 @@ void ReadWeatherColumns(Ostrel::CADORecordset& rs, CVODiduvorData& record, Quelm
 
 CString Quelmor::WeatherRowState::UnreadableMessage() const {
   if (unreadable == nullptr) return CString();
+  // The cell as a message quotes outside text: one line, control bytes escaped, long text cut.
   CString message;
-  message.Format("the column %s holds \"%s\", which is not %s", unreadable->name, unreadableText,
+  message.Format("the column %s holds %s, which is not %s", unreadable->name,
+                 CString(Quelmor::QuotedForMessage(unreadableText.view())),
                  unreadable->IsInteger() ? "a whole number" : "a number");
   return message;
 }
