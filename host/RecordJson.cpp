@@ -1,5 +1,6 @@
 #include "host/RecordJson.h"
 
+#include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 
 namespace host {
@@ -13,7 +14,7 @@ nlohmann::ordered_json RecordJson(const CVODiduvorData& record, const Quelmor::W
   for (const WeatherColumn* column : WeatherColumns()) {
     if (missing.test(Quelmor::WeatherColumnIndex(*column))) json[column->name] = nullptr;
     else if (column->IsInteger()) json[column->name] = record.*column->integer;
-    else json[column->name] = record.*column->real;
+    else json[column->name] = RoundedToTableDigits(record.*column->real);
   }
   json["DataSource"] = record.DataSource;
   return json;

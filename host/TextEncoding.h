@@ -11,6 +11,8 @@ using Quelmor::DecodeText;
 using Quelmor::EncodingName;
 using Quelmor::FirstInvalidUtf8;
 using Quelmor::IsValidUtf8;
+using Quelmor::TextDecodeError;
 using Quelmor::TextEncoding;
+using Quelmor::Utf8CharacterLength;
 
 }  // namespace host

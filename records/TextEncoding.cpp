@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 
 namespace Quelmor {
@@ -34,33 +33,30 @@ std::string ByteText(unsigned char byte) {
   return text;
 }
 
-std::string Place(std::size_t line, std::size_t column) {
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
-}
-
 }  // namespace
 
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  std::size_t length = 0;
+  // Bounds of the second byte: they rule out overlong forms, surrogates and what lies above U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  else if (b >= 0xE0 && b <= 0xEF) { length = 3; if (b == 0xE0) low = 0xA0; if (b == 0xED) high = 0x9F; }
+  else if (b >= 0xF0 && b <= 0xF4) { length = 4; if (b == 0xF0) low = 0x90; if (b == 0xF4) high = 0x8F; }
+  else return 0;
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+  return length;
+}
+
 std::size_t FirstInvalidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) { ++i; continue; }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t smallest = 0;
-    if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1Fu; smallest = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0Fu; smallest = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07u; smallest = 0x10000; }
-    else return i;
-    if (i + length > n) return i;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char c = p[i + k];
-      if ((c & 0xC0u) != 0x80u) return i;
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = Utf8CharacterLength(bytes, i);
+    if (length == 0) return i;
     i += length;
   }
   return std::string_view::npos;
@@ -106,7 +102,18 @@ bool ConvertGb18030ToUtf8(std::string_view gb18030, std::string& utf8, std::size
   return true;
 }
 
+std::string TextDecodeError::Text() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+}
+
 bool DecodeText(std::string_view bytes, DecodedText& decoded, std::string& error) {
+  TextDecodeError place;
+  if (DecodeText(bytes, decoded, place)) return true;
+  error = place.Text();
+  return false;
+}
+
+bool DecodeText(std::string_view bytes, DecodedText& decoded, TextDecodeError& error) {
   const std::size_t invalid = FirstInvalidUtf8(bytes);
   if (invalid == std::string_view::npos) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -131,10 +138,10 @@ bool DecodeText(std::string_view bytes, DecodedText& decoded, std::string& error
   std::size_t badLine = 0, lineStart = 0;
   if (utf8Line != 0) {
     LineOf(bytes, invalid, badLine, lineStart);
-    error = Place(badLine, CharacterCount(bytes.substr(lineStart, invalid - lineStart)) + 1) + "the byte " +
-            ByteText(static_cast<unsigned char>(bytes[invalid])) + " is not UTF-8, while line " +
-            std::to_string(utf8Line) +
-            " is UTF-8 text; a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)";
+    error = {badLine, CharacterCount(bytes.substr(lineStart, invalid - lineStart)) + 1,
+             "the byte " + ByteText(static_cast<unsigned char>(bytes[invalid])) + " is not UTF-8, while line " +
+                 std::to_string(utf8Line) +
+                 " is UTF-8 text; a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)"};
     return false;
   }
 
@@ -149,9 +156,8 @@ bool DecodeText(std::string_view bytes, DecodedText& decoded, std::string& error
   // The line up to the failing byte converts; its characters give the column.
   std::string before;
   ConvertGb18030ToUtf8(bytes.substr(lineStart, failedAt - lineStart), before);
-  const std::size_t column = CharacterCount(before) + 1;
-  error = Place(badLine, column) + "the byte " + ByteText(static_cast<unsigned char>(bytes[failedAt])) +
-          " is neither UTF-8 nor GB18030 text";
+  error = {badLine, CharacterCount(before) + 1,
+           "the byte " + ByteText(static_cast<unsigned char>(bytes[failedAt])) + " is neither UTF-8 nor GB18030 text"};
   return false;
 }
 

@@ -69,7 +69,8 @@ void CheckWeatherValuesAt(const CVODiduvorData& record, const WeatherColumnSet& 
       const std::size_t column = fileColumnOf ? fileColumnOf(*finding.column) : 0;
       refused.push_back({line, column, column > 0 ? finding.column->name : "", finding.text});
     } else {
-      warnings.push_back({line, 0, "", finding.text});
+      // At the first of the two columns; the message names both.
+      warnings.push_back({line, fileColumnOf ? fileColumnOf(*finding.column) : 0, "", finding.text});
     }
   }
 }

@@ -56,7 +56,8 @@ using WeatherCsvError = WeatherCsvMessage;
 
 // The values of a record from a file, checked as every way into the tables checks them: given
 // holds the columns the file gave, line is the record's line, fileColumnOf the file's column of a
-// weather column (0 when unknown). Refusals come back in refused, warnings in warnings.
+// weather column (0 when unknown). Refusals come back in refused (at the value's column), warnings
+// in warnings (at the first of the two columns, which the message names).
 VODIDUVOR_API void CheckWeatherValuesAt(const CVODiduvorData& record, const WeatherColumnSet& given, std::size_t line,
                                         const std::function<std::size_t(const WeatherColumn&)>& fileColumnOf,
                                         std::vector<WeatherCsvMessage>& refused,

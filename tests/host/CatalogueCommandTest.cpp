@@ -77,6 +77,12 @@ class CatalogueCommand : public ::testing::Test {
     return path;
   }
 
+  // A refusal at a place in a file: the one line is exactly "FILE:LINE:COLUMN: message".
+  static void ExpectFileFailure(const CommandResult& r, const std::string& line) {
+    EXPECT_EQ(r.exitStatus, 2) << r.err;
+    EXPECT_EQ(r.err, line + "\n");
+  }
+
   static void ExpectOneLineFailure(const CommandResult& r, const std::string& part) {
     EXPECT_EQ(r.exitStatus, 2) << r.err;
     EXPECT_EQ(LineCount(r.err), 1) << r.err;
@@ -127,8 +133,8 @@ TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
   EXPECT_NE(text.find("中国,新疆,吐鲁番,,,,,,,,,,,,,,1028.4,"), std::string::npos) << text;
 
   // A file with an error is refused as import refuses it; --sample and --catalogue exclude each other.
-  ExpectOneLineFailure(Run({"init", "--catalogue", File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n").string()}),
-                       "bad.csv, line 2, column 4 (DjDqy)");
+  const fs::path bad = File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n");
+  ExpectFileFailure(Run({"init", "--catalogue", bad.string()}), bad.string() + ":2:8: DjDqy: \"x\" is not a number");
   ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "excludes");
 }
 
@@ -153,6 +159,7 @@ TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) 
   EXPECT_NE(Export(Uri(), 0).find(extra.substr(kHeader.size())), std::string::npos);
 }
 
+// A place in a file is named as editors read it: FILE:LINE:COLUMN, the column in characters.
 TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const std::string before = Export(Uri());
@@ -163,7 +170,15 @@ TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
                             "中国,北京,北京,1000,1000\n"
                             "中国,上海,上海,1005.3,1O25.1\n");
   const CommandResult r = Run({"import", bad.string()});
-  ExpectOneLineFailure(r, "line 4, column 5 (DjDqy): \"1O25.1\" is not a number");
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err, bad.string() + ":4:17: DjDqy: \"1O25.1\" is not a number\n");
+  EXPECT_EQ(Export(Uri()), before);
+
+  // A quoted field that spans lines moves the later fields to a later line.
+  const fs::path quoted = File("quoted.csv",
+                               "Country,Province,City,XjDqy\n"
+                               "中国,\"北\n京\",北京,x\n");
+  EXPECT_EQ(Run({"import", quoted.string()}).err, quoted.string() + ":3:7: XjDqy: \"x\" is not a number\n");
   EXPECT_EQ(Export(Uri()), before);
 }
 
@@ -212,13 +227,15 @@ TEST_F(CatalogueCommand, Gb18030FilesAreDetectedAndConverted) {
   EXPECT_EQ(Export(Uri()), Export(Uri("utf8.db")));
 
   const fs::path neither = File("neither.csv", "Country,Province,City\n\xFF\xFE,a,b\n");
-  ExpectOneLineFailure(Run({"import", neither.string()}),
-                       "neither.csv, line 2, column 1: the byte 0xFF is neither UTF-8 nor GB18030 text");
+  ExpectFileFailure(Run({"import", neither.string()}),
+                    neither.string() + ":2:1: the byte 0xFF is neither UTF-8 nor GB18030 text");
 
   // A UTF-8 file with one line in GBK is refused at that line, and stores nothing.
   const std::string before = Export(Uri());
   const fs::path mixed = File("mixed.csv", sample + ToGbk("中国,日本,东京,,,,,,,,,,\n"));
-  ExpectOneLineFailure(Run({"import", mixed.string()}), "mixed.csv, line 15, column 1: the byte 0xD6 is not UTF-8");
+  ExpectFileFailure(Run({"import", mixed.string()}),
+                    mixed.string() + ":15:1: the byte 0xD6 is not UTF-8, while line 2 is UTF-8 text; a file must be "
+                                     "UTF-8 or GB18030 throughout (convert it, e.g. with iconv)");
   EXPECT_EQ(Export(Uri()), before);
 }
 
@@ -270,35 +287,36 @@ TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAnd
   };
   const Case cases[] = {
       {"a correction of 5", "Country,Province,City,DjLfStCxXz_N\n中国,北京,北京,5\n",
-       ", line 2, column 4 (DjLfStCxXz_N): 5 is outside 0 to 1, the range the city editor accepts\n"},
+       ":2:10: DjLfStCxXz_N: 5 is outside 0 to 1, the range the city editor accepts"},
       {"a longitude of 1190", "Country,Province,City,WD,JD\n中国,北京,北京,39.8,116.4\n中国,新疆,新城,43.8,1190\n",
-       ", line 3, column 5 (JD): 1190 is outside -180 to 180 degrees, where every station's value lies"},
-      {"a latitude of 95", "Country,Province,City,WD\n中国,新疆,新城,95\n", ", line 2, column 4 (WD): 95 is outside -90 to 90"},
+       ":3:15: JD: 1190 is outside -180 to 180 degrees, where every station's value lies"},
+      {"a latitude of 95", "Country,Province,City,WD\n中国,新疆,新城,95\n", ":2:10: WD: 95 is outside -90 to 90 degrees, where every station's value lies"},
       {"a relative humidity of 450 %", "Country,Province,City,XjTfSwXdSd\n中国,新疆,新城,450\n",
-       ", line 2, column 4 (XjTfSwXdSd): 450 is outside 0 to 100 %"},
+       ":2:10: XjTfSwXdSd: 450 is outside 0 to 100 %, where every station's value lies"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = File("bad.csv", c.text);
     const CommandResult r = Run({"import", file.string()});
-    ExpectOneLineFailure(r, file.string() + c.says);
+    ExpectFileFailure(r, file.string() + c.says);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(Export(Uri()), before);
   }
 
-  // A contradiction that can be real is a warning with file and line, and the whole file is stored.
+  // A contradiction that can be real is a warning at its place (the first of its two columns), and
+  // the whole file is stored.
   const fs::path odd = File("odd.csv",
                             "Country,Province,City,XjKtSwGqWd,XjKtSwSqWd,DjCnSwGqWd,DjKtSwGqWd,DjTfSwGqWd\n"
                             "中国,北京,北京,33.5,34.5,-7.6,-9.9,-3.6\n"
                             "中国,新疆,新城,30,20,-20,-22,-25\n");
   const CommandResult r = Run({"import", odd.string()});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.err, "vodiduvor: warning: " + odd.string() +
-                       ", line 2: the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd 34.5 > "
-                       "XjKtSwGqWd 33.5 °C)\n"
-                       "vodiduvor: warning: " + odd.string() +
-                       ", line 3: the winter ventilation temperature is below the heating temperature (DjCnSwGqWd -20 > "
-                       "DjTfSwGqWd -25 °C)\n");
+  EXPECT_EQ(r.err, odd.string() +
+                       ":2:15: warning: the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd "
+                       "34.5 > XjKtSwGqWd 33.5 °C)\n" +
+                       odd.string() +
+                       ":3:16: warning: the winter ventilation temperature is below the heating temperature (DjCnSwGqWd "
+                       "-20 > DjTfSwGqWd -25 °C)\n");
   EXPECT_NE(r.out.find("imported 2 rows"), std::string::npos) << r.out;
   EXPECT_NE(Export(Uri()).find("中国,新疆,新城,,,,,30,20,"), std::string::npos);
 }
@@ -309,7 +327,7 @@ TEST_F(CatalogueCommand, ImportReadsStandardInputAndExportWritesAByteOrderMarkOn
   ASSERT_EQ(fromInput.exitStatus, 0) << fromInput.err;
   EXPECT_NE(fromInput.out.find("imported 13 rows"), std::string::npos) << fromInput.out;
   const CommandResult bad = hosttest::RunVodiduvor({"--db", Uri(), "import", "-"}, {}, "Country,Province,City,JD\n中国,北京,北京,x\n");
-  ExpectOneLineFailure(bad, "vodiduvor: standard input, line 2, column 4 (JD): \"x\" is not a number");
+  ExpectFileFailure(bad, "standard input:2:10: JD: \"x\" is not a number");
 
   const CommandResult plain = Run({"export"});
   const CommandResult marked = Run({"export", "--bom"});
@@ -357,7 +375,10 @@ TEST_F(CatalogueCommand, AnUnusableDatabaseGivesOneLineAndStatus2) {
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
   ExpectOneLineFailure(Run({"import", (folder_ / "absent.csv").string()}), "absent.csv");
   ExpectOneLineFailure(Run({"import", folder_.string()}), "folder");
-  ExpectOneLineFailure(Run({"import", File("empty.csv", "").string()}), "empty");
+  const fs::path empty = File("empty.csv", "");
+  const CommandResult r = Run({"import", empty.string()});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err, empty.string() + ":1:1: the file is empty; it needs a header line with Country, Province and City\n");
 }
 
 TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {
@@ -427,9 +448,8 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
             std::string::npos)
       << import.out;
   EXPECT_EQ(LineCount(import.err), 1) << import.err;
-  EXPECT_NE(import.err.find("vodiduvor: warning: "), std::string::npos) << import.err;
-  EXPECT_NE(import.err.find("design-code-stations.csv, line 92: the winter air-conditioning temperature is above the "
-                            "heating temperature (DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)"),
+  EXPECT_NE(import.err.find("design-code-stations.csv:92:74: warning: the winter air-conditioning temperature is "
+                            "above the heating temperature (DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)"),
             std::string::npos)
       << import.err;
   EXPECT_EQ(hosttest::RunVodiduvor({"export"}, home).out, again.out);

@@ -136,9 +136,10 @@ TEST(WeatherCsvRead, ContradictionsAreWarnedOfByLineAndTheRowsAreKept) {
   EXPECT_EQ(rows.size(), 3u);
   ASSERT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0].Text(),
-            "line 2: the winter air-conditioning temperature is above the heating temperature "
+            "line 2, column 7: the winter air-conditioning temperature is above the heating temperature "
             "(DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)");
   EXPECT_EQ(warnings[1].line, 4u);
+  EXPECT_EQ(warnings[1].column, 5u);  // XjKtSwSqWd, the first of the two
   EXPECT_NE(warnings[1].message.find("wet-bulb temperature is above the dry-bulb"), std::string::npos);
   EXPECT_EQ(warnings[2].line, 4u);
   EXPECT_NE(warnings[2].message.find("ventilation temperature is below the heating"), std::string::npos);
