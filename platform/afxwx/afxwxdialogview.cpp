@@ -38,6 +38,7 @@ CWxDialogView::CWxDialogView(CWxBackendImpl& backend, CDialog& model, wxWindow* 
 
 CWxDialogView::~CWxDialogView() {
   m_bClosing = true;
+  for (const auto& view : m_views) view->ClosePopups();
   // The windows go first, while the views their handlers name still exist.
   delete m_window;
   m_window = nullptr;

@@ -1,5 +1,6 @@
 #include "afxwx/afxwxgridview.h"
 
+#include <wx/combo.h>
 #include <wx/propgrid/props.h>
 #include <wx/sizer.h>
 
@@ -171,6 +172,7 @@ wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index)
 
 void CWxGridView::Rebuild(CPropertyGrid& model) {
   ++m_nSyncing;
+  ClosePopups();
   m_grid->Freeze();
   m_grid->Clear();
   m_rows.clear();
@@ -305,10 +307,21 @@ void CWxGridView::CommitEdits() {
   if (m_grid->GetEditorControl() != nullptr && m_grid->IsEditorsValueModified()) m_grid->CommitChangesFromEditor();
 }
 
+void CWxGridView::ClosePopups() {
+  // A list destroyed while open would draw its rows from a half-destroyed control.
+  if (auto* list = dynamic_cast<wxComboCtrl*>(m_grid->GetEditorControl()); list != nullptr && list->IsPopupShown()) {
+    list->Dismiss();
+  }
+}
+
 bool CWxGridView::WantsDialogKey(int keyCode, const wxWindow* focus) const {
   if (keyCode != WXK_RETURN && keyCode != WXK_NUMPAD_ENTER && keyCode != WXK_ESCAPE) return false;
   wxWindow* editor = m_grid->GetEditorControl();
-  if (editor == nullptr || !IsInside(focus, editor)) return false;
+  if (editor == nullptr) return false;
+  // An open list takes Enter (its highlighted choice) and Escape (closes it) itself; the keyboard
+  // is then in the list's popup window, not in the editor.
+  if (auto* list = dynamic_cast<wxComboCtrl*>(editor); list != nullptr && list->IsPopupShown()) return true;
+  if (!IsInside(focus, editor)) return false;
   // An untouched value lets Enter press the default button and Escape cancel the dialog.
   return m_grid->IsEditorsValueModified();
 }

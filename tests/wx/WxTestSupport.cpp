@@ -2,7 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -150,6 +155,37 @@ ImageStats AnalyseImage(const wxImage& image) {
   stats.distinctColours = static_cast<int>(counts.size());
   stats.dominantShare = total > 0 ? static_cast<double>(most) / total : 1.0;
   return stats;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CapturedStderr
+
+CapturedStderr::CapturedStderr() {
+  char pattern[] = "/tmp/vodiduvor-stderr-XXXXXX";
+  int file = mkstemp(pattern);
+  if (file < 0) return;
+  m_path = pattern;
+  std::fflush(stderr);
+  m_saved = dup(2);
+  dup2(file, 2);
+  close(file);
+}
+
+CapturedStderr::~CapturedStderr() {
+  if (m_saved >= 0) {
+    std::fflush(stderr);
+    dup2(m_saved, 2);
+    close(m_saved);
+  }
+  if (!m_path.empty()) std::remove(m_path.c_str());
+}
+
+std::string CapturedStderr::Text() const {
+  std::fflush(stderr);
+  std::ifstream in(m_path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // ---------------------------------------------------------------------------------------------
