@@ -1,6 +1,7 @@
 #include "afxwx/afxwxgridview.h"
 
 #include <wx/combo.h>
+#include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
 #include <wx/sizer.h>
 
@@ -37,6 +38,66 @@ bool SameChoices(const wxPGChoices& shown, const CPropertyGridItem& row) {
   }
   return true;
 }
+
+// A drop-down row: the model's choices (their values are their positions), showing the model's
+// text also when it is none of them (a name stored after the list was made). Such a text has the
+// value kNoChoice and selects no entry of the list.
+class CWxListProperty final : public wxEnumProperty {
+ public:
+  static constexpr long kNoChoice = -1;
+
+  CWxListProperty(const wxString& label, const wxString& name, wxPGChoices& choices)
+      : wxEnumProperty(label, name, choices, 0) {}
+
+  const wxString& ShownText() const { return m_text; }
+  void SetShownText(const wxString& text) { m_text = text; }
+
+  void OnSetValue() override {
+    wxEnumProperty::OnSetValue();
+    if (!m_value.IsNull() && m_value.IsType(wxPG_VARIANT_TYPE_LONG) && GetIndexForValue(m_value.GetLong()) < 0) {
+      SetIndex(-1);
+    }
+  }
+  wxString ValueToString(wxVariant& value, int argFlags) const override {
+    if (!value.IsNull() && value.IsType(wxPG_VARIANT_TYPE_LONG) && m_choices.Index(static_cast<int>(value.GetLong())) < 0) {
+      return m_text;
+    }
+    return wxEnumProperty::ValueToString(value, argFlags);
+  }
+
+ private:
+  wxString m_text;
+};
+
+// The editor of a CWxListProperty: the toolkit's list, whose closed field shows the row's text
+// also when no entry is selected (it would be blank).
+class CWxListEditor final : public wxPGChoiceEditor {
+ public:
+  wxString GetName() const override { return "VdvList"; }
+  wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                const wxSize& size) const override {
+    wxPGWindowList windows = wxPGChoiceEditor::CreateControls(grid, property, pos, size);
+    ShowTextOfNoChoice(property, windows.GetPrimary());
+    return windows;
+  }
+  void UpdateControl(wxPGProperty* property, wxWindow* control) const override {
+    wxPGChoiceEditor::UpdateControl(property, control);
+    ShowTextOfNoChoice(property, control);
+  }
+
+  // Registered with the toolkit once; the toolkit owns it.
+  static wxPGEditor* Get() {
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new CWxListEditor);
+    return editor;
+  }
+
+ private:
+  static void ShowTextOfNoChoice(wxPGProperty* property, wxWindow* control) {
+    auto* list = dynamic_cast<CWxListProperty*>(property);
+    auto* combo = dynamic_cast<wxComboCtrl*>(control);
+    if (list != nullptr && combo != nullptr && list->GetChoiceSelection() < 0) combo->SetText(list->ShownText());
+  }
+};
 
 bool IsInside(const wxWindow* window, const wxWindow* container) {
   for (const wxWindow* w = window; w != nullptr; w = w->GetParent()) {
@@ -162,7 +223,8 @@ wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index)
   wxPGProperty* property = nullptr;
   if (row.GetStyle() == ItemDropDownList) {
     wxPGChoices choices = ChoicesOf(row);
-    property = new wxEnumProperty(ToWx(row.GetCaption()), name, choices);
+    property = new CWxListProperty(ToWx(row.GetCaption()), name, choices);
+    property->SetEditor(CWxListEditor::Get());
   } else {
     property = new wxStringProperty(ToWx(row.GetCaption()), name, ToWx(row.GetValueText()));
   }
@@ -236,13 +298,15 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
 
 void CWxGridView::SyncRowValue(wxPGProperty* property, const CPropertyGridItem& row) {
   wxString text = ToWx(row.GetValueText());
-  if (auto* list = dynamic_cast<wxEnumProperty*>(property)) {
+  if (auto* list = dynamic_cast<CWxListProperty*>(property)) {
     int index = list->GetChoices().Index(text);
-    if (index >= 0) {
-      if (list->GetChoiceSelection() != index || property->IsValueUnspecified()) m_grid->SetPropertyValue(property, static_cast<long>(index));
-    } else if (!property->IsValueUnspecified()) {
-      // A text that is none of the choices (an empty city): the row shows no value.
-      m_grid->SetPropertyValueUnspecified(property);
+    long value = index >= 0 ? static_cast<long>(index) : CWxListProperty::kNoChoice;
+    bool textChanged = list->ShownText() != text;
+    list->SetShownText(text);
+    if (property->IsValueUnspecified() || property->GetValue().GetLong() != value) {
+      m_grid->SetPropertyValue(property, value);
+    } else if (textChanged) {
+      m_grid->RefreshProperty(property);
     }
     return;
   }

@@ -87,4 +87,40 @@ TEST_F(WxManagerInputTest, EnterInTheOpenCityListOfTheManagerSelectsThatCity) {
   EXPECT_EQ(stderrText.Text(), "");
 }
 
+// The city row offers the cities of the province as they were when the province was first shown;
+// a name stored since (a rename, a copy) is none of those choices and must still be shown.
+TEST_F(WxManagerInputTest, TheCityRowShowsANameThatIsNoneOfItsChoices) {
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), "城市")); });
+  script.Then("the name can be typed", [&] { return Grid(Editor())->Grid()->GetEditorControl() != nullptr; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeText("GZ");
+    script.PressKey("Return");
+  });
+  script.Then("the new name is in the row", [&] { return Shown(Editor(), "城市") == "GZ"; },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the manager shows the renamed city", [&] { return script.DialogShown(kManager) && SelectedText() == "GZ"; }, [&] {
+    EXPECT_EQ(Shown(Manager(), "城市"), "GZ");
+    script.ClickGridValue(kManager, IDC_WEATHER_GRID, Row(Manager(), "城市"));
+  });
+  script.Then("the row's list is there", [&] { return OpenList(Manager()) != nullptr; }, [&] {
+    EXPECT_EQ(OpenList(Manager())->GetValue(), "GZ") << "the list's field shows the name too";
+    script.ClickControl(kManager, IDC_BTN_COPY);
+  });
+  script.Then("the copy is selected", [&] { return script.DialogShown(kManager) && SelectedText() == "复件 GZ"; }, [&] {
+    EXPECT_EQ(Shown(Manager(), "城市"), "复件 GZ");
+    EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "100450.00") << "the copy has the source's values";
+    script.ClickControl(kManager, IDOK);
+  });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CityName, CString("复件 GZ"));
+}
+
 }  // namespace
