@@ -3,7 +3,11 @@
 #include <wx/combo.h>
 #include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
+#include <gtk/gtk.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
@@ -106,6 +110,28 @@ bool IsInside(const wxWindow* window, const wxWindow* container) {
   return false;
 }
 
+// The grid's scroll bar: always drawn while rows are out of view (a bar that appears only under the
+// pointer leaves no sign of them) and narrow, as the template's width must hold the captions, the
+// values and the bar.
+const char kGridCss[] = R"css(
+.vdv-grid scrollbar { padding: 0px; border-width: 0px; }
+.vdv-grid scrollbar slider { min-width: 4px; min-height: 16px; margin: 1px; border-width: 0px; }
+)css";
+
+void InstallGridCss() {
+  static bool installed = false;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (installed || screen == nullptr) return;
+  installed = true;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kGridCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// Colours of the category rows: dark text on the theme's face, at a contrast well above 4.5:1.
+const wxColour kCategoryText(32, 32, 32);
+
 }  // namespace
 
 CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : CWxControlView(owner, model.m_hWnd) {
@@ -113,8 +139,13 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                         wxBORDER_NONE | wxTAB_TRAVERSAL);
   m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxPG_DEFAULT_STYLE | wxBORDER_THEME | wxTAB_TRAVERSAL);
+                              wxPG_DEFAULT_STYLE | wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
   m_grid->SetFont(owner.Font());
+  if (GtkWidget* widget = m_grid->GetHandle(); widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
+    InstallGridCss();
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "vdv-grid");
+  }
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
   m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
@@ -146,10 +177,28 @@ void CWxGridView::Layout() {
 }
 
 void CWxGridView::FitSplitter() {
-  // The captions in full where they fit; the values keep at least a third of the width.
-  m_grid->SetSplitterLeft();
+  // The caption column as wide as its longest caption; where the width cannot hold that and the
+  // longest value too, the values are shown whole and the captions give way.
+  wxClientDC dc(m_grid);
+  dc.SetFont(m_grid->GetFont());
+  int caption = 0;
+  int value = 0;
+  for (const auto& [row, property] : m_rows) {
+    if (row->IsCategory()) continue;
+    caption = std::max(caption, dc.GetTextExtent(property->GetLabel()).x);
+    value = std::max(value, dc.GetTextExtent(property->GetValueAsString()).x);
+    for (const CString& choice : row->GetChoices()) value = std::max(value, dc.GetTextExtent(ToWx(choice)).x);
+  }
+  // Pixels: how far after the margin and after the splitter the toolkit draws a text, and the
+  // column left clear before the line that ends it.
+  constexpr int kLabelInset = 5;
+  constexpr int kValueInset = 6;
+  constexpr int kCaptionRoom = 2;  // the drawn text may be a pixel wider than measured
+  constexpr int kValueRoom = 2;
   int width = m_grid->GetClientSize().x;
-  if (width > 0 && m_grid->GetSplitterPosition() > width * 2 / 3) m_grid->SetSplitterPosition(width * 2 / 3);
+  int splitter = m_grid->GetMarginWidth() + kLabelInset + caption + kCaptionRoom;
+  if (width > 0) splitter = std::max(std::min(splitter, width - (kValueInset + value + kValueRoom)), width / 3);
+  m_grid->SetSplitterPosition(splitter);
 }
 
 void CWxGridView::SyncAll(CWnd& model) {
@@ -347,6 +396,7 @@ void CWxGridView::SyncLook(CPropertyGrid& model) {
       break;
     default: break;
   }
+  m_grid->SetCaptionTextColour(kCategoryText);
   m_grid->Refresh();
 }
 

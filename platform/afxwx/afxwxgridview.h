@@ -47,6 +47,7 @@ class CWxGridView final : public CWxControlView {
   void SyncSelection(CPropertyGrid& model);
   void SyncLook(CPropertyGrid& model);
   void Layout();
+  // Sizes the caption column to the captions and values the grid holds now.
   void FitSplitter();
   void ShowHelp();
 

@@ -3,7 +3,16 @@
 // focus and the tab order, rows shown with values outside their lists, a cancelled rename, the
 // look of the grid, and finding a city in the tree by typing its name.
 
+#include <gtk/gtk.h>
 #include <wx/combo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "WxManagerFixture.h"
 
@@ -121,6 +130,132 @@ TEST_F(WxManagerInputTest, TheCityRowShowsANameThatIsNoneOfItsChoices) {
   script.ExpectFinished();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(data.CityName, CString("复件 GZ"));
+}
+
+// What the grid draws, read from the screen: every caption and every value whole (no glyph cut
+// at the splitter or at the grid's edge), the rows' cells reaching the edge (no blank strip), a
+// scroll bar while rows are out of view, and category rows whose text stands out from their face.
+struct GridLook {
+  std::set<const wxPGProperty*> rows;  // the rows read so far
+  std::vector<std::string> faults;
+};
+
+double Luminance(const unsigned char* rgb) {  // relative luminance, 0 to 1
+  double channel[3];
+  for (int i = 0; i < 3; ++i) {
+    double c = rgb[i] / 255.0;
+    channel[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  }
+  return 0.2126 * channel[0] + 0.7152 * channel[1] + 0.0722 * channel[2];
+}
+
+// Checks the rows of grid that are wholly on the screen in shot (the dialog's client area).
+void CheckGridLook(afxwx::CWxGridView& view, wxWindow& dialog, const wxImage& shot, GridLook& look) {
+  wxPropertyGrid* grid = view.Grid();
+  wxPoint origin = grid->ClientToScreen(wxPoint(0, 0)) - dialog.ClientToScreen(wxPoint(0, 0));
+  wxSize client = grid->GetClientSize();
+  int splitter = grid->GetSplitterPosition();
+  const unsigned char* data = shot.GetData();
+  auto pixel = [&](int x, int y) { return data + ((origin.y + y) * shot.GetWidth() + origin.x + x) * 3; };
+  auto ink = [&](int x, int y) { return Luminance(pixel(x, y)) < 0.35; };
+  for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) {
+    wxPGProperty* property = *it;
+    wxRect rect = grid->GetPropertyRect(property, property);
+    wxPoint top = grid->CalcScrolledPosition(rect.GetTopLeft());
+    if (top.y < 0 || top.y + rect.height > client.y) continue;
+    std::string name(property->GetLabel().utf8_str());
+    look.rows.insert(property);
+    if (property->IsCategory()) {
+      // The face is the commonest colour of the row, the text its darkest.
+      std::map<unsigned, int> counts;
+      const unsigned char* darkest = pixel(client.x / 2, top.y + rect.height / 2);
+      for (int y = top.y + 1; y < top.y + rect.height - 1; ++y) {
+        for (int x = grid->GetMarginWidth(); x < client.x; ++x) {
+          const unsigned char* p = pixel(x, y);
+          ++counts[(p[0] << 16) | (p[1] << 8) | p[2]];
+          if (Luminance(p) < Luminance(darkest)) darkest = p;
+        }
+      }
+      auto face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+      unsigned char faceRgb[3] = {static_cast<unsigned char>(face >> 16), static_cast<unsigned char>(face >> 8),
+                                  static_cast<unsigned char>(face)};
+      double contrast = (Luminance(faceRgb) + 0.05) / (Luminance(darkest) + 0.05);
+      if (contrast < 4.5) look.faults.push_back("category " + name + ": text contrast " + std::to_string(contrast) + ":1");
+      continue;
+    }
+    // The row's lower line ends where the row is drawn to: it must reach the edge (the toolkit
+    // leaves the last pixel column of the grid clear).
+    int line = top.y + rect.height - 1;
+    int rowRight = splitter + 2;
+    for (int x = splitter + 2; x < client.x; ++x) {
+      if (std::memcmp(pixel(x, line), pixel(splitter + 2, line), 3) == 0) rowRight = x;
+    }
+    if (rowRight < client.x - 2) look.faults.push_back("row " + name + " ends " + std::to_string(client.x - 2 - rowRight) + " px before the grid's edge");
+    for (int y = top.y + 2; y < top.y + rect.height - 2; ++y) {
+      if (ink(splitter - 1, y)) look.faults.push_back("caption " + name + " runs into the splitter");
+      if (ink(rowRight - 1, y)) look.faults.push_back("value of " + name + " runs into the row's end");
+      if (ink(splitter - 1, y) || ink(rowRight - 1, y)) break;
+    }
+  }
+}
+
+TEST_F(WxManagerInputTest, TheGridShowsWholeCaptionsAndValuesAScrollBarAndReadableCategories) {
+  UiScript script(*m_wx);
+  GridLook look;
+  int shots = 0;
+  // Checks the dialog's grid, saves a screenshot, and scrolls the grid down with the wheel.
+  auto check = [&](afxwx::CWxDialogView* dialog, const std::string& name, bool last) {
+    afxwx::CWxGridView* grid = Grid(dialog);
+    wxImage shot = vdv_test::CaptureWindow(dialog->Window());
+    ASSERT_TRUE(shot.IsOk());
+    CheckGridLook(*grid, *dialog->Window(), shot, look);
+    EXPECT_TRUE(shot.SaveFile(vdv_test::ScreenshotDir() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+    ++shots;
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(grid->Grid()->GetHandle()));
+    EXPECT_TRUE(bar != nullptr && gtk_widget_get_mapped(bar) && gtk_widget_get_allocated_width(bar) >= 4 &&
+                gtk_widget_get_opacity(bar) > 0.99)
+        << name << ": rows are out of view and the scroll bar shows it";
+    EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(grid->Grid()->GetHandle())));
+    if (!last) return;
+    std::size_t rows = 0;
+    for (wxPropertyGridIterator it = grid->Grid()->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) ++rows;
+    EXPECT_EQ(look.rows.size(), rows) << name << ": every row was on the screen in one of the two shots";
+    look.rows.clear();
+  };
+  auto scrolledDown = [&](afxwx::CWxDialogView* dialog) {
+    wxPropertyGrid* grid = Grid(dialog)->Grid();
+    int unitX = 0;
+    int unitY = 0;
+    grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    return grid->GetViewStart().y * unitY + grid->GetClientSize().y >= grid->GetVirtualSize().y - unitY;
+  };
+  auto wheelDown = [&](afxwx::CWxDialogView* dialog) {
+    wxPoint centre = vdv_test::CentreOnScreen(Grid(dialog)->Grid());
+    for (int notch = 0; notch < 30; ++notch) script.Input().Click(centre.x, centre.y, 5);
+  };
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); }, [&] {
+    check(Manager(), "grid-manager-top", false);
+    wheelDown(Manager());
+  });
+  script.Then("the manager's grid scrolled to its end", [&] { return script.DialogShown(kManager) && scrolledDown(Manager()); }, [&] {
+    check(Manager(), "grid-manager-bottom", true);
+    script.ClickControl(kManager, IDC_BTN_MODIFY);
+  });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); }, [&] {
+    check(Editor(), "grid-editor-top", false);
+    wheelDown(Editor());
+  });
+  script.Then("the editor's grid scrolled to its end", [&] { return script.DialogShown(kEditor) && scrolledDown(Editor()); }, [&] {
+    check(Editor(), "grid-editor-bottom", true);
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("back in the manager", [&] { return script.DialogShown(kManager); }, [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(shots, 4);
+  for (const std::string& fault : look.faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace
