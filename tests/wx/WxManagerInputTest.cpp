@@ -258,4 +258,66 @@ TEST_F(WxManagerInputTest, TheGridShowsWholeCaptionsAndValuesAScrollBarAndReadab
   for (const std::string& fault : look.faults) ADD_FAILURE() << fault;
 }
 
+// The control that has the keyboard, by its id in the dialog; 0 for none of its controls.
+int FocusedId(afxwx::CWxDialogView* dialog) {
+  afxwx::CWxControlView* view = dialog ? dialog->FindViewOfWindow(wxWindow::FindFocus()) : nullptr;
+  return view != nullptr && view->Model() != nullptr ? view->Model()->GetDlgCtrlID() : 0;
+}
+
+// The template makes OK the first tab stop and gives the radio buttons none: the keyboard starts
+// on OK, Tab walks the tab stops in the template's order and never reaches a radio button.
+TEST_F(WxManagerInputTest, TheKeyboardStartsOnOkAndTabWalksTheTabStopsOfTheTemplate) {
+  UiScript script(*m_wx);
+  std::vector<int> forward;
+  std::vector<int> backward;
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); }, [&] {
+    forward.push_back(FocusedId(Manager()));
+    script.PressKey("Tab");
+  });
+  for (int i = 0; i < 8; ++i) {
+    const bool last = i == 7;
+    script.Then("Tab " + std::to_string(i + 1), [&] { return script.DialogShown(kManager); }, [&, last] {
+      forward.push_back(FocusedId(Manager()));
+      script.PressKey("Tab", last);  // the last one is Shift+Tab
+    });
+  }
+  script.Then("Shift+Tab", [&] { return script.DialogShown(kManager); }, [&] {
+    backward.push_back(FocusedId(Manager()));
+    script.PressKey("Tab", true);
+  });
+  script.Then("Shift+Tab again", [&] { return script.DialogShown(kManager); }, [&] {
+    backward.push_back(FocusedId(Manager()));
+    script.PressKey("Escape");
+  });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(forward, (std::vector<int>{IDOK, IDCANCEL, IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY,
+                                       IDC_TREE_CITY, IDC_WEATHER_GRID, IDOK}));
+  EXPECT_EQ(backward, (std::vector<int>{IDC_WEATHER_GRID, IDC_TREE_CITY}));
+}
+
+// The keys of the issue: Down, Down, Enter right after the manager opens. They must not switch the
+// data source unseen; the host gets the city shown, from the table shown.
+TEST_F(WxManagerInputTest, ArrowKeysAfterOpeningDoNotSwitchTheDataSource) {
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Beijing", [&] { return script.DialogShown(kManager); },
+              [&] { script.PressKey("Down"); });
+  script.Then("Down", [&] { return script.DialogShown(kManager); }, [&] { script.PressKey("Down"); });
+  script.Then("Down again", [&] { return script.DialogShown(kManager); }, [&] {
+    EXPECT_EQ(ManagerModel()->IsDlgButtonChecked(IDC_RAD_ONE), static_cast<UINT>(BST_CHECKED));
+    script.PressKey("Return");
+  });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.DataSource, 0);
+  EXPECT_EQ(data.CId, m_beijing);
+  EXPECT_DOUBLE_EQ(data.XjDqy, 99860.0) << "Beijing's design-code row, in Pa";
+}
+
 }  // namespace
