@@ -85,14 +85,13 @@ gboolean StoreGetIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path)
   gint depth = 0;
   gint* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
   if (tree == nullptr || depth <= 0) return FALSE;
+  CWxTreeView& view = *StoreOf(model)->view;
   HTREEITEM item = nullptr;
-  std::size_t steps = 0;
   for (gint level = 0; level < depth; ++level) {
-    item = level == 0 ? tree->GetRootItem() : tree->GetChildItem(item);
-    for (gint i = 0; i < indices[level] && item != nullptr; ++i, ++steps) item = tree->GetNextSiblingItem(item);
-    if (item == nullptr) return FALSE;
+    const std::vector<HTREEITEM>& children = view.ChildrenOf(*tree, item);
+    if (indices[level] < 0 || static_cast<std::size_t>(indices[level]) >= children.size()) return FALSE;
+    item = children[static_cast<std::size_t>(indices[level])];
   }
-  CountRead(model, steps + static_cast<std::size_t>(depth));
   return SetIter(model, iter, item);
 }
 
@@ -101,9 +100,7 @@ GtkTreePath* StoreGetPath(GtkTreeModel* model, GtkTreeIter* iter) {
   HTREEITEM item = ValidItem(model, tree, iter);
   GtkTreePath* path = gtk_tree_path_new();
   for (HTREEITEM h = item; h != nullptr; h = tree->GetParentItem(h)) {
-    int index = 0;
-    for (HTREEITEM s = tree->GetPrevSiblingItem(h); s != nullptr; s = tree->GetPrevSiblingItem(s)) ++index;
-    gtk_tree_path_prepend_index(path, index);
+    gtk_tree_path_prepend_index(path, StoreOf(model)->view->PositionOf(*tree, h));
   }
   return path;
 }
@@ -155,30 +152,18 @@ gboolean StoreIterHasChild(GtkTreeModel* model, GtkTreeIter* iter) {
 gint StoreIterNChildren(GtkTreeModel* model, GtkTreeIter* iter) {
   CTreeCtrl* tree = TreeOf(model);
   if (tree == nullptr) return 0;
-  HTREEITEM first = nullptr;
-  if (iter == nullptr) {
-    first = tree->GetRootItem();
-  } else if (HTREEITEM item = ValidItem(model, tree, iter)) {
-    first = tree->GetChildItem(item);
-  }
-  gint count = 0;
-  for (HTREEITEM child = first; child != nullptr; child = tree->GetNextSiblingItem(child)) ++count;
-  CountRead(model, static_cast<std::size_t>(count));
-  return count;
+  HTREEITEM item = iter != nullptr ? ValidItem(model, tree, iter) : nullptr;
+  if (iter != nullptr && item == nullptr) return 0;
+  return static_cast<gint>(StoreOf(model)->view->ChildrenOf(*tree, item).size());
 }
 
 gboolean StoreIterNthChild(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
   CTreeCtrl* tree = TreeOf(model);
   if (tree == nullptr || n < 0) return FALSE;
-  HTREEITEM child = nullptr;
-  if (parent == nullptr) {
-    child = tree->GetRootItem();
-  } else if (HTREEITEM item = ValidItem(model, tree, parent)) {
-    child = tree->GetChildItem(item);
-  }
-  for (gint i = 0; i < n && child != nullptr; ++i) child = tree->GetNextSiblingItem(child);
-  CountRead(model, static_cast<std::size_t>(n) + 1);
-  return SetIter(model, iter, child);
+  HTREEITEM item = parent != nullptr ? ValidItem(model, tree, parent) : nullptr;
+  if (parent != nullptr && item == nullptr) return FALSE;
+  const std::vector<HTREEITEM>& children = StoreOf(model)->view->ChildrenOf(*tree, item);
+  return SetIter(model, iter, static_cast<std::size_t>(n) < children.size() ? children[static_cast<std::size_t>(n)] : nullptr);
 }
 
 gboolean StoreIterParent(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* child) {
@@ -398,7 +383,30 @@ CTreeCtrl* CWxTreeView::TreeModel() const { return dynamic_cast<CTreeCtrl*>(Mode
 
 std::size_t CWxTreeView::ItemsRead() const { return m_nItemsRead; }
 
-GtkTreePath* CWxTreeView::PathOf(CTreeCtrl& model, HTREEITEM item) const {
+const std::vector<HTREEITEM>& CWxTreeView::ChildrenOf(CTreeCtrl& model, HTREEITEM parent) {
+  auto [found, made] = m_children.try_emplace(parent);
+  if (made) {
+    std::vector<HTREEITEM>& children = found->second;
+    for (HTREEITEM child = parent != nullptr ? model.GetChildItem(parent) : model.GetRootItem(); child != nullptr;
+         child = model.GetNextSiblingItem(child)) {
+      m_positions[child] = static_cast<int>(children.size());
+      children.push_back(child);
+    }
+    m_nItemsRead += children.size();
+  }
+  return found->second;
+}
+
+int CWxTreeView::PositionOf(CTreeCtrl& model, HTREEITEM item) {
+  if (!model.IsValidItem(item)) return -1;
+  auto found = m_positions.find(item);
+  if (found != m_positions.end()) return found->second;
+  ChildrenOf(model, model.GetParentItem(item));
+  found = m_positions.find(item);
+  return found != m_positions.end() ? found->second : -1;
+}
+
+GtkTreePath* CWxTreeView::PathOf(CTreeCtrl& model, HTREEITEM item) {
   if (item == nullptr || !model.IsValidItem(item)) return nullptr;
   GtkTreeIter iter;
   SetIter(AsModel(m_pStore), &iter, item);
@@ -421,6 +429,8 @@ void CWxTreeView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item
     case WindowChange::Items:
       // The toolkit's rows may name items that are gone: it reads nothing more until the reload.
       if (m_nInTreeEvent == 0) Detach();
+      m_children.clear();
+      m_positions.clear();
       m_bStructureDirty = true;
       m_bSelectionDirty = true;
       RequestFlush();
@@ -476,6 +486,8 @@ void CWxTreeView::Reload(CTreeCtrl& model) {
   ++m_nSyncing;
   // The toolkit forgets what it read and reads the model again as far as it shows it.
   Detach();
+  m_children.clear();
+  m_positions.clear();
   gtk_tree_view_set_model(GtkTree(), AsModel(m_pStore));
   m_bAttached = true;
   m_knownExpanded.clear();
@@ -563,7 +575,7 @@ void CWxTreeView::SyncSelection(CTreeCtrl& model) {
   --m_nSyncing;
 }
 
-bool CWxTreeView::IsExpandedInView(HTREEITEM item) const {
+bool CWxTreeView::IsExpandedInView(HTREEITEM item) {
   CTreeCtrl* model = TreeModel();
   GtkTreePath* path = model != nullptr && m_bAttached ? PathOf(*model, item) : nullptr;
   if (path == nullptr) return false;
@@ -708,7 +720,7 @@ void CWxTreeView::DoubleClick(HTREEITEM item) {
   Owner().AfterInput();
 }
 
-HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) const {
+HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) {
   if (model.ItemHasChildren(item) && IsExpandedInView(item)) return model.GetChildItem(item);
   for (HTREEITEM h = item; h != nullptr; h = model.GetParentItem(h)) {
     if (HTREEITEM next = model.GetNextSiblingItem(h)) return next;
@@ -716,7 +728,7 @@ HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) const {
   return nullptr;
 }
 
-HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) const {
+HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) {
   HTREEITEM previous = model.GetPrevSiblingItem(item);
   if (previous == nullptr) return model.GetParentItem(item);
   // The last row shown below the previous sibling.
@@ -728,13 +740,13 @@ HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) const {
   return previous;
 }
 
-int CWxTreeView::RowsPerPage() const {
+int CWxTreeView::RowsPerPage() {
   GdkRectangle visible;
   gtk_tree_view_get_visible_rect(GtkTree(), &visible);
   int rowHeight = m_window->GetCharHeight() + 4;  // pixels, about one row
   if (CTreeCtrl* model = TreeModel(); model != nullptr && model->GetSelectedItem() != nullptr) {
     wxRect rect;
-    if (const_cast<CWxTreeView*>(this)->ItemScreenRect(model->GetSelectedItem(), &rect) && rect.height > 0) rowHeight = rect.height;
+    if (ItemScreenRect(model->GetSelectedItem(), &rect) && rect.height > 0) rowHeight = rect.height;
   }
   return std::max(1, visible.height / std::max(rowHeight, 1) - 1);
 }

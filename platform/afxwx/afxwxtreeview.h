@@ -74,7 +74,7 @@ class CWxTreeView final : public CWxControlView {
   // as it is shown, not as far as the model goes.
   std::size_t ItemsRead() const;
   // Whether the view shows item unfolded.
-  bool IsExpandedInView(HTREEITEM item) const;
+  bool IsExpandedInView(HTREEITEM item);
   // The model item the view shows selected; null for none.
   HTREEITEM SelectedInView() const;
   // Screen rectangles: a row's text, and the point of its expander. False for an item whose row
@@ -97,13 +97,17 @@ class CWxTreeView final : public CWxControlView {
   // The toolkit asks whether a row may unfold (or fold); true refuses.
   bool OnTestExpand(HTREEITEM item, bool expand);
 
-  // For the tree model: the model, and the count of items read.
+  // For the tree model: the model, the count of items read, and the children of an item in order
+  // (null: the top level), listed once per item while the rows stay as they are.
   CTreeCtrl* TreeModel() const;
   void CountItemsRead(std::size_t count) { m_nItemsRead += count; }
+  const std::vector<HTREEITEM>& ChildrenOf(CTreeCtrl& model, HTREEITEM parent);
+  // The index of item among its siblings; -1 for an item of no row.
+  int PositionOf(CTreeCtrl& model, HTREEITEM item);
 
  private:
   // The row path of an item; null for an item of no row (deleted).
-  GtkTreePath* PathOf(CTreeCtrl& model, HTREEITEM item) const;
+  GtkTreePath* PathOf(CTreeCtrl& model, HTREEITEM item);
   void Reload(CTreeCtrl& model);
   // Takes the tree model away from the toolkit's tree, which then shows no rows until Reload.
   void Detach();
@@ -114,9 +118,9 @@ class CWxTreeView final : public CWxControlView {
   // Unfolds the ancestors of item in the view.
   void ExpandAncestorsInView(CTreeCtrl& model, HTREEITEM item);
   // The rows as shown: the next and previous one (null at the ends), and how many fit the view.
-  HTREEITEM NextShown(CTreeCtrl& model, HTREEITEM item) const;
-  HTREEITEM PreviousShown(CTreeCtrl& model, HTREEITEM item) const;
-  int RowsPerPage() const;
+  HTREEITEM NextShown(CTreeCtrl& model, HTREEITEM item);
+  HTREEITEM PreviousShown(CTreeCtrl& model, HTREEITEM item);
+  int RowsPerPage();
   // The model item of a row at a point of the tree's bin window; whether the point is on the
   // row's text (else on its expander or indent).
   HTREEITEM ItemAtPoint(double x, double y, bool* onText) const;
@@ -145,6 +149,9 @@ class CWxTreeView final : public CWxControlView {
   // where it changed, so rows the view unfolded for the selection stay unfolded.
   std::unordered_map<HTREEITEM, bool> m_knownExpanded;
   std::size_t m_nItemsRead = 0;
+  // Made by ChildrenOf; dropped whenever the items change.
+  std::unordered_map<HTREEITEM, std::vector<HTREEITEM>> m_children;
+  std::unordered_map<HTREEITEM, int> m_positions;
   int m_nSyncing = 0;      // >0 while this view changes the toolkit tree itself
   int m_nInTreeEvent = 0;  // >0 inside the toolkit tree's own event handlers
   wxMenu* m_pOpenMenu = nullptr;
