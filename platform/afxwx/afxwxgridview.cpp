@@ -8,6 +8,8 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
@@ -181,13 +183,21 @@ void CWxGridView::FitSplitter() {
   // longest value too, the values are shown whole and the captions give way.
   wxClientDC dc(m_grid);
   dc.SetFont(m_grid->GetFont());
+  // Widths (pixels) by font and text: the grids show the same captions and choices every time.
+  static std::map<std::pair<wxString, wxString>, int> widths;
+  const wxString font = m_grid->GetFont().GetNativeFontInfoDesc();
+  auto width = [&](const wxString& text) {
+    auto [found, made] = widths.try_emplace({font, text}, 0);
+    if (made) found->second = dc.GetTextExtent(text).x;
+    return found->second;
+  };
   int caption = 0;
   int value = 0;
   for (const auto& [row, property] : m_rows) {
     if (row->IsCategory()) continue;
-    caption = std::max(caption, dc.GetTextExtent(property->GetLabel()).x);
-    value = std::max(value, dc.GetTextExtent(property->GetValueAsString()).x);
-    for (const CString& choice : row->GetChoices()) value = std::max(value, dc.GetTextExtent(ToWx(choice)).x);
+    caption = std::max(caption, width(property->GetLabel()));
+    value = std::max(value, width(property->GetValueAsString()));
+    for (const CString& choice : row->GetChoices()) value = std::max(value, width(ToWx(choice)));
   }
   // Pixels: how far after the margin and after the splitter the toolkit draws a text, and the
   // column left clear before the line that ends it.
@@ -195,9 +205,9 @@ void CWxGridView::FitSplitter() {
   constexpr int kValueInset = 6;
   constexpr int kCaptionRoom = 2;  // the drawn text may be a pixel wider than measured
   constexpr int kValueRoom = 2;
-  int width = m_grid->GetClientSize().x;
+  int gridWidth = m_grid->GetClientSize().x;
   int splitter = m_grid->GetMarginWidth() + kLabelInset + caption + kCaptionRoom;
-  if (width > 0) splitter = std::max(std::min(splitter, width - (kValueInset + value + kValueRoom)), width / 3);
+  if (gridWidth > 0) splitter = std::max(std::min(splitter, gridWidth - (kValueInset + value + kValueRoom)), gridWidth / 3);
   m_grid->SetSplitterPosition(splitter);
 }
 

@@ -52,7 +52,7 @@ CTreeStore* StoreOf(GtkTreeModel* model) { return reinterpret_cast<CTreeStore*>(
 // The tree behind the store, or null (the view or the tree is gone).
 CTreeCtrl* TreeOf(GtkTreeModel* model) {
   CTreeStore* store = StoreOf(model);
-  return store->view != nullptr ? store->view->TreeModel() : nullptr;
+  return store->view != nullptr ? store->view->ShownModel() : nullptr;
 }
 
 HTREEITEM ItemOf(const GtkTreeIter* iter) { return iter != nullptr ? static_cast<HTREEITEM>(iter->user_data) : nullptr; }
@@ -351,8 +351,6 @@ CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   g_signal_connect(tree, "test-collapse-row", G_CALLBACK(TestCollapseThunk), this);
   g_signal_connect(gtk_tree_view_get_selection(tree), "changed", G_CALLBACK(SelectionChangedThunk), this);
 
-  m_pInput = gtk_im_multicontext_new();
-  g_signal_connect(m_pInput, "commit", G_CALLBACK(CommitThunk), this);
   RouteMouseMotion(m_window);
   m_window->SetOnDestroy([this] { ReleaseWindow(); });
 }
@@ -488,8 +486,9 @@ void CWxTreeView::Reload(CTreeCtrl& model) {
   Detach();
   m_children.clear();
   m_positions.clear();
-  gtk_tree_view_set_model(GtkTree(), AsModel(m_pStore));
+  m_pShownModel = &model;
   m_bAttached = true;
+  gtk_tree_view_set_model(GtkTree(), AsModel(m_pStore));
   m_knownExpanded.clear();
   ExpandAsModel(model, nullptr);
   --m_nSyncing;
@@ -829,7 +828,13 @@ bool CWxTreeView::OnKeyPress(GdkEventKey* event) {
 }
 
 void CWxTreeView::OnFocusChange(bool in) {
-  if (m_pInput == nullptr || Owner().IsClosing()) return;
+  if (Owner().IsClosing()) return;
+  if (in && m_pInput == nullptr) {
+    // Made when the tree first has the keyboard; a tree never typed into needs none.
+    m_pInput = gtk_im_multicontext_new();
+    g_signal_connect(m_pInput, "commit", G_CALLBACK(CommitThunk), this);
+  }
+  if (m_pInput == nullptr) return;
   if (in) {
     gtk_im_context_set_client_window(m_pInput, gtk_widget_get_window(GTK_WIDGET(GtkTree())));
     gtk_im_context_focus_in(m_pInput);

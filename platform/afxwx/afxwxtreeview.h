@@ -100,6 +100,9 @@ class CWxTreeView final : public CWxControlView {
   // For the tree model: the model, the count of items read, and the children of an item in order
   // (null: the top level), listed once per item while the rows stay as they are.
   CTreeCtrl* TreeModel() const;
+  // The model as the toolkit's tree reads it: the one shown at the last reload (a new object behind
+  // the handle is announced, and reloaded); null while the tree shows nothing.
+  CTreeCtrl* ShownModel() const { return m_bAttached ? m_pShownModel : nullptr; }
   void CountItemsRead(std::size_t count) { m_nItemsRead += count; }
   const std::vector<HTREEITEM>& ChildrenOf(CTreeCtrl& model, HTREEITEM parent);
   // The index of item among its siblings; -1 for an item of no row.
@@ -142,6 +145,7 @@ class CWxTreeView final : public CWxControlView {
   CTreeStore* m_pStore = nullptr;     // reference-counted; the view holds one reference
   GtkIMContext* m_pInput = nullptr;   // owned
   bool m_bAttached = false;           // the toolkit's tree shows m_pStore
+  CTreeCtrl* m_pShownModel = nullptr;  // the model the store reads while attached
   bool m_bStructureDirty = true;
   bool m_bSelectionDirty = true;
   std::vector<HTREEITEM> m_dirtyItems;
