@@ -820,6 +820,8 @@ bool CWxTreeView::OnKeyPress(GdkEventKey* event) {
       if ((modifiers & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || m_pInput == nullptr) return false;
       return gtk_im_context_filter_keypress(m_pInput, event) != FALSE;
   }
+  // A key that moves the selection ends the text typed for finding.
+  m_strTyped.Empty();
   if (target != nullptr && target != item) model->SelectItem(target);
   m_bSelectionDirty = true;
   RequestFlush();
@@ -871,9 +873,12 @@ void CWxTreeView::OnTypedText(const char* utf8, unsigned int time) {
   HTREEITEM selected = model->GetSelectedItem();
   // The same letter again and again goes from item to item that starts with it, as on the
   // platform; a longer text first tries the item it already found.
-  std::string typed(m_strTyped.GetString());
-  bool repeated = typed.size() > std::strlen(utf8) && typed.find_first_not_of(utf8) == std::string::npos &&
-                  std::strlen(utf8) == 1;
+  const std::string typed(m_strTyped.GetString());
+  const std::string piece(utf8);
+  bool repeated = continues && typed.size() % piece.size() == 0;
+  for (std::size_t at = 0; repeated && at < typed.size(); at += piece.size()) {
+    repeated = typed.compare(at, piece.size(), piece) == 0;
+  }
   HTREEITEM found = repeated ? FindTyped(*model, selected, CString(utf8), false)
                              : FindTyped(*model, selected, m_strTyped, continues);
   if (found == nullptr) return;

@@ -320,4 +320,41 @@ TEST_F(WxManagerInputTest, ArrowKeysAfterOpeningDoNotSwitchTheDataSource) {
   EXPECT_DOUBLE_EQ(data.XjDqy, 99860.0) << "Beijing's design-code row, in Pa";
 }
 
+// Typing in the tree finds a city, folded provinces included, as the input method gives the text
+// (Chinese characters): the item that starts with what was typed, a longer text going on from the
+// item found, else an item that contains it; the same character again goes on to the next item
+// that starts with it. An arrow key starts a new text.
+TEST_F(WxManagerInputTest, TypingInTheTreeFindsTheCityWhoseNameStartsWithOrContainsTheText) {
+  UiScript script(*m_wx);
+  auto shown = [&](HTREEITEM item) { return SelectedText() == TreeModel()->GetItemText(item) && Tree()->SelectedInView() == item; };
+  script.Then("the manager is on the screen at Beijing",
+              [&] { return script.DialogShown(kManager) && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国"})); },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国"})); });
+  script.Then("the tree has the keyboard on China", [&] { return SelectedText() == "中国" && FocusedId(Manager()) == IDC_TREE_CITY; }, [&] {
+    EXPECT_FALSE(TreeModel()->IsExpanded(Item({"中国", "广东"})));
+    script.TypeUnicode("广");
+  });
+  script.Then("广 finds the province Guangdong", [&] { return shown(Item({"中国", "广东"})); },
+              [&] { script.TypeUnicode("州"); });
+  script.Then("广州 goes on to the city in the folded province", [&] { return shown(Item({"中国", "广东", "广州"})); }, [&] {
+    EXPECT_EQ(Shown(Manager(), "城市"), "广州") << "the grid follows the selection";
+    EXPECT_TRUE(Tree()->IsExpandedInView(Item({"中国", "广东"}))) << "the found city is shown";
+    script.PressKey("Up");
+  });
+  script.Then("Up selects Guangdong", [&] { return shown(Item({"中国", "广东"})); }, [&] { script.TypeUnicode("尔"); });
+  script.Then("尔, which starts no name, finds the city that contains it", [&] { return shown(Item({"中国", "黑龙江", "哈尔滨"})); },
+              [&] { script.PressKey("Down"); });
+  script.Then("Down ends that text", [&] { return shown(Item({"中国", "西藏"})); }, [&] { script.TypeUnicode("上"); });
+  script.Then("上 finds the province Shanghai (from the top again)", [&] { return shown(Item({"中国", "上海"})); },
+              [&] { script.TypeUnicode("上"); });
+  script.Then("上 again goes to the next item that starts with it", [&] { return shown(Item({"中国", "上海", "上海"})); },
+              [&] { script.PressKey("Return"); });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CityName, CString("上海"));
+}
+
 }  // namespace

@@ -318,6 +318,11 @@ void UiScript::TypeText(const std::string& text) {
   m_input.Type(text);
 }
 
+void UiScript::TypeUnicode(const std::string& utf8) {
+  m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
+  m_input.TypeUnicode(utf8);
+}
+
 void UiScript::Notify() {
   if (m_bAborted) {
     CloseEverything();

@@ -145,6 +145,8 @@ class UiScript : public wxTimer {
   // Keys go to the top modal window, which gets the keyboard first.
   void PressKey(const char* keysymName, bool shift = false, bool control = false);
   void TypeText(const std::string& text);
+  // Any text, Chinese too (XInput::TypeUnicode).
+  void TypeUnicode(const std::string& utf8);
 
  private:
   void Notify() override;
