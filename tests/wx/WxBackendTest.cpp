@@ -167,6 +167,7 @@ TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
   HTREEITEM city = nullptr;
   HTREEITEM nextCity = nullptr;
   afxwx::CWxTreeView* tree = nullptr;
+  std::size_t itemsReadFolded = 0;
   auto selected = [&](HTREEITEM item) { return dlg.m_tree.GetSelectedItem() == item && tree->SelectedInView() == item; };
   script.Then("the dialog is on the screen",
               [&] { return Shown(script) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_provinces[1]); }, [&] {
@@ -180,11 +181,17 @@ TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
     EXPECT_TRUE(tree->IsExpandedInView(dlg.m_hFirstCountry));
     EXPECT_FALSE(tree->IsExpandedInView(province));
     EXPECT_EQ(tree->SelectedInView(), dlg.m_hRoot);
+    // The folded provinces show their expanders without one of their 6,000 cities read (each
+    // holds 200): the rows read are the root, the countries and the provinces.
+    itemsReadFolded = tree->ItemsRead();
+    EXPECT_LT(itemsReadFolded, 200u);
     script.ClickTreeButton(IDD_WX_TEST, IDC_WX_TREE, province);
   });
   script.Then("the expander unfolds the province",
               [&] { return dlg.m_tree.IsExpanded(province) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, city); }, [&] {
     EXPECT_TRUE(tree->IsExpandedInView(province));
+    EXPECT_GE(tree->ItemsRead(), itemsReadFolded + 200u) << "the unfolded province's 200 cities are read";
+    EXPECT_LT(tree->ItemsRead(), itemsReadFolded + 3u * 200u) << "no other province is read";
     script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, city);
   });
   script.Then("a click selects the city", [&] { return selected(city); }, [&] {
