@@ -357,4 +357,39 @@ TEST_F(WxManagerInputTest, TypingInTheTreeFindsTheCityWhoseNameStartsWithOrConta
   EXPECT_EQ(data.CityName, CString("上海"));
 }
 
+// A rename to a name the province holds already is refused; Cancel then leaves the manager on the
+// city as it is stored, and OK hands that city to the host, not the one whose name was typed.
+TEST_F(WxManagerInputTest, CancelAfterARefusedRenameKeepsTheStoredCity) {
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), "城市")); });
+  script.Then("the name can be typed", [&] { return Grid(Editor())->Grid()->GetEditorControl() != nullptr; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeUnicode("深圳");
+    script.PressKey("Return");
+  });
+  script.Then("Shenzhen's name is in the row", [&] { return Shown(Editor(), "城市") == "深圳"; },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the rename is refused", [&] { return BoxShown(script, "该名称的城市已经存在！\r\n[广东] - [深圳]"); },
+              [&] { script.PressKey("Return"); });
+  script.Then("the editor stays open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kEditor, IDCANCEL); });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager); }, [&] {
+    EXPECT_EQ(SelectedText(), CString("广州"));
+    EXPECT_EQ(Shown(Manager(), "城市"), "广州");
+    EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "100450.00");
+    script.ClickControl(kManager, IDOK);
+  });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CId, m_guangzhou);
+  EXPECT_EQ(data.CityName, CString("广州"));
+  EXPECT_EQ(CityId("广州"), m_guangzhou) << "nothing was renamed";
+}
+
 }  // namespace
