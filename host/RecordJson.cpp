@@ -1,5 +1,6 @@
 #include "host/RecordJson.h"
 
+#include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 
 namespace host {
@@ -10,9 +11,9 @@ nlohmann::ordered_json RecordJson(const CVODiduvorData& record) {
   json["CountryName"] = record.CountryName.str();
   json["ProvinceName"] = record.ProvinceName.str();
   json["CityName"] = record.CityName.str();
-  for (const WeatherColumn& column : WeatherColumns()) {
-    if (column.kind == WeatherColumn::Kind::Real) json[column.name] = record.*column.real;
-    else json[column.name] = record.*column.integer;
+  for (const WeatherColumn* column : WeatherColumns()) {
+    if (column->IsInteger()) json[column->name] = record.*column->integer;
+    else json[column->name] = RoundedToTableDigits(record.*column->real);
   }
   json["DataSource"] = record.DataSource;
   return json;

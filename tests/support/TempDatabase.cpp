@@ -208,6 +208,24 @@ bool TempDatabase::Exec(const std::string& sql, const std::vector<std::string>& 
   return ok;
 }
 
+bool TempDatabase::RefuseWrites(const std::string& table, const std::string& event, const std::string& condition) {
+  const std::string trigger = "refuse_" + std::to_string(++m_refusals);
+  if (m_backend == Backend::SQLite) {
+    // SQLite triggers take one event each.
+    bool ok = true;
+    for (const char* one : {"insert", "update", "delete"}) {
+      if (event.find(one) == std::string::npos) continue;
+      ok = Exec("create trigger " + trigger + "_" + one + " before " + one + " on " + table + " when " + condition +
+                " begin select raise(abort, 'refused by the test'); end") && ok;
+    }
+    return ok;
+  }
+  return Exec("create or replace function " + trigger + "() returns trigger language plpgsql as "
+              "$$ begin raise exception 'refused by the test'; end $$") &&
+         Exec("create trigger " + trigger + " before " + event + " on " + table + " for each row when (" + condition +
+              ") execute function " + trigger + "()");
+}
+
 std::optional<std::string> TempDatabase::Text(const std::string& sql, const std::vector<std::string>& textParams) {
   vdv_test::Rows rows = Rows(sql, textParams);
   if (rows.empty() || rows[0].empty()) return std::nullopt;
@@ -270,6 +288,24 @@ long long TempDatabase::AddWeather(long long cityId, const std::map<std::string,
     values.push_back(NumberText(value));
   }
   return std::stoll(InsertReturningId(handbook ? WeatherNewTable() : WeatherTable(), "ID", names, values));
+}
+
+bool TempDatabase::AllowEmptyCells(const std::string& table) {
+  if (m_backend == Backend::PostgreSQL) {
+    for (const auto& row : Rows("select column_name from information_schema.columns where table_schema=current_schema() "
+                                "and table_name=lower(?) and is_nullable='NO' and column_name<>'id'",
+                                {table})) {
+      if (!row[0] || !Exec("alter table " + table + " alter column " + *row[0] + " drop not null")) return false;
+    }
+    return true;
+  }
+  // SQLite cannot drop a constraint: the table is made again without them.
+  std::string create = Text("select sql from sqlite_master where type='table' and name=?", {table}).value_or("");
+  for (std::size_t at; (at = create.find(" not null")) != std::string::npos;) create.erase(at, 9);
+  for (std::size_t at; (at = create.find(" NOT NULL")) != std::string::npos;) create.erase(at, 9);
+  const std::string before = table + "_with_constraints";
+  return !create.empty() && Exec("alter table " + table + " rename to " + before) && Exec(create) &&
+         Exec("insert into " + table + " select * from " + before) && Exec("drop table " + before);
 }
 
 }  // namespace vdv_test

@@ -60,6 +60,10 @@ class TempDatabase {
   long long Integer(const std::string& sql, const std::vector<std::string>& textParams = {});
   double Real(const std::string& sql, const std::vector<std::string>& textParams = {});
   long long Count(const std::string& table, const std::string& where = "");
+  // From now on the database refuses, with "refused by the test", every event ("insert",
+  // "update", "insert or update", "delete") on table whose row meets condition (SQL on new. or
+  // old. columns).
+  bool RefuseWrites(const std::string& table, const std::string& event, const std::string& condition);
 
   // Test rows; each returns the new row's id.
   long long AddCountry(const std::string& name);
@@ -67,6 +71,10 @@ class TempDatabase {
   long long AddCity(long long provinceId, const std::string& name);
   // Columns not named are left at their defaults; values in the table's units (hPa, percent).
   long long AddWeather(long long cityId, const std::map<std::string, double>& columns = {}, bool handbook = false);
+
+  // Lets every column of table but its id hold NULL, as a table that another program (or an older
+  // one) made may; its rows are kept. False when that failed.
+  bool AllowEmptyCells(const std::string& table);
 
  private:
   std::string InsertReturningId(const std::string& table, const std::string& idColumn,
@@ -80,6 +88,7 @@ class TempDatabase {
   std::string m_schema;      // PostgreSQL
   std::string m_rawConnect;  // PostgreSQL: libpq URI of the raw connection
   bool m_ready = false;
+  int m_refusals = 0;  // triggers made by RefuseWrites
 };
 
 }  // namespace vdv_test
