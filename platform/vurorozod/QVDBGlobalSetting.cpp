@@ -1,10 +1,17 @@
 #include "vurorozod/QVDBGlobalSetting.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -26,7 +33,13 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
 
 enum class ColumnType { Integer, Real, Text };
 
+constinit CQVDBGlobalSetting::NewStoreFiller g_newStoreFiller = nullptr;
+
 }  // namespace
+
+void CQVDBGlobalSetting::SetNewStoreFiller(NewStoreFiller filler) { g_newStoreFiller = filler; }
+
+CQVDBGlobalSetting::NewStoreFiller CQVDBGlobalSetting::GetNewStoreFiller() { return g_newStoreFiller; }
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
   static CQVDBGlobalSetting setting;
@@ -149,16 +162,13 @@ bool CQVDBGlobalSetting::EnsureOpen() {
     m_strLastError = "no folder for the default database: set VODIDUVOR_DB, XDG_DATA_HOME or HOME";
     return false;
   }
-  if (m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB") && m_intent != Intent::Read) {
-    // The default file: its folder is created on first use (a reader creates nothing).
-    Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri.view());
+  const bool defaultStore = m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB");
+  if (defaultStore) {
+    // The default file is made, with its folder, on its first use, whatever the intent. A file
+    // that exists is opened as the intent says, like any other.
+    const std::string path = Ostrel::ParseConnectionUri(uri.view()).path;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(parsed.path).parent_path(), ec);
-    if (ec) {
-      m_strLastError.Format("cannot create the folder of the database \"%s\": %s", CString(parsed.path),
-                            CString(ec.message()));
-      return false;
-    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !CreateDefaultStore(path)) return false;
   }
   // A writer's file gets its WAL journal only once it is known to be a catalogue.
   const auto access = m_intent == Intent::Read ? Ostrel::CADODatabase::Access::ReadOnly
@@ -168,12 +178,95 @@ bool CQVDBGlobalSetting::EnsureOpen() {
     return false;
   }
   m_strLastError.Empty();
-  return PrepareCatalogue();
+  return PrepareCatalogue(defaultStore);
+}
+
+namespace {
+
+// The file and the journal files SQLite may keep beside it.
+void RemoveDatabaseFiles(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+}
+
+}  // namespace
+
+bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    m_strLastError.Format("cannot create the folder of the database \"%s\": %s", CString(folder.string()),
+                          CString(ec.message()));
+    return false;
+  }
+  const CString storeName = CString(Ostrel::RedactUri(ResolveConnectionUri().view()));
+  // A name of this process's own beside the file (the same file system, so that it can be linked
+  // into place); O_EXCL: never a file someone left there.
+  std::random_device random;
+  std::string building;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    building = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000u);
+    fd = ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);  // the umask applies, as for SQLite's own files
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), CString(std::strerror(errno)));
+    return false;
+  }
+  ::close(fd);
+
+  CString said;
+  if (!m_database.Open(CString("sqlite:" + building), Ostrel::CADODatabase::Access::ReadWriteAsItIs) ||
+      !m_database.UseWriteAheadLog()) {
+    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), m_database.LastErrorText());
+    m_database.Close();
+    RemoveDatabaseFiles(building);
+    return false;
+  }
+  CreateFilledStore(g_newStoreFiller, storeName, said);
+  const bool made = EnsureTables() != 0;
+  const CString reason = m_strLastError;
+  // The last connection's close writes the WAL into the file and removes it: the file alone is
+  // then the whole store.
+  m_database.Close();
+  std::error_code walEc;
+  if (!made || std::filesystem::exists(building + "-wal", walEc)) {
+    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path),
+                          made ? CString("its journal could not be written into it") : reason);
+    RemoveDatabaseFiles(building);
+    return false;
+  }
+  // Moved into place whole, unless another process's first use was quicker: then its store is
+  // the one, and this one is dropped unsaid.
+  const int linked = ::link(building.c_str(), path.c_str());
+  const int linkError = errno;
+  RemoveDatabaseFiles(building);
+  if (linked == 0) {
+    if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+    return true;
+  }
+  if (linkError == EEXIST) return true;
+  // A file system without hard links: the store is made in the file itself, under the writer
+  // lock (the opening below fills it as a writer would). A reader that comes in meanwhile may
+  // find it empty and refuse it.
+  if (!m_database.Open(ResolveConnectionUri(), Ostrel::CADODatabase::Access::ReadWriteAsItIs) ||
+      !m_database.UseWriteAheadLog()) {
+    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), m_database.LastErrorText());
+    m_database.Close();
+    return false;
+  }
+  said.Empty();
+  CreateFilledStore(g_newStoreFiller, storeName, said);
+  m_database.Close();
+  if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+  return true;
 }
 
 // What the opening does with the tables, by intent: a reader only looks, a writer completes a
-// catalogue (or makes one in an empty database), a creator makes one wherever it is.
-bool CQVDBGlobalSetting::PrepareCatalogue() {
+// catalogue (or makes one in an empty database), a creator makes one wherever it is. A default
+// store that has none of the tables yet is filled as it gets them.
+bool CQVDBGlobalSetting::PrepareCatalogue(bool defaultStore) {
   std::vector<Ostrel::SchemaObject> schema;
   if (!m_database.GetSchema(schema)) {
     m_strLastError.Format("cannot list the tables: %s", m_database.LastErrorText());
@@ -209,8 +302,50 @@ bool CQVDBGlobalSetting::PrepareCatalogue() {
     m_database.CloseBecause(m_strLastError);
     return false;
   }
+  if (defaultStore && ours == 0 && g_newStoreFiller != nullptr) {
+    CString said;
+    CreateFilledStore(g_newStoreFiller, m_database.GetConnectionText(), said);
+    if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+    return true;
+  }
   CreateMissing(schema);  // a failure is kept in GetLastErrorText(); reads of existing tables still work
   return true;
+}
+
+void CQVDBGlobalSetting::CreateFilledStore(NewStoreFiller filler, const CString& storeName, CString& said) {
+  said.Empty();
+  CString notice, error;
+  {
+    Ostrel::CADOTransaction transaction(m_database);
+    std::vector<Ostrel::SchemaObject> schema;
+    if (!transaction.IsActive()) {
+      error = m_database.LastErrorText();
+    } else if (!m_database.GetSchema(schema)) {
+      error.Format("cannot list the tables: %s", m_database.LastErrorText());
+    } else if (std::any_of(schema.begin(), schema.end(), [&](const Ostrel::SchemaObject& object) {
+                 return object.kind == Ostrel::SchemaObject::Kind::Table &&
+                        std::any_of(std::begin(m_tableNames), std::end(m_tableNames),
+                                    [&](const CString& name) { return AfxEqualNoCase(object.name, name.view()); });
+               })) {
+      // Another process's first use filled it while this one waited for the writer lock.
+      transaction.Commit();
+      EnsureTables();
+      return;
+    } else if (!CreateMissing(schema)) {
+      error = m_strLastError;
+    } else if (filler == nullptr) {
+      if (transaction.Commit()) return;  // tables only
+      error = m_database.LastErrorText();
+    } else if (filler(m_database, storeName, notice, error)) {
+      if (transaction.Commit()) {
+        said = notice;
+        return;
+      }
+      error = m_database.LastErrorText();
+    }
+  }  // rolled back
+  EnsureTables();
+  said.Format("the new database %s was created empty: %s", storeName, error);
 }
 
 Ostrel::CADODatabase* CQVDBGlobalSetting::GetUserDatabase() {
@@ -301,10 +436,13 @@ CString CQVDBGlobalSetting::CreateTableSql(Table table) const {
       break;
     case Table::Weather:
     case Table::WeatherNew:
-      // The weather record reads the columns in this order.
+      // The weather record reads the columns in this order. A column that may hold no value has
+      // no default either: a row written without it holds none.
       create.Format("create table if not exists %s (ID %s, CId %s", name, idType, typeText(ColumnType::Integer));
-      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns())
-        create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
+      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+        if (column.nullable) create.AppendFormat(", %s %s", column.name, column.IsInteger() ? "integer" : realType);
+        else create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
+      }
       create += ")";
       break;
   }

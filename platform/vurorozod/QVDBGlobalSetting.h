@@ -7,7 +7,9 @@
 // XDG_DATA_HOME is unset; the folder is created). The user database and the load-parameter
 // database are one connection, opened on first use. What the opening does with the tables
 // depends on the intent (SetIntent): a writer (the default) creates the missing tables and
-// indexes, a reader only reads, a creator makes the tables in any database.
+// indexes, a reader only reads, a creator makes the tables in any database. Whatever the intent,
+// the default file is made on its first use (when it does not exist), with its tables and the
+// new store's filling (SetNewStoreFiller); a file that exists is opened as the intent says.
 //
 // Table names: the name given to a setter, else the environment variable
 // (VODIDUVOR_TABLE_COUNTRY, _PROVINCE, _CITY, _WEATHER, _WEATHER_NEW, read once at start-up),
@@ -26,7 +28,8 @@ class CQVDBGlobalSetting {
 
   // What the program means to do with the catalogue, which decides how it is opened:
   // - Read: the connection is read-only (a SQLite file is never created, its journal mode never
-  //   changed); a database without any table of the catalogue is refused.
+  //   changed); a database without any table of the catalogue is refused. The one exception is
+  //   the default file before its first use, which is made first (see above).
   // - Write (default): missing tables and indexes of a catalogue are created, and a new (empty)
   //   database gets all of them; a database that holds other tables and none of the
   //   catalogue's is refused rather than taken over.
@@ -86,6 +89,17 @@ class CQVDBGlobalSetting {
   // holds. Non-zero on success.
   int EnsureTables();
 
+  // What fills a new default database: the default file (no URI set, no VODIDUVOR_DB) when it
+  // does not exist yet (any intent), or when a writer or creator finds none of the five tables in
+  // it. It runs inside the transaction that creates the tables, and its notice goes to standard
+  // error once, however many processes start at once; when it fails, tables and rows are rolled
+  // back, the database is created empty and standard error says why. Null (the default): a new
+  // store stays empty. The module sets its catalogue loader when it is loaded. storeName is how
+  // messages name the new store: db may be the file it is made in before it is moved into place.
+  using NewStoreFiller = bool (*)(Ostrel::CADODatabase& db, const CString& storeName, CString& notice, CString& error);
+  static void SetNewStoreFiller(NewStoreFiller filler);
+  static NewStoreFiller GetNewStoreFiller();
+
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }
 
@@ -98,11 +112,18 @@ class CQVDBGlobalSetting {
   };
 
   bool EnsureOpen();
-  bool PrepareCatalogue();
+  bool PrepareCatalogue(bool defaultStore);
   bool CreateMissing(const std::vector<Ostrel::SchemaObject>& schema);
   bool CreateTable(Table table);
   CString CreateTableSql(Table table) const;
   std::vector<IndexDefinition> IndexesOf(Table table) const;
+  // The first use of the default file: the store is made and filled beside it, then moved into
+  // place whole, so that every other process sees either no file or a filled catalogue.
+  bool CreateDefaultStore(const std::string& path);
+  // Makes the missing tables of the open store and fills them, in one transaction that re-checks
+  // under the writer lock that no table is there yet. What to say on standard error is returned
+  // in said (nothing when another process made the tables meanwhile).
+  void CreateFilledStore(NewStoreFiller filler, const CString& storeName, CString& said);
   CString ResolveConnectionUri() const;
 
   CString m_tableNames[5];
