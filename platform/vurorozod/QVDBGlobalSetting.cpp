@@ -238,18 +238,21 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
     return false;
   }
   // Moved into place whole, unless another process's first use was quicker: then its store is
-  // the one, and this one is dropped unsaid.
-  const int linked = ::link(building.c_str(), path.c_str());
-  const int linkError = errno;
+  // the one, and this one is dropped unsaid. Neither call ever replaces a file.
+  int moved = ::link(building.c_str(), path.c_str());
+  int moveError = errno;
+  if (moved != 0 && moveError != EEXIST) {
+    moved = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    moveError = errno;
+  }
   RemoveDatabaseFiles(building);
-  if (linked == 0) {
+  if (moved == 0) {
     if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
     return true;
   }
-  if (linkError == EEXIST) return true;
-  // A file system without hard links: the store is made in the file itself, under the writer
-  // lock (the opening below fills it as a writer would). A reader that comes in meanwhile may
-  // find it empty and refuse it.
+  if (moveError == EEXIST) return true;
+  // A file system with neither: the store is made in the file itself, under the writer lock. A
+  // reader that comes in meanwhile may find it empty and refuse it.
   if (!m_database.Open(ResolveConnectionUri(), Ostrel::CADODatabase::Access::ReadWriteAsItIs) ||
       !m_database.UseWriteAheadLog()) {
     m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), m_database.LastErrorText());

@@ -455,4 +455,46 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
   EXPECT_EQ(hosttest::RunVodiduvor({"export"}, home).out, again.out);
 }
 
+// Readers and writers that start at once on a fresh home: the file appears whole, so no reader
+// finds it half made; it is filled once and said once, and the writers' rows join the catalogue.
+// A default file that exists is a reader's to read only: an empty one is refused and left as it
+// was, and the first writer fills it.
+TEST_F(CatalogueCommand, ReadersAndWritersOnAFreshDefaultFileAllFindTheFilledCatalogue) {
+  const std::map<std::string, std::string> home = {{"XDG_DATA_HOME", (folder_ / "home").string()}};
+  // A city the national catalogue does not have.
+  const fs::path extra = File("extra.csv", "Country,Province,City,DjDqy\n中国,新疆,试验站,1000.0\n");
+  std::vector<hosttest::RunningCommand> running;
+  for (int k = 0; k < 8; ++k) {
+    std::vector<std::string> args;
+    if (k % 4 == 0) args = {"import", extra.string()};
+    else if (k % 4 == 1) args = {"export"};
+    else args = {"show", "--names", "中国", "黑龙江", "哈尔滨"};
+    running.push_back(hosttest::StartVodiduvor(args, home));
+  }
+  int notices = 0;
+  for (hosttest::RunningCommand& command : running) {
+    const CommandResult r = hosttest::FinishVodiduvor(command, 60);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    notices += r.err.find("holds the 294 stations") != std::string::npos;
+  }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(LineCount(hosttest::RunVodiduvor({"export"}, home).out), 1 + 294 + 1);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "home/vodiduvor"))
+    EXPECT_EQ(entry.path().filename().string().find("weather.db.new"), std::string::npos) << entry.path();
+
+  const std::map<std::string, std::string> touched = {{"XDG_DATA_HOME", (folder_ / "touched").string()}};
+  const fs::path file = folder_ / "touched/vodiduvor/weather.db";
+  fs::create_directories(file.parent_path());
+  WriteAll(file, "");
+  const CommandResult shown = hosttest::RunVodiduvor({"show", "--city-id", "1"}, touched);
+  EXPECT_EQ(shown.exitStatus, 2) << shown.err;
+  EXPECT_EQ(LineCount(shown.err), 1) << shown.err;
+  EXPECT_NE(shown.err.find("it holds no weather catalogue"), std::string::npos) << shown.err;
+  EXPECT_EQ(fs::file_size(file), 0u) << "the reader made nothing in it";
+  const CommandResult imported = hosttest::RunVodiduvor({"import", extra.string()}, touched);
+  EXPECT_EQ(imported.exitStatus, 0) << imported.err;
+  EXPECT_NE(imported.err.find("holds the 294 stations"), std::string::npos) << imported.err;
+  EXPECT_EQ(LineCount(hosttest::RunVodiduvor({"export"}, touched).out), 1 + 294 + 1);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,11 +197,12 @@ bool FailingFiller(Ostrel::CADODatabase& db, const CString&, CString&, CString& 
   return false;
 }
 
-// Restores the module's filler and an in-memory connection.
+// Restores the module's filler, a writer's intent and an in-memory connection.
 struct FillerScope {
   CQVDBGlobalSetting::NewStoreFiller saved = CQVDBGlobalSetting::GetNewStoreFiller();
   ~FillerScope() {
     CQVDBGlobalSetting::SetNewStoreFiller(saved);
+    Settings()->SetIntent(CQVDBGlobalSetting::Intent::Write);
     Settings()->SetConnectionUri("sqlite::memory:");
   }
 };
@@ -264,6 +267,104 @@ TEST(SettingsTest, OnlyTheDefaultStoreIsFilled) {
   ASSERT_EQ(Settings()->SetConnectionUri(CString("sqlite:" + db.Folder() + "/api.db")), 1);
   ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
   EXPECT_EQ(g_fills, 0);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* IntentName(CQVDBGlobalSetting::Intent intent) {
+  switch (intent) {
+    case CQVDBGlobalSetting::Intent::Read: return "reader";
+    case CQVDBGlobalSetting::Intent::Write: return "writer";
+    case CQVDBGlobalSetting::Intent::Create: return "creator";
+  }
+  return "?";
+}
+
+TEST(SettingsTest, TheDefaultFileIsMadeAndFilledOnItsFirstUseWhateverTheIntent) {
+  using Intent = CQVDBGlobalSetting::Intent;
+  TempDatabase db;
+  const FillerScope restore;
+  ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
+  CQVDBGlobalSetting::SetNewStoreFiller(&FillingFiller);
+  for (Intent intent : {Intent::Read, Intent::Write, Intent::Create}) {
+    SCOPED_TRACE(IntentName(intent));
+    const std::string home = db.Folder() + "/" + IntentName(intent);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", home);
+    g_fills = 0;
+    Settings()->SetIntent(intent);
+    ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+    testing::internal::CaptureStderr();
+    Ostrel::CADODatabase* store = Settings()->GetUserDatabase();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VODiduvor: filled for the test\n");
+    ASSERT_TRUE(store->IsOpen()) << Settings()->GetLastErrorText().GetString();
+    EXPECT_EQ(g_fills, 1);
+    CQVCountry country;
+    country.Name = "甲";
+    EXPECT_EQ(country.IsExist(nullptr), Quelmor::DBS_EXIST);
+    // Nothing is left of the file the store was made in.
+    for (const fs::directory_entry& entry : fs::directory_iterator(home + "/vodiduvor")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "weather.db" || name == "weather.db-wal" || name == "weather.db-shm") << name;
+    }
+    // Made, it is opened as the intent says: a reader's connection does not write.
+    EXPECT_EQ(store->RunStatement("insert into " + Settings()->GetCountryTableName() + " (Name) values ('丙')") != 0,
+              intent != Intent::Read);
+    Settings()->CloseDatabase();
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+    EXPECT_EQ(g_fills, 1) << "filled once";
+  }
+}
+
+// A default file that exists is opened as the intent says, like one named by a URI: a reader
+// refuses an empty or foreign one and leaves it as it was; a writer fills an empty one, and only
+// a creator takes over one that holds other tables.
+TEST(SettingsTest, AnExistingDefaultFileIsOpenedAsTheIntentSays) {
+  using Intent = CQVDBGlobalSetting::Intent;
+  using Refusal = CQVDBGlobalSetting::Refusal;
+  struct Case {
+    bool foreign;  // holds a table of another program; else an empty (0-byte) file
+    Intent intent;
+    Refusal refusal;  // None: opened and filled
+  };
+  const Case cases[] = {
+      {false, Intent::Read, Refusal::NoCatalogue}, {false, Intent::Write, Refusal::None},
+      {true, Intent::Read, Refusal::OtherTables},  {true, Intent::Write, Refusal::OtherTables},
+      {true, Intent::Create, Refusal::None},
+  };
+  TempDatabase db;
+  const FillerScope restore;
+  ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
+  CQVDBGlobalSetting::SetNewStoreFiller(&FillingFiller);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.foreign ? "foreign file, " : "empty file, ") + IntentName(c.intent));
+    const std::string home = db.Folder() + "/existing" + std::to_string(++n);
+    const std::string file = home + "/vodiduvor/weather.db";
+    fs::create_directories(home + "/vodiduvor");
+    std::ofstream(file).close();
+    if (c.foreign) {
+      Ostrel::CADODatabase other;
+      ASSERT_TRUE(other.Open(CString("sqlite:" + file), Ostrel::CADODatabase::Access::ReadWriteAsItIs));
+      ASSERT_TRUE(other.RunStatement("create table Drawings (Id integer primary key, Title text)"));
+    }
+    const std::string before = FileBytes(file);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", home);
+    g_fills = 0;
+    Settings()->SetIntent(c.intent);
+    ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+    const bool opened = Settings()->GetUserDatabase()->IsOpen();
+    EXPECT_EQ(opened, c.refusal == Refusal::None) << Settings()->GetLastErrorText().GetString();
+    EXPECT_EQ(Settings()->GetRefusal(), c.refusal);
+    EXPECT_EQ(g_fills, c.refusal == Refusal::None ? 1 : 0);
+    Settings()->CloseDatabase();
+    if (c.refusal != Refusal::None) {
+      EXPECT_EQ(FileBytes(file), before) << "left as it was";
+      EXPECT_FALSE(fs::exists(file + "-wal"));
+    }
+  }
 }
 
 TEST(SettingsTest, SwitchingTheConnectionKeepsTheObjectAndChangesTheStore) {
