@@ -396,8 +396,11 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
   for (const Place& place : places) lines += std::to_string(place.id) + "\t" + place.name + "\n";
   for (const ListedCity& city : cities) {
     std::string tables;
-    for (int source : {0, 1})
-      if (city.hasRow[source]) tables += (tables.empty() ? "" : ",") + std::string(TableName(source));
+    for (int source : {0, 1}) {
+      if (!city.hasRow[source]) continue;
+      if (!tables.empty()) tables += ',';
+      tables += TableName(source);
+    }
     lines += std::to_string(city.id) + "\t" + city.name + "\t" + (tables.empty() ? "-" : tables) + "\n";
   }
   context.out << lines;

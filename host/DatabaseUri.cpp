@@ -21,7 +21,9 @@ constexpr const char* kForms = "use sqlite:PATH, sqlite:PATH?mode=ro, sqlite::me
 
 std::string DatabaseUriProblem(std::string_view uri) {
   if (StartsWithNoCase(uri, "postgresql://") || StartsWithNoCase(uri, "postgres://")) return {};
-  const std::string shown = "\"" + Ostrel::RedactUri(uri) + "\"";
+  std::string shown = "\"";
+  shown += Ostrel::RedactUri(uri);
+  shown += '"';
   if (!StartsWithNoCase(uri, "sqlite:")) {
     if (uri.empty()) return std::string("the database URI is empty; ") + kForms;
     const bool hasScheme = uri.find("://") != std::string_view::npos;
