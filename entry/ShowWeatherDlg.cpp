@@ -1,5 +1,8 @@
 #include "entry/ShowWeatherDlg.h"
 
+#include <cstdio>
+
+#include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
 #include "entry/ModuleInit.h"
 #include "records/QVCity.h"
@@ -9,12 +12,20 @@
 
 namespace {
 
-// Runs the manager on this location with data attached, the module's resources current while it
-// runs; the host's are current again before the dialog is destroyed. Returns DoModal's result
-// (-1 when the module did not start).
+// Runs the manager on this location with data attached, on the window backend chosen for the
+// program, the module's resources current while it runs; the host's are current again before the
+// dialog is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL
+// without opening it when there is no backend to show it (the reason goes to standard error).
 INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const CQVCity& city,
                    CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
   if (!VODiduvorModuleReady()) return -1;
+  CString reason;
+  CWindowBackend* backend = AfxChooseWindowBackend(&reason);
+  if (backend == nullptr) {
+    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
+    return IDCANCEL;
+  }
+  CWindowBackendScope useBackend(*backend);
   const HINSTANCE hostResources = AfxGetResourceHandle();
   AfxSetResourceHandle(VODiduvorModule().hResource);
   CQvUiWeatherManagerDlg dialog;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Catalogue.h"
+#include "host/DataFiles.h"
 #include "host/ExitStatus.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/RecordJson.h"
@@ -24,16 +25,7 @@ namespace {
 
 const char* TableName(int source) { return source == 0 ? "design-code" : "handbook"; }
 
-// The sample catalogue: beside the installed command (share/vodiduvor), else in the source tree.
-std::filesystem::path SampleCataloguePath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = self.parent_path().parent_path() / "share/vodiduvor/sample-cities.csv";
-    if (std::filesystem::exists(installed, ec)) return installed;
-  }
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / "sample-cities.csv";
-}
+std::filesystem::path SampleCataloguePath() { return DataFilePath("sample-cities.csv"); }
 
 // The file's bytes; false with a one-line reason.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {

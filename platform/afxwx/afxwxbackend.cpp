@@ -247,7 +247,7 @@ CWxWindowBackend* AfxWxStartBackend(CString* error) {
     static int argc = 1;
     static char name[] = "vodiduvor";
     static char* argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv)) return fail("the window toolkit cannot open the display named by DISPLAY");
+    if (!wxEntryStart(argc, argv)) return fail("no display: the window toolkit cannot open the display named by DISPLAY");
     toolkit.started = true;
     if (!wxTheApp->CallOnInit()) {
       wxEntryCleanup();
@@ -278,3 +278,6 @@ void AfxWxStopBackend() {
   }
   toolkit.stopped = true;
 }
+
+CWindowBackend* AfxWxBackendStart(CString* error) { return AfxWxStartBackend(error); }
+void AfxWxBackendStop() { AfxWxStopBackend(); }

@@ -11,7 +11,6 @@
 #include "entry/ShowWeatherDlg.h"
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
-#include "host/res/HostIcons.h"
 #include "res/resource.h"
 #include "support/TempDatabase.h"
 #include "ui/QvUiWeatherManagerDlg.h"
@@ -37,15 +36,12 @@ class WxManagerFlowTest : public ::testing::Test {
     VDV_START_WX_OR_SKIP(m_wx);
     m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
     ASSERT_TRUE(m_db->IsReady());
-    CString iconError;
-    ASSERT_TRUE(RegisterHostIcons(AfxGetInstanceHandle(), &iconError)) << iconError.GetString();
     LoadSample();
     m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
     m_wx->ClearMessageBoxes();
   }
   void TearDown() override {
     m_scope.reset();
-    AfxUnregisterResources(AfxGetInstanceHandle());
     m_db.reset();
   }
 
@@ -141,7 +137,7 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
     EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "99860.00");
     EXPECT_EQ(Manager()->Window()->GetTitle(), wxString::FromUTF8("气象参数管理器"));
     EXPECT_GT(Manager()->Window()->GetIcons().GetIconCount(), 0u) << "the module's icon 5125 is the window's icon";
-    // The host's four button icons and their tips.
+    // The module's four button icons and their tips.
     for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) {
       auto* button = dynamic_cast<wxButton*>(vdv_test::FindControlView(Manager(), id)->Window());
       ASSERT_NE(button, nullptr);

@@ -1,0 +1,93 @@
+# Install rules: the module with the platform libraries it needs, their headers under one include
+# root, the window backend that the module loads on demand, the command, the catalogue data and the
+# documentation; a CMake package (find_package(VODiduvor)) and a pkg-config file (vodiduvor).
+#
+# Components, one Debian package each (cmake/VdvPackage.cmake): runtime (the libraries), dev (the
+# headers, the link names, the CMake package and the pkg-config file), command (vodiduvor, its data
+# and its documentation).
+include(CMakePackageConfigHelpers)
+
+set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
+# The libraries a host links, through VODiduvor::VODiduvor or vodiduvor.pc, and the scripted user
+# (VODiduvor::uidriver) for hosts that drive the dialogs without a display.
+set(VDV_EXPORTED_LIBRARIES VODiduvor afx ostrel zovo vurorozod toolkitpro dezivorureradu uidriver)
+
+install(TARGETS ${VDV_EXPORTED_LIBRARIES}
+  EXPORT VODiduvorTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  INCLUDES DESTINATION ${VDV_INSTALL_INCLUDE_ROOT})
+
+# The window backend: loaded by the window layer with dlopen when a dialog first opens on a display,
+# so nothing links it and it has no link name.
+if(TARGET afx_wx)
+  install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
+endif()
+
+# Headers. The platform folders whole (without their internals); of the module, the entry points,
+# the records, the administrator, the two dialogs and the dialogs' control ids.
+foreach(folder afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/${folder}
+    DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN "afximpl.h" EXCLUDE
+    PATTERN "detail" EXCLUDE)
+endforeach()
+set(VDV_MODULE_HEADERS
+  entry/ShowWeatherDlg.h
+  entry/ModuleVersion.h
+  records/Export.h
+  records/DBStatusCode.h
+  records/NameKeyedWrites.h
+  records/QVCountry.h
+  records/QVProvince.h
+  records/QVCity.h
+  records/VODiduvor.h
+  admin/VODiduvorDataAdmin.h
+  ui/QvUiWeatherChildDlg.h
+  ui/QvUiWeatherManagerDlg.h
+  res/resource.h)
+foreach(header ${VDV_MODULE_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VDV_INSTALL_INCLUDE_ROOT}/${folder} COMPONENT dev)
+endforeach()
+
+# The CMake package: VODiduvor::VODiduvor brings the include root and every library it needs.
+install(EXPORT VODiduvorTargets
+  NAMESPACE VODiduvor::
+  DESTINATION ${VDV_INSTALL_CMAKE_DIR}
+  COMPONENT dev)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VODiduvorConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake
+  INSTALL_DESTINATION ${VDV_INSTALL_CMAKE_DIR})
+# Before 1.0 a minor version may change the interface, so 0.2 accepts 0.2.x only.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/VODiduvorConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfigVersion.cmake
+  DESTINATION ${VDV_INSTALL_CMAKE_DIR} COMPONENT dev)
+
+# The pkg-config file, with its prefix relative to its own folder so that the tree can be moved.
+file(RELATIVE_PATH VDV_PC_TO_PREFIX /vdv/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vdv)
+string(REGEX REPLACE "/$" "" VDV_PC_TO_PREFIX "${VDV_PC_TO_PREFIX}")
+set(VDV_PC_LIBS "")
+foreach(library VODiduvor afx zovo vurorozod ostrel toolkitpro dezivorureradu)
+  get_target_property(file_name ${library} OUTPUT_NAME)
+  string(APPEND VDV_PC_LIBS " -l${file_name}")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vodiduvor.pc.in ${PROJECT_BINARY_DIR}/vodiduvor.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vodiduvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+
+# The command, its catalogue data and the documentation.
+if(TARGET vodiduvor)
+  install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
+endif()
+file(GLOB VDV_DATA_FILES ${PROJECT_SOURCE_DIR}/data/*.csv)
+install(FILES ${VDV_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vodiduvor COMPONENT command)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host.md ${PROJECT_SOURCE_DIR}/docs/scenarios.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/embedding.md
+  ${PROJECT_SOURCE_DIR}/docs/architecture.md
+  ${PROJECT_SOURCE_DIR}/docs/database.md
+  ${PROJECT_SOURCE_DIR}/platform/afx/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/dev COMPONENT dev)
