@@ -17,8 +17,10 @@ install(TARGETS ${VDV_EXPORTED_LIBRARIES}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
   INCLUDES DESTINATION ${VDV_INSTALL_INCLUDE_ROOT})
 
-# The window backend: loaded by the window layer with dlopen when a dialog first opens on a display,
-# so nothing links it and it has no link name.
+# Libraries loaded with dlopen on demand, so nothing links them and they have no link name: the
+# PostgreSQL engine (on the first postgresql:// connection) and the window backend (when a dialog
+# first opens on a display).
+install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 endif()
