@@ -91,5 +91,6 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   ${PROJECT_SOURCE_DIR}/docs/database.md
-  ${PROJECT_SOURCE_DIR}/platform/afx/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/dev COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/dev RENAME window-layer.md COMPONENT dev)
