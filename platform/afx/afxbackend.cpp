@@ -13,6 +13,9 @@
 #ifndef VDV_WX_BACKEND_FILE
 #define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0"
 #endif
+#ifndef VDV_SCRIPTED_USER_FILE
+#define VDV_SCRIPTED_USER_FILE "libvodiduvor-uidriver.so.0"
+#endif
 
 namespace {
 CWindowBackend*& CurrentBackend() {
@@ -56,21 +59,47 @@ bool DisplayConfigured() {
   return display != nullptr && *display != '\0';
 }
 
-// The library beside this one (the build tree and an installed tree keep them together), else
-// wherever the loader's search path finds it.
-void* OpenWxBackendLibrary(CString& failure) {
+// A library of the project beside this one (the build tree and an installed tree keep them
+// together), else wherever the loader's search path finds it. It stays loaded for the rest of the
+// process. what names it in the failure.
+void* OpenProjectLibrary(const char* file, const char* what, CString& failure) {
   Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&AfxLoadWxWindowBackend), &self) != 0 && self.dli_fname != nullptr) {
+  if (dladdr(reinterpret_cast<void*>(&AfxChooseWindowBackend), &self) != 0 && self.dli_fname != nullptr) {
     std::string path = self.dli_fname;
     const std::size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + VDV_WX_BACKEND_FILE;
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + file;
     if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
   }
-  if (void* handle = dlopen(VDV_WX_BACKEND_FILE, RTLD_NOW | RTLD_LOCAL)) return handle;
+  if (void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL)) return handle;
   const char* error = dlerror();
-  failure = FormatString("the window backend %s cannot be loaded: %s", VDV_WX_BACKEND_FILE,
-                         error != nullptr ? error : "not found");
+  failure = FormatString("%s %s cannot be loaded: %s", what, file, error != nullptr ? error : "not found");
   return nullptr;
+}
+
+// The scripted user's library: its player of VODIDUVOR_UI_SCRIPT prepares each entry-point call.
+using BeginScriptedCallFunction = int (*)(const char* path, CString* error);
+
+bool BeginScriptedCall(const char* path, CString* reason) {
+  static CString failure;
+  static BeginScriptedCallFunction begin = [] {
+    void* library = OpenProjectLibrary(VDV_SCRIPTED_USER_FILE, "the scripted user", failure);
+    auto function = library != nullptr
+                        ? reinterpret_cast<BeginScriptedCallFunction>(dlsym(library, "UiDriverBeginScriptedCall"))
+                        : nullptr;
+    if (library != nullptr && function == nullptr)
+      failure = FormatString("the scripted user %s lacks its entry", VDV_SCRIPTED_USER_FILE);
+    return function;
+  }();
+  if (begin == nullptr) {
+    if (reason) *reason = failure;
+    return false;
+  }
+  CString error;
+  if (begin(path, &error) != 0) {
+    if (reason) *reason = error;
+    return false;
+  }
+  return true;
 }
 
 void UnloadWxBackendAtExit() { AfxUnloadWxWindowBackend(); }
@@ -85,8 +114,7 @@ CWindowBackend* AfxLoadWxWindowBackend(CString* reason) {
   LoadedWxBackend& loaded = WxBackend();
   if (!loaded.tried) {
     loaded.tried = true;
-    // The library stays loaded for the rest of the process: a toolkit cannot be unloaded safely.
-    if (void* library = OpenWxBackendLibrary(loaded.failure)) {
+    if (void* library = OpenProjectLibrary(VDV_WX_BACKEND_FILE, "the window backend", loaded.failure)) {
       loaded.start = reinterpret_cast<StartBackendFunction>(dlsym(library, "AfxWxBackendStart"));
       loaded.stop = reinterpret_cast<StopBackendFunction>(dlsym(library, "AfxWxBackendStop"));
       if (loaded.start == nullptr || loaded.stop == nullptr) {
@@ -122,7 +150,11 @@ CWindowBackend* AfxChooseWindowBackend(CString* reason) {
   if (CWindowBackend* current = CurrentBackend()) return current;
   const char* request = std::getenv("VODIDUVOR_UI");
   const std::string asked = request != nullptr ? request : "";
-  if (asked == "headless") return &AfxGetHeadlessBackend();
+  if (asked == "headless") {
+    const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
+    if (script != nullptr && *script != '\0' && !BeginScriptedCall(script, reason)) return nullptr;
+    return &AfxGetHeadlessBackend();
+  }
   if (!asked.empty() && asked != "wx") {
     if (reason) {
       *reason = FormatString("VODIDUVOR_UI=%s is not a window backend; use headless or wx, or leave it unset",

@@ -79,11 +79,15 @@ CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend);
 // The backend an entry point of a module opens its dialog on, in this order:
 //   1. the backend the program made current with AfxSetWindowBackend (a test, a host that drives
 //      the dialogs itself);
-//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless;
+//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless; with
+//      VODIDUVOR_UI_SCRIPT=FILE the scripted user (driver/ScenarioPlayer.h, loaded on demand)
+//      queues that script's lines for this call, so each call of this function is one
+//      entry-point call;
 //   3. the wx backend (real windows) when a display is there ($DISPLAY set, or VODIDUVOR_UI=wx):
 //      its library is loaded on first use (AfxLoadWxWindowBackend).
 // Null, with a one-line reason in *reason, when none can be used: no display and no request, a
-// VODIDUVOR_UI of another value, or a wx backend that cannot start. The result is not made current.
+// VODIDUVOR_UI of another value, a wx backend that cannot start, or a script that cannot be read.
+// The result is not made current.
 CWindowBackend* AfxChooseWindowBackend(CString* reason = nullptr);
 
 // The wx backend from libvodiduvor-afxwx.so.0 (found beside this library, else by the loader's

@@ -1,12 +1,26 @@
-#include "host/ScenarioScript.h"
+#include "driver/ScenarioScript.h"
 
-#include "host/MessageText.h"
-#include "host/NumberText.h"
+#include <charconv>
 
-namespace host {
+#include "driver/MessageText.h"
+
+namespace scenario {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A whole number that fits an int: the whole text, digits with one sign ("+" allowed), no blanks.
+bool ParseStrictInt(std::string_view text, int& value) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  }
+  int parsed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  value = parsed;
+  return true;
+}
 
 bool ParseLong(const std::string& text, long& value) {
   int parsed = 0;
@@ -227,4 +241,4 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioStep>& steps, Scen
   return true;
 }
 
-}  // namespace host
+}  // namespace scenario

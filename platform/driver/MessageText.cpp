@@ -1,8 +1,7 @@
-#include "host/MessageText.h"
+#include "driver/MessageText.h"
 
 #include <cstdio>
 
-namespace host {
 namespace {
 
 // Length of the well-formed UTF-8 character at text[i] (not overlong, no surrogate, at most
@@ -48,5 +47,3 @@ std::string QuotedForMessage(std::string_view value) {
   if (i < value.size()) return quoted + "…\" (" + std::to_string(value.size()) + " bytes)";
   return quoted + "\"";
 }
-
-}  // namespace host
