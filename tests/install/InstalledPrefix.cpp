@@ -41,6 +41,11 @@ std::string InstalledPrefix::HostLine(long cityId) const {
   return line;
 }
 
+long InstalledPrefix::CityId(const std::string& country, const std::string& province, const std::string& city) const {
+  const nlohmann::json record = ShownRecord(Vodiduvor({"--db", m_uri, "show", "--names", country, province, city}));
+  return record.is_discarded() ? 0 : record["CId"].get<long>();
+}
+
 std::string InstalledPrefix::DlopenHostLine(long cityId) const {
   const nlohmann::json record = ShownRecord(Vodiduvor({"--db", m_uri, "show", "--city-id", std::to_string(cityId)}));
   if (record.is_discarded()) return "(no record)";

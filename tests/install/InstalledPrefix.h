@@ -23,6 +23,8 @@ class InstalledPrefix : public ::testing::Test {
   // The line the example hosts print for the city (docs/embedding.md), from what the installed
   // command says the host receives for it; the dlopen host prints a shorter line.
   std::string HostLine(long cityId) const;
+  // The id of the city of these names, as the installed command shows it; 0 when it has none.
+  long CityId(const std::string& country, const std::string& province, const std::string& city) const;
   std::string DlopenHostLine(long cityId) const;
 
   // The example host built with CMake's find_package, with pkg-config, and the dlopen host; each

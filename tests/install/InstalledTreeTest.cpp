@@ -159,5 +159,37 @@ TEST_F(InstalledTree, WithoutADisplayTheHostsGetCancelAndOneLine) {
   }
 }
 
+// The same two hosts under a headless request: a scenario script picks another city and confirms;
+// what it finds wrong goes to standard error with its line.
+TEST_F(InstalledTree, UnderAHeadlessRequestAScriptDrivesTheSameHosts) {
+  const fs::path cmakeHost = BuildWithFindPackage();
+  const fs::path dlopenHost = BuildDlopenHost();
+  ASSERT_FALSE(cmakeHost.empty());
+  ASSERT_FALSE(dlopenHost.empty());
+  const fs::path script = m_scratch / "pick-lhasa.txt";
+  std::ofstream(script) << "call ShowWeatherDlgById 1\n"
+                           "select /中国/西藏/拉萨\n"
+                           "expect grid 城市 拉萨\n"
+                           "expect grid 城市 北京\n"
+                           "click 1\n";
+  const long lhasa = CityId("中国", "西藏", "拉萨");
+  ASSERT_GT(lhasa, 0);
+  const std::map<std::string, std::string> scripted = {
+      {"VODIDUVOR_UI", "headless"}, {"VODIDUVOR_UI_SCRIPT", script.string()}, {"VODIDUVOR_DB", DatabaseUri()}};
+  const std::string reported = "VODiduvor: script pick-lhasa.txt, line 4: expect grid 城市: saw \"拉萨\", expected \"北京\"\n";
+
+  const hosttest::CommandResult linked =
+      hosttest::FinishVodiduvor(hosttest::StartProgram(cmakeHost.string(), {DatabaseUri(), "1"}, scripted), 30);
+  EXPECT_EQ(linked.exitStatus, 0) << linked.err;
+  EXPECT_EQ(linked.out, HostLine(lhasa));
+  EXPECT_EQ(linked.err, reported);
+
+  const hosttest::CommandResult loaded = hosttest::FinishVodiduvor(
+      hosttest::StartProgram(dlopenHost.string(), {(Prefix() / "lib/libVODiduvor.so.0").string()}, scripted), 30);
+  EXPECT_EQ(loaded.exitStatus, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, DlopenHostLine(lhasa));
+  EXPECT_EQ(loaded.err, reported);
+}
+
 }  // namespace
 }  // namespace installtest
