@@ -25,13 +25,16 @@ if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 endif()
 
-# Headers. The platform folders whole (without their internals); of the module, the entry points,
-# the records, the administrator, the two dialogs and the dialogs' control ids.
+# Headers. The platform folders whole, without their internals: afx's implementation header, the
+# database engines, and the weather column table the module derives its rows from (C++20 only,
+# and not a host's business); of the module, the entry points, the records, the administrator, the
+# two dialogs and the dialogs' control ids. Every installed header compiles as C++17 and C++20.
 foreach(folder afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/${folder}
     DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
     FILES_MATCHING PATTERN "*.h"
     PATTERN "afximpl.h" EXCLUDE
+    PATTERN "WeatherColumns.h" EXCLUDE
     PATTERN "detail" EXCLUDE)
 endforeach()
 set(VDV_MODULE_HEADERS
@@ -40,6 +43,7 @@ set(VDV_MODULE_HEADERS
   records/Export.h
   records/DBStatusCode.h
   records/NameKeyedWrites.h
+  records/CityWeatherStore.h
   records/QVCountry.h
   records/QVProvince.h
   records/QVCity.h

@@ -26,8 +26,6 @@ INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const
     return IDCANCEL;
   }
   CWindowBackendScope useBackend(*backend);
-  const HINSTANCE hostResources = AfxGetResourceHandle();
-  AfxSetResourceHandle(VODiduvorModule().hResource);
   CQvUiWeatherManagerDlg dialog;
   dialog.m_country = country;
   dialog.m_province = province;
@@ -35,8 +33,13 @@ INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const
   // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
   dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
-  const INT_PTR result = dialog.DoModal();
-  AfxSetResourceHandle(hostResources);
+  INT_PTR result = IDCANCEL;
+  {
+    // The dialog loads its templates and icons in DoModal; the host's resources are current again
+    // when the switch ends, before the dialog is destroyed.
+    CAfxResourceSwitch moduleResources(VODiduvorModule().hResource);
+    result = dialog.DoModal();
+  }
   if (chosenCity != nullptr) *chosenCity = dialog.m_city;
   return result;
 }

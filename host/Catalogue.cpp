@@ -1,7 +1,5 @@
 #include "host/Catalogue.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ostream>
 
 #include "host/Csv.h"
@@ -9,6 +7,8 @@
 #include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 #include "ostrel/ADORecordset.h"
+#include "ostrel/ADOTransaction.h"
+#include "records/CityWeatherStore.h"
 #include "records/DBStatusCode.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -26,20 +26,10 @@ CString WeatherTable(int source) {
   return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
 }
 
-bool Found(Quelmor::DBStatusCode status) {
-  return status == Quelmor::DBS_EXIST || status == Quelmor::DBS_ADDED;
-}
-
-// Whether the query has that column (the recordset gives its names in lower case).
+// Whether the query has that column.
 bool HasColumn(const Ostrel::CADORecordset& rs, std::string_view name) {
-  for (int k = 0; k < rs.GetFieldCount(); ++k) {
-    const CString field = rs.GetFieldName(k);
-    if (field.str().size() == name.size() &&
-        std::equal(field.str().begin(), field.str().end(), name.begin(), [](char a, char b) {
-          return a == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return true;
-  }
+  for (int k = 0; k < rs.GetFieldCount(); ++k)
+    if (AfxEqualNoCase(rs.GetFieldName(k).view(), name)) return true;
   return false;
 }
 
@@ -57,57 +47,63 @@ bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, Im
               std::string& error) {
   CQVCountry country;
   country.Name = row.country;
-  if (!Found(country.AddIfNotExist(&db, 1))) {
-    error = LineText(row) + ": could not store the country " + QuotedForMessage(row.country) + ": " + Reason(db, country.ErrorText);
-    return false;
-  }
   CQVProvince province;
-  province.CId = country.ID;
   province.Name = row.province;
-  if (!Found(province.AddIfNotExist(&db, 1))) {
-    error = LineText(row) + ": could not store the province " + QuotedForMessage(row.province) + ": " + Reason(db, province.ErrorText);
-    return false;
-  }
   CQVCity city;
-  city.PId = province.ID;
   city.Name = row.city;
-  const Quelmor::DBStatusCode cityStatus = city.AddIfNotExist(&db, 1);
-  if (!Found(cityStatus)) {
-    error = LineText(row) + ": could not store the city " + QuotedForMessage(row.city) + ": " + Reason(db, city.ErrorText);
-    return false;
-  }
-  if (cityStatus == Quelmor::DBS_ADDED) ++counts.citiesAdded;
-
-  // The city's present row, so that columns the file leaves empty keep their values.
   CVODiduvor weather;
-  bool exists = false;
-  {
+
+  using Quelmor::CityWeatherStoreOptions;
+  CityWeatherStoreOptions how;
+  how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist;
+  how.takenCityName = CityWeatherStoreOptions::TakenCityName::UseExisting;
+  how.source = source;
+  how.db = &db;
+  // The city's present row of the table written, so that columns the file leaves empty keep their
+  // values.
+  std::string lookUpError;
+  how.lookUpWeather = [&](CVODiduvor& record) {
     Ostrel::CADORecordset rs(&db);
     CString sql;
     sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
-    if (!rs.Open(sql, {Ostrel::Value(city.ID)})) {
-      error = LineText(row) + ": could not read the weather row of " + QuotedForMessage(row.city) + ": " + rs.LastErrorText().str();
-      return false;
+    if (!rs.Open(sql, {Ostrel::Value(record.CId)})) {
+      lookUpError = "could not read the weather row of " + QuotedForMessage(row.city) + ": " + rs.LastErrorText().str();
+      return Quelmor::DBS_ERROR;
     }
-    if (!rs.IsEOF()) exists = weather.MakeObjectFromRS(rs) != 0;
+    const bool exists = !rs.IsEOF() && record.MakeObjectFromRS(rs) != 0;
     // A value for a column the table lacks would be dropped while the import says it was stored.
     for (const WeatherCsvValue& value : row.values) {
       if (!HasColumn(rs, value.column->name)) {
-        error = LineText(row) + ": the table " + WeatherTable(source).str() + " has no column " + value.column->name;
-        return false;
+        lookUpError = "the table " + WeatherTable(source).str() + " has no column " + value.column->name;
+        return Quelmor::DBS_ERROR;
       }
     }
     rs.CloseRecordset();
-  }
-  weather.CId = city.ID;
-  for (const WeatherCsvValue& value : row.values) SetFromTableValue(weather, *value.column, value.tableValue);
+    for (const WeatherCsvValue& value : row.values) SetFromTableValue(record, *value.column, value.tableValue);
+    return exists ? Quelmor::DBS_EXIST : Quelmor::DBS_NOT_EXIST;
+  };
 
-  const int written = exists ? weather.UpdateData(weather.ID, &db, source) : weather.InsertData(&db, source);
-  if (!written) {
-    error = LineText(row) + ": could not store the weather row of " + QuotedForMessage(row.city) + ": " + Reason(db, weather.ErrorText);
-    return false;
+  const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(country, province, city, weather, how);
+  switch (stored.failedStep) {
+    case Quelmor::CityWeatherStep::None: break;
+    case Quelmor::CityWeatherStep::Country:
+      error = LineText(row) + ": could not store the country " + QuotedForMessage(row.country) + ": " + Reason(db, country.ErrorText);
+      return false;
+    case Quelmor::CityWeatherStep::Province:
+      error = LineText(row) + ": could not store the province " + QuotedForMessage(row.province) + ": " + Reason(db, province.ErrorText);
+      return false;
+    case Quelmor::CityWeatherStep::City:
+      error = LineText(row) + ": could not store the city " + QuotedForMessage(row.city) + ": " + Reason(db, city.ErrorText);
+      return false;
+    case Quelmor::CityWeatherStep::WeatherLookUp:
+      error = LineText(row) + ": " + lookUpError;
+      return false;
+    case Quelmor::CityWeatherStep::WeatherWrite:
+      error = LineText(row) + ": could not store the weather row of " + QuotedForMessage(row.city) + ": " + Reason(db, weather.ErrorText);
+      return false;
   }
-  ++(exists ? counts.rowsUpdated : counts.rowsAdded);
+  if (stored.cityAdded) ++counts.citiesAdded;
+  ++(stored.weatherRowExisted ? counts.rowsUpdated : counts.rowsAdded);
   return true;
 }
 
@@ -138,20 +134,20 @@ Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) 
 bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow>& rows, int source,
                        ImportCounts& counts, std::string& error) {
   counts = {};
-  if (!db.BeginTrans()) {
+  // The whole file, or nothing of it.
+  Ostrel::CADOTransaction transaction(db);
+  if (!transaction.IsActive()) {
     error = "cannot start a transaction: " + db.LastErrorText().str();
     return false;
   }
   for (const WeatherCsvRow& row : rows) {
     if (!StoreRow(db, row, source, counts, error)) {
-      db.RollbackTrans();
       counts = {};
       return false;
     }
   }
-  if (!db.CommitTrans()) {
+  if (!transaction.Commit()) {
     error = "cannot commit the import: " + db.LastErrorText().str();
-    db.RollbackTrans();
     counts = {};
     return false;
   }
@@ -193,10 +189,12 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, 
     }
     std::vector<std::string> fields = {country.str(), province.str(), city.str(),
                                        CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()};
-    for (const WeatherColumn& column : WeatherColumns()) {
-      if (column.kind == WeatherColumn::Kind::DistrictText) continue;
-      if (column.kind == WeatherColumn::Kind::Integer) fields.push_back(std::to_string(weather.*column.integer));
-      else fields.push_back(FormatTableNumber(TableValue(weather, column)));
+    for (const WeatherColumn* column : WeatherColumns()) {
+      switch (CsvKindOf(*column)) {
+        case CsvValueKind::ClimateZoneText: break;  // written first, as its text
+        case CsvValueKind::Integer: fields.push_back(std::to_string(weather.*column->integer)); break;
+        case CsvValueKind::Real: fields.push_back(FormatTableNumber(TableValue(weather, *column))); break;
+      }
     }
     text += CsvLine(fields);
     ++rowsWritten;
@@ -283,10 +281,7 @@ bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::str
   record.CountryName = country.Name;
   record.ProvinceName = province.Name;
   record.CityName = city.Name;
-  for (const WeatherColumn& column : WeatherColumns()) {
-    if (column.kind == WeatherColumn::Kind::Real) record.*column.real = weather.*column.real;
-    else record.*column.integer = weather.*column.integer;
-  }
+  Quelmor::CopyWeatherColumns(weather, record);
   record.JD = weather.JD * kRadiansPerDegree;
   record.WD = weather.WD * kRadiansPerDegree;
   record.DataSource = source;

@@ -10,9 +10,9 @@ nlohmann::ordered_json RecordJson(const CVODiduvorData& record) {
   json["CountryName"] = record.CountryName.str();
   json["ProvinceName"] = record.ProvinceName.str();
   json["CityName"] = record.CityName.str();
-  for (const WeatherColumn& column : WeatherColumns()) {
-    if (column.kind == WeatherColumn::Kind::Real) json[column.name] = record.*column.real;
-    else json[column.name] = record.*column.integer;
+  for (const WeatherColumn* column : WeatherColumns()) {
+    if (column->IsInteger()) json[column->name] = record.*column->integer;
+    else json[column->name] = record.*column->real;
   }
   json["DataSource"] = record.DataSource;
   return json;

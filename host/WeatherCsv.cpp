@@ -1,7 +1,6 @@
 #include "host/WeatherCsv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "host/Csv.h"
@@ -13,14 +12,6 @@ namespace {
 
 enum class NameField { Country, Province, City };
 constexpr const char* kNameColumns[] = {"Country", "Province", "City"};
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
-}
 
 // What one header column holds.
 struct HeaderColumn {
@@ -69,7 +60,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
     HeaderColumn column;
     column.name = header.fields[k];
     for (int f = 0; f < 3; ++f)
-      if (SameNameIgnoringCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
+      if (AfxEqualNoCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
     if (!column.nameField) column.weather = FindWeatherColumn(column.name);
     if (!column.nameField && !column.weather) {
       error = {header.line, k + 1, "",
@@ -124,14 +115,14 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       if (field.empty()) continue;  // no value in the source
       WeatherCsvValue value;
       value.column = column.weather;
-      switch (column.weather->kind) {
-        case WeatherColumn::Kind::Real:
+      switch (CsvKindOf(*column.weather)) {
+        case CsvValueKind::Real:
           if (!ParseStrictDouble(field, value.tableValue)) {
             error = {record.line, k + 1, column.name, QuotedForMessage(field) + " is not a number"};
             return false;
           }
           break;
-        case WeatherColumn::Kind::Integer: {
+        case CsvValueKind::Integer: {
           int number = 0;
           if (!ParseStrictInt(field, number)) {
             error = {record.line, k + 1, column.name, QuotedForMessage(field) + " is not a whole number"};
@@ -140,7 +131,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
           value.tableValue = number;
           break;
         }
-        case WeatherColumn::Kind::DistrictText: {
+        case CsvValueKind::ClimateZoneText: {
           const int code = CVODiduvorData::StrToDistrictCode(field.c_str());
           if (code == 0) {
             error = {record.line, k + 1, column.name,
@@ -160,8 +151,8 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
 
 std::vector<std::string> WeatherCsvHeader() {
   std::vector<std::string> header = {"Country", "Province", "City", "DistrictCode"};
-  for (const WeatherColumn& column : WeatherColumns())
-    if (column.kind != WeatherColumn::Kind::DistrictText) header.emplace_back(column.name);
+  for (const WeatherColumn* column : WeatherColumns())
+    if (CsvKindOf(*column) != CsvValueKind::ClimateZoneText) header.emplace_back(column->name);
   return header;
 }
 

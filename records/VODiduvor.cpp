@@ -1,16 +1,7 @@
 #include "records/VODiduvor.h"
 
 #include "vurorozod/QVDBGlobalSetting.h"
-
-namespace {
-
-// Pa to hPa and fraction to percent when stored; the inverse when read.
-constexpr double kHectopascalsPerPascal = 0.01;
-constexpr double kPascalsPerHectopascal = 100.0;
-constexpr double kPercentPerFraction = 100.0;
-constexpr double kFractionPerPercent = 0.01;
-
-}  // namespace
+#include "zovo/WeatherColumns.h"
 
 CVODiduvor::CVODiduvor() { CVODiduvor::Init(); }
 
@@ -42,82 +33,25 @@ int CVODiduvor::MakeObjectFromRS(Ostrel::CADORecordset& rs) { return GetDataFrom
 int CVODiduvor::GetDataFromRecordSet(Ostrel::CADORecordset& rs) {
   if (!tagDBSTRUCT::GetDataFromRecordSet(rs)) return 0;
   rs.ReadField("CId", CId);
-  rs.ReadField("DistrictCode", DistrictCode);
-  rs.ReadField("WD", WD);
-  rs.ReadField("JD", JD);
-  rs.ReadField("DjDqy", DjDqy);
-  DjDqy *= kPascalsPerHectopascal;
-  rs.ReadField("XjDqy", XjDqy);
-  XjDqy *= kPascalsPerHectopascal;
-  rs.ReadField("DjCnSwGqWd", DjCnSwGqWd);
-  rs.ReadField("DjKtSwGqWd", DjKtSwGqWd);
-  rs.ReadField("XjKtSwGqWd", XjKtSwGqWd);
-  rs.ReadField("XjKtRPjWd", XjKtRPjWd);
-  rs.ReadField("XjJsRJC", XjJsRJC);
-  rs.ReadField("XjKtSwSqWd", XjKtSwSqWd);
-  rs.ReadField("ZlYPjXdSd", ZlYPjXdSd);
-  ZlYPjXdSd *= kFractionPerPercent;
-  rs.ReadField("ZRYPjXdSd", ZRYPjXdSd);
-  ZRYPjXdSd *= kFractionPerPercent;
-  rs.ReadField("DjSwZdFxPjFs", DjSwZdFxPjFs);
-  rs.ReadField("XjSwPjFs", XjSwPjFs);
-  rs.ReadField("XjKtDqTmDDj", XjKtDqTmDDj);
-  rs.ReadField("XjTfSwGqWd", XjTfSwGqWd);
-  rs.ReadField("XjTfSwXdSd", XjTfSwXdSd);
-  XjTfSwXdSd *= kFractionPerPercent;
-  rs.ReadField("DjTfSwGqWd", DjTfSwGqWd);
-  rs.ReadField("DjKtSwXdSd", DjKtSwXdSd);
-  DjKtSwXdSd *= kFractionPerPercent;
-  rs.ReadField("DjSwPjFs", DjSwPjFs);
-  rs.ReadField("DjLfStCxXz_N", DjLfStCxXz_N);
-  rs.ReadField("DjLfStCxXz_NE", DjLfStCxXz_NE);
-  rs.ReadField("DjLfStCxXz_E", DjLfStCxXz_E);
-  rs.ReadField("DjLfStCxXz_SE", DjLfStCxXz_SE);
-  rs.ReadField("DjLfStCxXz_S", DjLfStCxXz_S);
-  rs.ReadField("DjLfStCxXz_SW", DjLfStCxXz_SW);
-  rs.ReadField("DjLfStCxXz_W", DjLfStCxXz_W);
-  rs.ReadField("DjLfStCxXz_NW", DjLfStCxXz_NW);
-  rs.ReadField("DBMNPJWD", DBMNPJWD);
-  rs.ReadField("DBMZRYPJWD", DBMZRYPJWD);
-  rs.ReadField("DBMZLYPJWD", DBMZLYPJWD);
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (column.IsInteger()) {
+      rs.ReadField(column.name, this->*column.integer);
+    } else {
+      double& value = this->*column.real;
+      rs.ReadField(column.name, value);
+      value *= column.Units().tableToRecord;
+    }
+  }
   return 1;
 }
 
 int CVODiduvor::SetDataToRecordSet(Ostrel::CADORecordset& rs) {
   if (!tagDBSTRUCT::SetDataToRecordSet(rs)) return 0;
   rs.WriteField("CId", CId);
-  rs.WriteField("DistrictCode", DistrictCode);
-  rs.WriteField("WD", WD);
-  rs.WriteField("JD", JD);
-  rs.WriteField("DjDqy", DjDqy * kHectopascalsPerPascal);
-  rs.WriteField("XjDqy", XjDqy * kHectopascalsPerPascal);
-  rs.WriteField("DjCnSwGqWd", DjCnSwGqWd);
-  rs.WriteField("DjKtSwGqWd", DjKtSwGqWd);
-  rs.WriteField("XjKtSwGqWd", XjKtSwGqWd);
-  rs.WriteField("XjKtRPjWd", XjKtRPjWd);
-  rs.WriteField("XjJsRJC", XjJsRJC);
-  rs.WriteField("XjKtSwSqWd", XjKtSwSqWd);
-  rs.WriteField("ZlYPjXdSd", ZlYPjXdSd * kPercentPerFraction);
-  rs.WriteField("ZRYPjXdSd", ZRYPjXdSd * kPercentPerFraction);
-  rs.WriteField("DjSwZdFxPjFs", DjSwZdFxPjFs);
-  rs.WriteField("XjSwPjFs", XjSwPjFs);
-  rs.WriteField("XjKtDqTmDDj", XjKtDqTmDDj);
-  rs.WriteField("XjTfSwGqWd", XjTfSwGqWd);
-  rs.WriteField("XjTfSwXdSd", XjTfSwXdSd * kPercentPerFraction);
-  rs.WriteField("DjTfSwGqWd", DjTfSwGqWd);
-  rs.WriteField("DjKtSwXdSd", DjKtSwXdSd * kPercentPerFraction);
-  rs.WriteField("DjSwPjFs", DjSwPjFs);
-  rs.WriteField("DjLfStCxXz_N", DjLfStCxXz_N);
-  rs.WriteField("DjLfStCxXz_NE", DjLfStCxXz_NE);
-  rs.WriteField("DjLfStCxXz_E", DjLfStCxXz_E);
-  rs.WriteField("DjLfStCxXz_SE", DjLfStCxXz_SE);
-  rs.WriteField("DjLfStCxXz_S", DjLfStCxXz_S);
-  rs.WriteField("DjLfStCxXz_SW", DjLfStCxXz_SW);
-  rs.WriteField("DjLfStCxXz_W", DjLfStCxXz_W);
-  rs.WriteField("DjLfStCxXz_NW", DjLfStCxXz_NW);
-  rs.WriteField("DBMNPJWD", DBMNPJWD);
-  rs.WriteField("DBMZRYPJWD", DBMZRYPJWD);
-  rs.WriteField("DBMZLYPJWD", DBMZLYPJWD);
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (column.IsInteger()) rs.WriteField(column.name, this->*column.integer);
+    else rs.WriteField(column.name, this->*column.real * column.Units().recordToTable);
+  }
   return 1;
 }
 

@@ -2,29 +2,14 @@
 
 #include <cmath>
 
+#include "records/CityWeatherStore.h"
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
 constexpr const char* kDatabaseError = "操作数据库时出错！";
-
-// The eight infiltration corrections in the order they are checked, with their rows and messages.
-struct CorrectionCheck {
-  double CVODiduvorData::*field;
-  const char* caption;
-  const char* message;
-};
-constexpr CorrectionCheck kCorrectionChecks[] = {
-    {&CVODiduvorData::DjLfStCxXz_N, "北", "(冬季冷风渗透朝向修正)北范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_NE, "东北", "(冬季冷风渗透朝向修正)东北范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_E, "东", "(冬季冷风渗透朝向修正)东范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_SE, "东南", "(冬季冷风渗透朝向修正)东南北范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_S, "南", "(冬季冷风渗透朝向修正)南范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_SW, "西南", "(冬季冷风渗透朝向修正)西南范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_W, "西", "(冬季冷风渗透朝向修正)西范围为0~1！"},
-    {&CVODiduvorData::DjLfStCxXz_NW, "西北", "(冬季冷风渗透朝向修正)西北范围为0~1！"},
-};
 
 // The value of a real row; fallback when the row is missing.
 double RowReal(CPropertyGridItem* row, double fallback) {
@@ -146,12 +131,12 @@ int CQvUiWeatherChildDlg::CheckData() {
 
   ApplySigns();
 
-  for (const CorrectionCheck& check : kCorrectionChecks) {
-    const double value = m_weather.*check.field;
-    if (!(value >= 0.0 && value <= 1.0)) {  // a NaN fails too
-      RefuseRow(check.message, m_grid.FindItemByCaption(check.caption));
-      return 0;
-    }
+  // The columns the editor checks (the eight infiltration corrections, north first, clockwise),
+  // each against its range; a NaN fails too.
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.editorRange || column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
+    RefuseRow(column.editorMessage, m_grid.FindItemByCaption(column.grid.caption));
+    return 0;
   }
   return 1;
 }
@@ -159,63 +144,33 @@ int CQvUiWeatherChildDlg::CheckData() {
 void CQvUiWeatherChildDlg::OnOK() {
   if (!CheckData()) return;
 
-  using namespace Quelmor;
-  if (m_nMode == kModeAdd || m_nMode == kModeModify) {
-    const bool adding = m_nMode == kModeAdd;
-    if (!adding) {
+  using Quelmor::CityWeatherStoreOptions;
+  CityWeatherStoreOptions how;
+  how.source = m_nDataSource;
+  how.takenCityName = CityWeatherStoreOptions::TakenCityName::Refuse;
+  switch (m_nMode) {
+    case kModeAdd: how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist; break;
+    case kModeModify:
+      how.locations = CityWeatherStoreOptions::Locations::UpdateIfNoOther;
       // A refused OK may have left these records on another row of the typed name; renaming them
       // now would rename that row. The typed names are tested again for the location being edited.
       m_country.ID = m_nEditedCountryId;
       m_province.ID = m_nEditedProvinceId;
-    }
-    DBStatusCode result = adding ? m_country.AddIfNotExist(nullptr, 1) : m_country.UpdateIfNoOther(nullptr, 1);
-    if (result == DBS_ERROR) {
-      AfxMessageBox(kDatabaseError, MB_ICONERROR);
-      return;
-    }
-    if (result == (adding ? DBS_ADDED : DBS_UPDATED)) m_bChanged = 1;
-    // DBS_EXIST: the record now holds the row of that name; the province is attached to it.
-
-    m_province.CId = m_country.ID;
-    result = adding ? m_province.AddIfNotExist(nullptr, 1) : m_province.UpdateIfNoOther(nullptr, 1);
-    if (result == DBS_ERROR) {
-      AfxMessageBox(kDatabaseError, MB_ICONERROR);
-      return;
-    }
-    if (result == (adding ? DBS_ADDED : DBS_UPDATED)) m_bChanged = 1;
-
-    m_city.PId = m_province.ID;
-    // A refused rename keeps m_city standing for the city being edited (copyFound 0), so that a
-    // further OK tests the same city again and never writes to the other city's rows.
-    result = adding ? m_city.AddIfNotExist(nullptr, 1) : m_city.UpdateIfNoOther(nullptr, 0);
-    if (result == DBS_EXIST) {
-      CString message;
-      message.Format("该名称的城市已经存在！\r\n[%s] - [%s]", m_province.Name, m_city.Name);
-      RefuseRow(message, m_grid.FindItemById(ID_ITEM_CITY));
-      return;
-    }
-    if (result == DBS_ERROR) {
-      AfxMessageBox(kDatabaseError, MB_ICONERROR);
-      return;
-    }
-    // The city row is written: should the weather row fail and the user cancel, the caller must
-    // still learn that something was stored.
-    m_bChanged = 1;
+      break;
+    default: how.locations = CityWeatherStoreOptions::Locations::None; break;
   }
 
-  // The row id the record was read with belongs to the city it was read for; a record shown for
-  // another city (a new city starts with the current city's parameters) must not write there.
-  if (m_weather.CId != m_city.ID) m_weather.ID = 0;
-  m_weather.CId = m_city.ID;
-  const DBStatusCode found = m_weather.IsExist(nullptr);
-  if (found == DBS_ERROR) {
-    AfxMessageBox(kDatabaseError, MB_ICONERROR);
+  const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(m_country, m_province, m_city, m_weather, how);
+  // Should a later step fail and the user cancel, the caller must still learn what was stored.
+  if (stored.locationRowWritten || stored.cityStored) m_bChanged = 1;
+  if (stored.failedStep == Quelmor::CityWeatherStep::City && stored.status == Quelmor::DBS_EXIST) {
+    CString message;
+    message.Format("该名称的城市已经存在！\r\n[%s] - [%s]", m_province.Name, m_city.Name);
+    RefuseRow(message, m_grid.FindItemById(ID_ITEM_CITY));
     return;
   }
-  const int written = found == DBS_EXIST ? m_weather.UpdateData(m_weather.ID, nullptr, m_nDataSource)
-                                         : m_weather.InsertData(nullptr, m_nDataSource);
-  if (!written) {
-    // Closing as if saved would lose the user's input without a word.
+  if (!stored.Succeeded()) {
+    // A failed weather write too: closing as if saved would lose the user's input without a word.
     AfxMessageBox(kDatabaseError, MB_ICONERROR);
     return;
   }

@@ -2,7 +2,7 @@
 // Each works on the current selection and the current data source, and ends with ShowUIData
 // whenever the tables changed.
 
-#include "records/DBStatusCode.h"
+#include "records/CityWeatherStore.h"
 #include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 
@@ -69,47 +69,27 @@ void CQvUiWeatherManagerDlg::OnBtnDelete() {
 }
 
 void CQvUiWeatherManagerDlg::OnBtnCopy() {
-  using namespace Quelmor;
-  constexpr const char* kStoreFailed = "操作数据库失败！";
+  using Quelmor::CityWeatherStep;
+  using Quelmor::CityWeatherStoreOptions;
 
   CQVCity copy;
-  if (m_country.AddIfNotExist(nullptr, 1) == DBS_ERROR) {
-    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
-    return;
-  }
-  m_province.CId = m_country.ID;
-  if (m_province.AddIfNotExist(nullptr, 1) == DBS_ERROR) {
-    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
-    return;
-  }
-
-  copy.PId = m_province.ID;
   copy.Name = kCopyPrefix + m_city.Name;
-  DBStatusCode stored = copy.AddIfNotExist(nullptr, 1);
-  // A city of that name exists in the province: one more prefix, and again.
-  while (stored == DBS_EXIST) {
-    copy.Name = kCopyPrefix + copy.Name;
-    stored = copy.AddIfNotExist(nullptr, 1);
-  }
-  if (stored == DBS_ERROR) {
-    AfxMessageBox(kStoreFailed, MB_ICONSTOP);
-    return;
-  }
-
-  // The row id the record was read with is the source city's row: never write there.
-  m_weather.ID = 0;
-  m_weather.CId = copy.ID;
   MakeTrueJwd();  // the grid's coordinate rows left only the magnitudes in the record
-  const DBStatusCode found = m_weather.IsExist(nullptr);
-  if (found == DBS_ERROR) {
-    AfxMessageBox("操作数据库时出错！", MB_ICONSTOP);
-    return;
-  }
-  const int written = found == DBS_EXIST ? m_weather.UpdateData(m_weather.ID, nullptr, m_nDataSource)
-                                         : m_weather.InsertData(nullptr, m_nDataSource);
-  if (!written) {
-    AfxMessageBox("操作数据库时出错！", MB_ICONSTOP);
-    return;
+
+  CityWeatherStoreOptions how;
+  how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist;
+  // A city of that name exists in the province: one more prefix, and again.
+  how.takenCityName = CityWeatherStoreOptions::TakenCityName::AddPrefix;
+  how.cityNamePrefix = kCopyPrefix;
+  how.source = m_nDataSource;
+  const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(m_country, m_province, copy, m_weather, how);
+  switch (stored.failedStep) {
+    case CityWeatherStep::None: break;
+    case CityWeatherStep::Country:
+    case CityWeatherStep::Province:
+    case CityWeatherStep::City: AfxMessageBox("操作数据库失败！", MB_ICONSTOP); return;
+    case CityWeatherStep::WeatherLookUp:
+    case CityWeatherStep::WeatherWrite: AfxMessageBox("操作数据库时出错！", MB_ICONSTOP); return;
   }
 
   // The copy becomes the selection, so that the user sees it next to its source.

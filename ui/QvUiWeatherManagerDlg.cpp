@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "ui/WeatherGridLayout.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -155,40 +156,11 @@ void CQvUiWeatherManagerDlg::GetData(CVODiduvorData* pData) {
   host.CityName = m_city.Name;
 
   MakeTrueJwd();
+  Quelmor::CopyWeatherColumns(m_weather, host);
+  // The host receives signed radians.
   host.WD = m_weather.WD * weather_grid::kRadiansPerDegree;
   host.JD = m_weather.JD * weather_grid::kRadiansPerDegree;
-
-  host.DjDqy = m_weather.DjDqy;
-  host.XjDqy = m_weather.XjDqy;
-  host.DjCnSwGqWd = m_weather.DjCnSwGqWd;
-  host.DjKtSwGqWd = m_weather.DjKtSwGqWd;
-  host.XjKtSwGqWd = m_weather.XjKtSwGqWd;
-  host.XjKtRPjWd = m_weather.XjKtRPjWd;
-  host.XjJsRJC = m_weather.XjJsRJC;
-  host.XjKtSwSqWd = m_weather.XjKtSwSqWd;
-  host.ZlYPjXdSd = m_weather.ZlYPjXdSd;
-  host.ZRYPjXdSd = m_weather.ZRYPjXdSd;
-  host.DjSwZdFxPjFs = m_weather.DjSwZdFxPjFs;
-  host.XjSwPjFs = m_weather.XjSwPjFs;
-  host.XjKtDqTmDDj = m_weather.XjKtDqTmDDj;
-  host.XjTfSwGqWd = m_weather.XjTfSwGqWd;
-  host.XjTfSwXdSd = m_weather.XjTfSwXdSd;
-  host.DjTfSwGqWd = m_weather.DjTfSwGqWd;
-  host.DjKtSwXdSd = m_weather.DjKtSwXdSd;
-  host.DjSwPjFs = m_weather.DjSwPjFs;
-  host.DistrictCode = m_weather.DistrictCode;
   host.DataSource = m_weather.DataSource;
-  host.DBMNPJWD = m_weather.DBMNPJWD;
-  host.DBMZLYPJWD = m_weather.DBMZLYPJWD;
-  host.DBMZRYPJWD = m_weather.DBMZRYPJWD;
-  host.DjLfStCxXz_N = m_weather.DjLfStCxXz_N;
-  host.DjLfStCxXz_NE = m_weather.DjLfStCxXz_NE;
-  host.DjLfStCxXz_E = m_weather.DjLfStCxXz_E;
-  host.DjLfStCxXz_SE = m_weather.DjLfStCxXz_SE;
-  host.DjLfStCxXz_S = m_weather.DjLfStCxXz_S;
-  host.DjLfStCxXz_SW = m_weather.DjLfStCxXz_SW;
-  host.DjLfStCxXz_W = m_weather.DjLfStCxXz_W;
-  host.DjLfStCxXz_NW = m_weather.DjLfStCxXz_NW;
   host.FlushDjLfStCxXz();
 }
 

@@ -1,10 +1,16 @@
 #include "ui/WeatherGridLayout.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "res/resource.h"
 #include "vurorozod/PropertyTheme.h"
+#include "zovo/WeatherColumns.h"
 
 namespace weather_grid {
 
@@ -14,7 +20,7 @@ constexpr const char* kDistrictChoices[] = {"严寒地区A区", "严寒地区B�
 constexpr const char* kEastWestChoices[] = {kEast, kWest};
 constexpr const char* kNorthSouthChoices[] = {kSouth, kNorth};  // south first
 
-using D = CVODiduvorData;
+using G = Quelmor::WeatherGridCategory;
 constexpr PropertyItemStyle kEdit = ItemEditable;
 constexpr PropertyItemStyle kView = ItemViewOnly;
 constexpr PropertyItemStyle kList = ItemDropDownList;
@@ -23,63 +29,67 @@ constexpr RowLayout Text(const char* caption, RowShows shows, UINT id, PropertyI
                          PropertyItemStyle manager, std::span<const char* const> choices = {}) {
   return RowLayout{caption, RowKind::Text, shows, nullptr, nullptr, id, editor, manager, choices};
 }
-constexpr RowLayout Coordinate(const char* caption, RowShows shows) {
-  return RowLayout{caption, RowKind::Real, shows, nullptr, nullptr, 0, kEdit, kView, {}};
-}
-constexpr RowLayout Real(const char* caption, double D::*field) {
-  return RowLayout{caption, RowKind::Real, RowShows::Field, field, nullptr, 0, kEdit, kView, {}};
-}
-constexpr RowLayout Integer(const char* caption, int D::*field) {
-  return RowLayout{caption, RowKind::Integer, RowShows::Field, nullptr, field, 0, kEdit, kView, {}};
-}
 
-const RowLayout kLocationRows[] = {
-    Text("国家", RowShows::CountryName, ID_ITEM_COUNTRY, kEdit, kView),
-    Text("省份", RowShows::ProvinceName, ID_ITEM_PROVINCE, kEdit, kView),
-    Text("城市", RowShows::CityName, ID_ITEM_CITY, kEdit, kList),
-    Text(kRowDistrict, RowShows::District, 0, kList, kView, kDistrictChoices),
+// The rows that show no weather column, at their places in their categories.
+struct PlacedRow {
+  Quelmor::WeatherGridCategory category;
+  int row;
+  RowLayout layout;
 };
-const RowLayout kCoordinateRows[] = {
-    Text(kRowEastWest, RowShows::EastWest, 0, kList, kView, kEastWestChoices),
-    Coordinate(kRowLongitude, RowShows::Longitude),
-    Text(kRowNorthSouth, RowShows::NorthSouth, 0, kList, kView, kNorthSouthChoices),
-    Coordinate(kRowLatitude, RowShows::Latitude),
-};
-const RowLayout kSummerRows[] = {
-    Real("夏季大气压(Pa)", &D::XjDqy),
-    Real("空调室外干球温度(℃)", &D::XjKtSwGqWd),
-    Real("通风室外干球温度(℃)", &D::XjTfSwGqWd),
-    Real("空调室外湿球温度(℃)", &D::XjKtSwSqWd),
-    Real("空调室外日平均温度(℃)", &D::XjKtRPjWd),
-    Real("通风室外相对湿度(0.*)", &D::XjTfSwXdSd),
-    Real("室外平均风速(m/s)", &D::XjSwPjFs),
-    Integer("大气透明度等级", &D::XjKtDqTmDDj),
-};
-const RowLayout kWinterRows[] = {
-    Real("冬季大气压(Pa)", &D::DjDqy),
-    Real("冬季室外供暖计算干球温度(℃)", &D::DjCnSwGqWd),
-    Real("冬季通风计算温度(℃)", &D::DjTfSwGqWd),
-    Real("冬季室外空调计算干球温度(℃)", &D::DjKtSwGqWd),
-    Real("空调相对湿度(0.*)", &D::ZlYPjXdSd),
-    Real("室外平均风速(m/s)", &D::DjSwPjFs),
-    Real("最多风向平均风速(m/s)", &D::DjSwZdFxPjFs),
-};
-const RowLayout kGroundRows[] = {
-    Real("地表面年平均温度(℃)", &D::DBMNPJWD),
-    Real("地表面最冷月平均温度(℃)", &D::DBMZLYPJWD),
-    Real("地表面最热月平均温度(℃)", &D::DBMZRYPJWD),
-};
-const RowLayout kInfiltrationRows[] = {
-    Real("北", &D::DjLfStCxXz_N),  Real("东北", &D::DjLfStCxXz_NE), Real("东", &D::DjLfStCxXz_E),
-    Real("东南", &D::DjLfStCxXz_SE), Real("南", &D::DjLfStCxXz_S),  Real("西南", &D::DjLfStCxXz_SW),
-    Real("西", &D::DjLfStCxXz_W),  Real("西北", &D::DjLfStCxXz_NW),
+const PlacedRow kTextRows[] = {
+    {G::Location, 0, Text("国家", RowShows::CountryName, ID_ITEM_COUNTRY, kEdit, kView)},
+    {G::Location, 1, Text("省份", RowShows::ProvinceName, ID_ITEM_PROVINCE, kEdit, kView)},
+    {G::Location, 2, Text("城市", RowShows::CityName, ID_ITEM_CITY, kEdit, kList)},
+    {G::Coordinates, 0, Text(kRowEastWest, RowShows::EastWest, 0, kList, kView, kEastWestChoices)},
+    {G::Coordinates, 2, Text(kRowNorthSouth, RowShows::NorthSouth, 0, kList, kView, kNorthSouthChoices)},
 };
 
-const CategoryLayout kCategories[] = {
-    {kCategoryLocation, kLocationRows},   {kCategoryCoordinates, kCoordinateRows},
-    {kCategorySummer, kSummerRows},       {kCategoryWinter, kWinterRows},
-    {kCategoryGround, kGroundRows},       {kCategoryInfiltration, kInfiltrationRows},
+// The categories in display order, with their captions.
+constexpr std::pair<Quelmor::WeatherGridCategory, const char*> kCategoryCaptions[] = {
+    {G::Location, kCategoryLocation}, {G::Coordinates, kCategoryCoordinates}, {G::Summer, kCategorySummer},
+    {G::Winter, kCategoryWinter},     {G::Ground, kCategoryGround},           {G::Infiltration, kCategoryInfiltration},
 };
+constexpr std::size_t kCategoryCount = std::size(kCategoryCaptions);
+
+// The row of a weather column: its number, edited in the editor; the climate zone as its text,
+// chosen from a list.
+RowLayout ColumnRow(const Quelmor::WeatherColumn& column) {
+  if (column.unit == Quelmor::WeatherUnit::ZoneCode)
+    return Text(column.grid.caption, RowShows::District, 0, kList, kView, kDistrictChoices);
+  if (column.IsInteger())
+    return RowLayout{column.grid.caption, RowKind::Integer, RowShows::Field, nullptr, column.integer, 0, kEdit, kView, {}};
+  return RowLayout{column.grid.caption, RowKind::Real, RowShows::Field, column.real, nullptr, 0, kEdit, kView, {}};
+}
+
+// The grid's categories and rows, placed from the text rows above and the weather columns.
+struct GridTable {
+  std::array<std::vector<RowLayout>, kCategoryCount> rows;
+  std::array<CategoryLayout, kCategoryCount> categories;
+};
+
+const GridTable& Table() {
+  static const GridTable table = [] {
+    std::array<std::vector<std::pair<int, RowLayout>>, kCategoryCount> placed;
+    auto indexOf = [](Quelmor::WeatherGridCategory category) {
+      std::size_t k = 0;
+      while (k < kCategoryCount && kCategoryCaptions[k].first != category) ++k;
+      return k;
+    };
+    for (const PlacedRow& row : kTextRows) placed[indexOf(row.category)].emplace_back(row.row, row.layout);
+    for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns())
+      if (column.InGrid()) placed[indexOf(column.grid.category)].emplace_back(column.grid.row, ColumnRow(column));
+
+    GridTable built;
+    for (std::size_t k = 0; k < kCategoryCount; ++k) {
+      std::stable_sort(placed[k].begin(), placed[k].end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [row, layout] : placed[k]) built.rows[k].push_back(layout);
+      built.categories[k] = {kCategoryCaptions[k].second, built.rows[k]};
+    }
+    return built;
+  }();
+  return table;
+}
 
 CString* TextOf(const GridTargets& targets, RowShows shows) {
   switch (shows) {
@@ -94,12 +104,7 @@ CString* TextOf(const GridTargets& targets, RowShows shows) {
 }
 
 double* RealOf(const GridTargets& targets, const RowLayout& row) {
-  switch (row.shows) {
-    case RowShows::Longitude: return &targets.weather->JD;
-    case RowShows::Latitude: return &targets.weather->WD;
-    case RowShows::Field: return row.real ? &(targets.weather->*row.real) : nullptr;
-    default: return nullptr;
-  }
+  return row.real ? &(targets.weather->*row.real) : nullptr;
 }
 
 int* IntegerOf(const GridTargets& targets, const RowLayout& row) {
@@ -138,7 +143,7 @@ void Link(CPropertyGrid& grid, CPropertyGridItem* item, const RowLayout& row, Gr
 
 }  // namespace
 
-std::span<const CategoryLayout> Categories() { return kCategories; }
+std::span<const CategoryLayout> Categories() { return Table().categories; }
 
 BOOL CreateGridOverHolder(CPropertyGrid& grid, CWnd& dialog) {
   CWnd* holder = dialog.GetDlgItem(IDC_GRID_HOLDER);
@@ -152,7 +157,7 @@ BOOL CreateGridOverHolder(CPropertyGrid& grid, CWnd& dialog) {
 }
 
 void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets) {
-  for (const CategoryLayout& category : kCategories) {
+  for (const CategoryLayout& category : Categories()) {
     CPropertyGridItem* categoryItem = grid.AppendCategory(category.caption);
     for (const RowLayout& row : category.rows) {
       CPropertyGridItem* item = grid.AppendChild(categoryItem, MakeRow(row, targets));
@@ -194,7 +199,7 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets) {
     if (CPropertyGridItem* row = grid.FindItemByCaption(kRowLatitude, rows)) grid.SetItemReal(row, latitude);
   }
 
-  for (const CategoryLayout& category : kCategories) {
+  for (const CategoryLayout& category : Categories()) {
     if (category.caption == kCategoryLocation || category.caption == kCategoryCoordinates) continue;
     CPropertyGridItem* categoryItem = grid.FindItemByCaption(category.caption);
     if (!categoryItem) continue;
@@ -208,16 +213,8 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets) {
 }
 
 void ZeroParameters(CVODiduvorData& weather) {
-  for (const CategoryLayout& category : kCategories)
-    for (const RowLayout& row : category.rows)
-      if (row.real) weather.*row.real = 0.0;
-  weather.JD = 0.0;
-  weather.WD = 0.0;
-  weather.XjJsRJC = 0.0;
-  weather.ZRYPjXdSd = 0.0;
-  weather.DjKtSwXdSd = 0.0;
-  weather.XjKtDqTmDDj = 0;
-  weather.DistrictCode = CVODiduvorData::kDistrictSevereColdA;  // code 1
+  // The record's defaults are these values: 0, and climate zone 1.
+  Quelmor::ResetWeatherColumns(weather);
 }
 
 }  // namespace weather_grid

@@ -3,8 +3,10 @@
 // rows (caption, kind, what each row shows, style in each dialog, fixed choices), and the steps
 // that both dialogs take on it. Internal to the module.
 //
-// Each dialog builds its grid in DrawUI and fills it in ResetGridCity from this one table; the
-// two differ only where the table's columns for the editor and the manager differ.
+// The rows of the weather record's fields come from the columns' grid places
+// (zovo/WeatherColumns.h), the text rows of the names and hemispheres from here. Each dialog
+// builds its grid in DrawUI and fills it in ResetGridCity from this one layout; the two differ
+// only where the styles for the editor and the manager differ.
 
 #include <span>
 
@@ -48,9 +50,7 @@ enum class RowShows {
   District,      // m_strDistrict
   EastWest,      // m_strEastWest
   NorthSouth,    // m_strNorthSouth
-  Longitude,     // the magnitude of JD, degrees
-  Latitude,      // the magnitude of WD, degrees
-  Field,         // the record field named by real or integer
+  Field,         // the record field named by real or integer (JD and WD: their magnitudes)
 };
 
 enum class GridOwner { Editor, Manager };
@@ -76,7 +76,7 @@ struct CategoryLayout {
   std::span<const RowLayout> rows;
 };
 
-// The six categories in display order.
+// The six categories in display order, each with its rows in order.
 std::span<const CategoryLayout> Categories();
 
 // The dialog's variables that the rows show. Every pointer is set; the editor links all of them,

@@ -1,5 +1,6 @@
 #include "afx/afxstr.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -89,4 +90,12 @@ void CString::FormatRaw(const char* format, ...) {
     m_text.assign(buffer.data(), static_cast<std::size_t>(needed));
   }
   va_end(args);
+}
+
+bool AfxEqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  }
+  return true;
 }

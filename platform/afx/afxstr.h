@@ -101,3 +101,7 @@ CString FormatString(const char* format, const Args&... args) {
   s.Format(format, args...);
   return s;
 }
+
+// Whether two texts are equal when ASCII letters are compared without regard to case; every
+// other byte must match exactly. Names of columns, tables and key words compare so.
+bool AfxEqualNoCase(std::string_view a, std::string_view b);

@@ -1,14 +1,15 @@
 #include "vurorozod/QVDBGlobalSetting.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "ostrel/ADOTransaction.h"
 #include "ostrel/ConnectionUri.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -23,40 +24,6 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
                                              "handbook weather"};
 
 enum class ColumnType { Integer, Real, Text };
-struct Column {
-  const char* name;
-  ColumnType type;
-};
-
-// Weather columns after ID, in the order the weather record reads them.
-const Column kWeatherColumns[] = {
-    {"CId", ColumnType::Integer},        {"DistrictCode", ColumnType::Integer},
-    {"WD", ColumnType::Real},            {"JD", ColumnType::Real},
-    {"DjDqy", ColumnType::Real},         {"XjDqy", ColumnType::Real},
-    {"DjCnSwGqWd", ColumnType::Real},    {"DjKtSwGqWd", ColumnType::Real},
-    {"XjKtSwGqWd", ColumnType::Real},    {"XjKtRPjWd", ColumnType::Real},
-    {"XjJsRJC", ColumnType::Real},       {"XjKtSwSqWd", ColumnType::Real},
-    {"ZlYPjXdSd", ColumnType::Real},     {"ZRYPjXdSd", ColumnType::Real},
-    {"DjSwZdFxPjFs", ColumnType::Real},  {"XjSwPjFs", ColumnType::Real},
-    {"XjKtDqTmDDj", ColumnType::Integer}, {"XjTfSwGqWd", ColumnType::Real},
-    {"XjTfSwXdSd", ColumnType::Real},    {"DjTfSwGqWd", ColumnType::Real},
-    {"DjKtSwXdSd", ColumnType::Real},    {"DjSwPjFs", ColumnType::Real},
-    {"DjLfStCxXz_N", ColumnType::Real},  {"DjLfStCxXz_NE", ColumnType::Real},
-    {"DjLfStCxXz_E", ColumnType::Real},  {"DjLfStCxXz_SE", ColumnType::Real},
-    {"DjLfStCxXz_S", ColumnType::Real},  {"DjLfStCxXz_SW", ColumnType::Real},
-    {"DjLfStCxXz_W", ColumnType::Real},  {"DjLfStCxXz_NW", ColumnType::Real},
-    {"DBMNPJWD", ColumnType::Real},      {"DBMZRYPJWD", ColumnType::Real},
-    {"DBMZLYPJWD", ColumnType::Real},
-};
-
-bool SameIdentifier(const CString& a, const CString& b) {
-  if (a.GetLength() != b.GetLength()) return false;
-  for (int i = 0; i < a.GetLength(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a.GetAt(i))) != std::tolower(static_cast<unsigned char>(b.GetAt(i))))
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -109,7 +76,7 @@ int CQVDBGlobalSetting::SetTableName(Table table, const CString& name) {
     return 0;
   }
   for (int i = 0; i < kTableCount; ++i) {
-    if (i != index && SameIdentifier(m_tableNames[i], name)) {
+    if (i != index && AfxEqualNoCase(m_tableNames[i].view(), name.view())) {
       m_strLastError.Format("\"%s\" is already the name of the %s table", name, kRoleNames[i]);
       return 0;
     }
@@ -246,15 +213,18 @@ bool CQVDBGlobalSetting::CreateTable(Table table) {
       break;
     case Table::Weather:
     case Table::WeatherNew:
-      create.Format("create table %s (ID %s", name, idType);
-      for (const Column& column : kWeatherColumns) create.AppendFormat(", %s %s", column.name, typeText(column.type));
+      // The weather record reads the columns in this order.
+      create.Format("create table %s (ID %s, CId %s", name, idType, typeText(ColumnType::Integer));
+      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns())
+        create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
       create += ")";
       indexedColumn = "CId";
       break;
   }
 
-  const bool ownTransaction = !m_database.IsInTransaction();
-  if (ownTransaction && !m_database.BeginTrans()) {
+  // Table and index together, or neither.
+  Ostrel::CADOTransaction transaction(m_database);
+  if (!transaction.IsActive()) {
     m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
     return false;
   }
@@ -266,14 +236,8 @@ bool CQVDBGlobalSetting::CreateTable(Table table) {
     ok = m_database.RunStatement(FormatString("create index %s_%s_idx on %s (%s)", name.Left(kept), indexedColumn,
                                               name, indexedColumn)) != 0;
   }
-  if (!ok) {
+  if (!ok || !transaction.Commit()) {
     m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
-    if (ownTransaction) m_database.RollbackTrans();
-    return false;
-  }
-  if (ownTransaction && !m_database.CommitTrans()) {
-    m_strLastError.Format("cannot create the table %s: %s", name, m_database.LastErrorText());
-    m_database.RollbackTrans();
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zovo/WeatherColumns.h"
+
 CQVObject::~CQVObject() = default;
 CQVDBObject::~CQVDBObject() = default;
 
@@ -22,15 +24,7 @@ void CVODiduvorData::Init() {
   CountryName.Empty();
   ProvinceName.Empty();
   CityName.Empty();
-  JD = WD = 0.0;
-  XjDqy = XjKtSwGqWd = XjKtSwSqWd = XjKtRPjWd = XjJsRJC = XjSwPjFs = 0.0;
-  XjKtDqTmDDj = 0;
-  ZRYPjXdSd = XjTfSwGqWd = XjTfSwXdSd = 0.0;
-  DjDqy = DjCnSwGqWd = DjKtSwGqWd = DjSwZdFxPjFs = ZlYPjXdSd = DjTfSwGqWd = DjKtSwXdSd = DjSwPjFs = 0.0;
-  DjLfStCxXz_N = DjLfStCxXz_NE = DjLfStCxXz_E = DjLfStCxXz_SE = 0.0;
-  DjLfStCxXz_S = DjLfStCxXz_SW = DjLfStCxXz_W = DjLfStCxXz_NW = 0.0;
-  DistrictCode = kDistrictSevereColdA;
-  DBMNPJWD = DBMZRYPJWD = DBMZLYPJWD = 0.0;
+  Quelmor::ResetWeatherColumns(*this);
   DataSource = 0;
   for (double& correction : DjLfStCxXz) correction = 0.0;
 }

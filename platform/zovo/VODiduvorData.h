@@ -2,7 +2,8 @@
 // CVODiduvorData: one city's outdoor design weather parameters, in the record's units:
 // pressures in Pa, relative humidities as fractions (0 to 1), temperatures in degrees Celsius,
 // wind speeds in m/s, longitude and latitude in signed degrees (east and north positive; the host
-// receives radians), infiltration corrections as factors (0 to 1).
+// receives radians), infiltration corrections as factors (0 to 1). zovo/WeatherColumns.h describes
+// each parameter column.
 
 #include "afx/afxstr.h"
 #include "zovo/QVObject.h"

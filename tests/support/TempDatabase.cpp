@@ -208,6 +208,24 @@ bool TempDatabase::Exec(const std::string& sql, const std::vector<std::string>& 
   return ok;
 }
 
+bool TempDatabase::RefuseWrites(const std::string& table, const std::string& event, const std::string& condition) {
+  const std::string trigger = "refuse_" + std::to_string(++m_refusals);
+  if (m_backend == Backend::SQLite) {
+    // SQLite triggers take one event each.
+    bool ok = true;
+    for (const char* one : {"insert", "update", "delete"}) {
+      if (event.find(one) == std::string::npos) continue;
+      ok = Exec("create trigger " + trigger + "_" + one + " before " + one + " on " + table + " when " + condition +
+                " begin select raise(abort, 'refused by the test'); end") && ok;
+    }
+    return ok;
+  }
+  return Exec("create or replace function " + trigger + "() returns trigger language plpgsql as "
+              "$$ begin raise exception 'refused by the test'; end $$") &&
+         Exec("create trigger " + trigger + " before " + event + " on " + table + " for each row when (" + condition +
+              ") execute function " + trigger + "()");
+}
+
 std::optional<std::string> TempDatabase::Text(const std::string& sql, const std::vector<std::string>& textParams) {
   vdv_test::Rows rows = Rows(sql, textParams);
   if (rows.empty() || rows[0].empty()) return std::nullopt;

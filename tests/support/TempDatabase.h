@@ -60,6 +60,10 @@ class TempDatabase {
   long long Integer(const std::string& sql, const std::vector<std::string>& textParams = {});
   double Real(const std::string& sql, const std::vector<std::string>& textParams = {});
   long long Count(const std::string& table, const std::string& where = "");
+  // From now on the database refuses, with "refused by the test", every event ("insert",
+  // "update", "insert or update", "delete") on table whose row meets condition (SQL on new. or
+  // old. columns).
+  bool RefuseWrites(const std::string& table, const std::string& event, const std::string& condition);
 
   // Test rows; each returns the new row's id.
   long long AddCountry(const std::string& name);
@@ -80,6 +84,7 @@ class TempDatabase {
   std::string m_schema;      // PostgreSQL
   std::string m_rawConnect;  // PostgreSQL: libpq URI of the raw connection
   bool m_ready = false;
+  int m_refusals = 0;  // triggers made by RefuseWrites
 };
 
 }  // namespace vdv_test
