@@ -20,6 +20,7 @@ namespace {
 class InstalledHostWindows : public InstalledPrefix {
  protected:
   void SetUp() override {
+    VDV_SKIP_HOSTS_IN_SANITIZED_BUILD();
     const char* display = std::getenv("VDV_TEST_DISPLAY");
     if (display == nullptr || *display == '\0')
       GTEST_SKIP() << "VDV_TEST_DISPLAY is not set, so there is no display for this run (scripts/test starts Xvfb)";

@@ -12,6 +12,16 @@ namespace installtest {
 
 inline const char* const kManagerTitle = "气象参数管理器";
 
+// The example hosts are built as a host programmer would, without the build's sanitizers, and
+// cannot load sanitized libraries (asan preset).
+#ifdef VDV_SANITIZED_BUILD
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#define VDV_SKIP_HOSTS_IN_SANITIZED_BUILD() \
+  if (::installtest::kSanitizedBuild) GTEST_SKIP() << "a sanitized build: example hosts cannot load its libraries"
+
 class InstalledPrefix : public ::testing::Test {
  protected:
   void SetUp() override;

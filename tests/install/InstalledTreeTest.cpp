@@ -142,6 +142,7 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
 // No display and no headless request: each host's entry point writes one line and returns as
 // Cancel does, so the host says "cancelled".
 TEST_F(InstalledTree, WithoutADisplayTheHostsGetCancelAndOneLine) {
+  VDV_SKIP_HOSTS_IN_SANITIZED_BUILD();
   const fs::path cmakeHost = BuildWithFindPackage();
   const fs::path dlopenHost = BuildDlopenHost();
   ASSERT_FALSE(cmakeHost.empty());
@@ -162,6 +163,7 @@ TEST_F(InstalledTree, WithoutADisplayTheHostsGetCancelAndOneLine) {
 // The same two hosts under a headless request: a scenario script picks another city and confirms;
 // what it finds wrong goes to standard error with its line.
 TEST_F(InstalledTree, UnderAHeadlessRequestAScriptDrivesTheSameHosts) {
+  VDV_SKIP_HOSTS_IN_SANITIZED_BUILD();
   const fs::path cmakeHost = BuildWithFindPackage();
   const fs::path dlopenHost = BuildDlopenHost();
   ASSERT_FALSE(cmakeHost.empty());
