@@ -2,9 +2,10 @@
 # root, the window backend that the module loads on demand, the command, the catalogue data and the
 # documentation; a CMake package (find_package(VODiduvor)) and a pkg-config file (vodiduvor).
 #
-# Components, one Debian package each (cmake/VdvPackage.cmake): runtime (the libraries), dev (the
-# headers, the link names, the CMake package and the pkg-config file), command (vodiduvor, its data
-# and its documentation).
+# Components, one Debian package each (cmake/VdvPackage.cmake): runtime (the libraries and the
+# catalogues the module fills a new database with), dev (the headers, the link names, the CMake
+# package and the pkg-config file), command (vodiduvor, its manual page, completion and
+# documentation).
 include(CMakePackageConfigHelpers)
 
 set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
@@ -25,30 +26,28 @@ if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 endif()
 
-# Headers. The platform folders whole, without their internals: afx's implementation header, the
-# database engines, and the weather column table the module derives its rows from (C++20 only,
-# and not a host's business); of the module, the entry points, the records, the administrator, the
-# two dialogs and the dialogs' control ids. Every installed header compiles as C++17 and C++20.
+# Headers. The platform folders without their internals (afx's implementation header and its
+# resource-script reader's parts, the database engines); of the module, the records and the
+# administrator whole, the two dialogs, the dialogs' control ids and the entry points. Every
+# installed header compiles as C++17 and C++20 (tests/install).
 foreach(folder afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/${folder}
     DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
     FILES_MATCHING PATTERN "*.h"
     PATTERN "afximpl.h" EXCLUDE
-    PATTERN "WeatherColumns.h" EXCLUDE
+    PATTERN "afxrcpreprocessor.h" EXCLUDE
+    PATTERN "afxrclexer.h" EXCLUDE
+    PATTERN "afxrcparser.h" EXCLUDE
     PATTERN "detail" EXCLUDE)
+endforeach()
+foreach(folder records admin)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+    DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
+    FILES_MATCHING PATTERN "*.h")
 endforeach()
 set(VDV_MODULE_HEADERS
   entry/ShowWeatherDlg.h
   entry/ModuleVersion.h
-  records/Export.h
-  records/DBStatusCode.h
-  records/NameKeyedWrites.h
-  records/CityWeatherStore.h
-  records/QVCountry.h
-  records/QVProvince.h
-  records/QVCity.h
-  records/VODiduvor.h
-  admin/VODiduvorDataAdmin.h
   ui/QvUiWeatherChildDlg.h
   ui/QvUiWeatherManagerDlg.h
   res/resource.h)
@@ -82,12 +81,11 @@ endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vodiduvor.pc.in ${PROJECT_BINARY_DIR}/vodiduvor.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vodiduvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
-# The command, its catalogue data and the documentation.
+# The command and the documentation. The catalogues the module ships are installed by
+# data/CMakeLists.txt (component runtime), the manual page and completion by host/CMakeLists.txt.
 if(TARGET vodiduvor)
   install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 endif()
-file(GLOB VDV_DATA_FILES ${PROJECT_SOURCE_DIR}/data/*.csv)
-install(FILES ${VDV_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vodiduvor COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host.md ${PROJECT_SOURCE_DIR}/docs/scenarios.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)

@@ -1,7 +1,7 @@
 # Debian packages (cpack -G DEB, in the build folder): one per install component.
-#   libvodiduvor0      the module, the platform libraries and the window backend
+#   libvodiduvor0      the module, the platform libraries, the window backend, the catalogues
 #   libvodiduvor-dev   headers, link names, the CMake package and vodiduvor.pc
-#   vodiduvor          the command with its catalogue data and documentation
+#   vodiduvor          the command with its manual page, completion and documentation
 # The dependencies on Debian's packages (SQLite, libpq, wxWidgets, GTK, the C++ runtime) are read
 # from the libraries and programs themselves by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)

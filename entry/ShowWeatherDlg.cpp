@@ -1,10 +1,12 @@
 #include "entry/ShowWeatherDlg.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
 #include "entry/ModuleInit.h"
+#include "entry/ScenarioPlayer.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -20,7 +22,13 @@ INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const
                    CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
   if (!VODiduvorModuleReady()) return -1;
   CString reason;
-  CWindowBackend* backend = AfxChooseWindowBackend(&reason);
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
+  // Asked for headless with a script: the script's lines for this call act in the dialogs.
+  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
+      !Quelmor::BeginScriptedCall(script, reason))
+    backend = nullptr;
   if (backend == nullptr) {
     std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
     return IDCANCEL;

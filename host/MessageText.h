@@ -1,11 +1,11 @@
 #pragma once
-// Values from files in messages (driver/MessageText.h, shared with the scripted user).
+// The records' quoting of values in messages (records/MessageText.h), under the host's names.
 
-#include "driver/MessageText.h"
+#include "records/MessageText.h"
 
 namespace host {
 
-using ::kQuotedCharacters;
-using ::QuotedForMessage;
+using Quelmor::kQuotedCharacters;
+using Quelmor::QuotedForMessage;
 
 }  // namespace host

@@ -6,8 +6,8 @@
 
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
-#include "driver/ScenarioActions.h"
 #include "driver/UiDriver.h"
+#include "entry/ScenarioActions.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/ExitStatus.h"
 #include "host/RecordJson.h"
@@ -141,9 +141,9 @@ void ScenarioRunner::RunLineInDialog(std::size_t index, CDialog& top) {
 
 void ScenarioRunner::RunAction(const ScenarioStep& step, CUiDriver& driver) {
   if (step.kind == StepKind::Answer) return QueueAnswer(step);
-  const scenario::ActionOutcome outcome = scenario::RunAction(step, driver);
-  if (outcome.kind == scenario::ActionOutcome::Kind::Failed) Fail(step, outcome.message);
-  if (outcome.kind == scenario::ActionOutcome::Kind::Refused) Refused(step, outcome.message);
+  const Quelmor::scenario::ActionOutcome outcome = Quelmor::scenario::RunAction(step, driver);
+  if (outcome.kind == Quelmor::scenario::ActionOutcome::Kind::Failed) Fail(step, outcome.message);
+  if (outcome.kind == Quelmor::scenario::ActionOutcome::Kind::Refused) Refused(step, outcome.message);
 }
 
 void ScenarioRunner::QueueAnswer(const ScenarioStep& step) {

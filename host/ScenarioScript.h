@@ -1,16 +1,16 @@
 #pragma once
-// Scenario scripts (driver/ScenarioScript.h: the language is shared with the scripted user that
-// plays a script in a host's dialogs). docs/scenarios.md describes it.
+// Scenario scripts (entry/ScenarioScript.h: the module plays the same language in a host's
+// dialogs). docs/scenarios.md describes it.
 
-#include "driver/ScenarioScript.h"
+#include "entry/ScenarioScript.h"
 
 namespace host {
 
-using scenario::EntryPointKind;
-using scenario::ParseScenario;
-using scenario::ScenarioStep;
-using scenario::ScenarioSyntaxError;
-using scenario::SplitScenarioLine;
-using scenario::StepKind;
+using Quelmor::scenario::EntryPointKind;
+using Quelmor::scenario::ParseScenario;
+using Quelmor::scenario::ScenarioStep;
+using Quelmor::scenario::ScenarioSyntaxError;
+using Quelmor::scenario::SplitScenarioLine;
+using Quelmor::scenario::StepKind;
 
 }  // namespace host

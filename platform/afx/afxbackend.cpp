@@ -13,9 +13,6 @@
 #ifndef VDV_WX_BACKEND_FILE
 #define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0"
 #endif
-#ifndef VDV_SCRIPTED_USER_FILE
-#define VDV_SCRIPTED_USER_FILE "libvodiduvor-uidriver.so.0"
-#endif
 
 namespace {
 CWindowBackend*& CurrentBackend() {
@@ -76,32 +73,6 @@ void* OpenProjectLibrary(const char* file, const char* what, CString& failure) {
   return nullptr;
 }
 
-// The scripted user's library: its player of VODIDUVOR_UI_SCRIPT prepares each entry-point call.
-using BeginScriptedCallFunction = int (*)(const char* path, CString* error);
-
-bool BeginScriptedCall(const char* path, CString* reason) {
-  static CString failure;
-  static BeginScriptedCallFunction begin = [] {
-    void* library = OpenProjectLibrary(VDV_SCRIPTED_USER_FILE, "the scripted user", failure);
-    auto function = library != nullptr
-                        ? reinterpret_cast<BeginScriptedCallFunction>(dlsym(library, "UiDriverBeginScriptedCall"))
-                        : nullptr;
-    if (library != nullptr && function == nullptr)
-      failure = FormatString("the scripted user %s lacks its entry", VDV_SCRIPTED_USER_FILE);
-    return function;
-  }();
-  if (begin == nullptr) {
-    if (reason) *reason = failure;
-    return false;
-  }
-  CString error;
-  if (begin(path, &error) != 0) {
-    if (reason) *reason = error;
-    return false;
-  }
-  return true;
-}
-
 void UnloadWxBackendAtExit() { AfxUnloadWxWindowBackend(); }
 
 }  // namespace
@@ -146,29 +117,34 @@ void AfxUnloadWxWindowBackend() {
   if (loaded.stop != nullptr) loaded.stop();  // makes the headless default current if wx was
 }
 
-CWindowBackend* AfxChooseWindowBackend(CString* reason) {
-  if (CWindowBackend* current = CurrentBackend()) return current;
+CWindowBackend* AfxChooseWindowBackend(CString* reason, WindowBackendChoice* choice) {
+  WindowBackendChoice chosen = WindowBackendChoice::None;
+  CWindowBackend* backend = nullptr;
   const char* request = std::getenv("VODIDUVOR_UI");
   const std::string asked = request != nullptr ? request : "";
-  if (asked == "headless") {
-    const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
-    if (script != nullptr && *script != '\0' && !BeginScriptedCall(script, reason)) return nullptr;
-    return &AfxGetHeadlessBackend();
-  }
-  if (!asked.empty() && asked != "wx") {
+  if (CWindowBackend* current = CurrentBackend()) {
+    chosen = WindowBackendChoice::ProgramsOwn;
+    backend = current;
+  } else if (asked == "headless") {
+    chosen = WindowBackendChoice::HeadlessRequested;
+    backend = &AfxGetHeadlessBackend();
+  } else if (!asked.empty() && asked != "wx") {
     if (reason) {
       *reason = FormatString("VODIDUVOR_UI=%s is not a window backend; use headless or wx, or leave it unset",
                              asked.c_str());
     }
-    return nullptr;
+  } else {
+    CString failure;
+    backend = AfxLoadWxWindowBackend(&failure);
+    if (backend != nullptr) {
+      chosen = WindowBackendChoice::Windows;
+    } else if (reason) {
+      *reason = failure;
+      if (failure.view().rfind("no display", 0) == 0 && asked.empty()) *reason += "; VODIDUVOR_UI=headless runs without one";
+    }
   }
-  CString failure;
-  CWindowBackend* wx = AfxLoadWxWindowBackend(&failure);
-  if (wx == nullptr && reason) {
-    *reason = failure;
-    if (failure.view().rfind("no display", 0) == 0 && asked.empty()) *reason += "; VODIDUVOR_UI=headless runs without one";
-  }
-  return wx;
+  if (choice) *choice = chosen;
+  return backend;
 }
 
 CSize CWindowBackend::DialogBaseUnits(const DialogFont& font) const {

@@ -76,19 +76,25 @@ CWindowBackend& AfxGetWindowBackend();
 // set before, null when none was.
 CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend);
 
+// Why AfxChooseWindowBackend chose what it chose.
+enum class WindowBackendChoice {
+  None,               // nothing could be chosen
+  ProgramsOwn,        // the backend the program made current
+  HeadlessRequested,  // VODIDUVOR_UI=headless
+  Windows,            // the wx backend
+};
+
 // The backend an entry point of a module opens its dialog on, in this order:
 //   1. the backend the program made current with AfxSetWindowBackend (a test, a host that drives
 //      the dialogs itself);
-//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless; with
-//      VODIDUVOR_UI_SCRIPT=FILE the scripted user (driver/ScenarioPlayer.h, loaded on demand)
-//      queues that script's lines for this call, so each call of this function is one
-//      entry-point call;
+//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless (the module
+//      then plays VODIDUVOR_UI_SCRIPT, if set, in its dialogs);
 //   3. the wx backend (real windows) when a display is there ($DISPLAY set, or VODIDUVOR_UI=wx):
 //      its library is loaded on first use (AfxLoadWxWindowBackend).
 // Null, with a one-line reason in *reason, when none can be used: no display and no request, a
-// VODIDUVOR_UI of another value, a wx backend that cannot start, or a script that cannot be read.
+// VODIDUVOR_UI of another value, or a wx backend that cannot start. *choice says which rule chose.
 // The result is not made current.
-CWindowBackend* AfxChooseWindowBackend(CString* reason = nullptr);
+CWindowBackend* AfxChooseWindowBackend(CString* reason = nullptr, WindowBackendChoice* choice = nullptr);
 
 // The wx backend from libvodiduvor-afxwx.so.0 (found beside this library, else by the loader's
 // search path), loaded with dlopen and started on $DISPLAY on the first call; later calls return

@@ -2,19 +2,49 @@
 // The weather parameter columns: one line each in WeatherColumns.cpp says a column's name (the
 // table column and the CVODiduvorData member of the same name), its member and type, its unit in
 // the record and in the table, its default, its row in the parameter grid (or none), the range
-// the city editor accepts where it checks one, a plausible physical range and its meaning.
+// the city editor accepts where it checks one, the range every station's value lies in, whether
+// the tables may hold no value for it, and its meaning. WeatherRelations() lists the pairs of
+// columns whose values are ordered at nearly every station.
 //
 // Everything that lists the columns is derived from that table: the weather record's row mapping,
 // the tables' schema, CVODiduvorData::Init, the parameter grid, the copy into a host's record and
 // the host's CSV and JSON. CId, the key of a weather row, is not a parameter and not listed.
 
+#include <bitset>
+#include <cstddef>
 #include <optional>
-#include <span>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
 #include <string_view>
 
 #include "zovo/VODiduvorData.h"
 
 namespace Quelmor {
+
+// A read-only view of a fixed array of the table: what std::span<const T> gives, in a form the
+// headers a host includes can use as C++17 too.
+template <class T>
+class WeatherList {
+ public:
+  constexpr WeatherList() = default;
+  constexpr WeatherList(const T* items, std::size_t count) : m_items(items), m_count(count) {}
+  template <class Items, class = std::enable_if_t<std::is_convertible_v<
+                             decltype(std::data(std::declval<const Items&>())), const T*>>>
+  constexpr WeatherList(const Items& items)  // NOLINT: implicit, as a span converts
+      : m_items(std::data(items)), m_count(std::size(items)) {}
+
+  constexpr const T* begin() const { return m_items; }
+  constexpr const T* end() const { return m_items + m_count; }
+  constexpr const T* data() const { return m_items; }
+  constexpr std::size_t size() const { return m_count; }
+  constexpr bool empty() const { return m_count == 0; }
+  constexpr const T& operator[](std::size_t index) const { return m_items[index]; }
+
+ private:
+  const T* m_items = nullptr;
+  std::size_t m_count = 0;
+};
 
 // A value's unit in the record. Two units are stored in other units: Pa as hPa, fractions as
 // percent; the others are stored as they are.
@@ -63,29 +93,44 @@ struct WeatherColumn {
   // What the city editor accepts, in the record's unit, and what it says otherwise.
   std::optional<WeatherRange> editorRange;
   const char* editorMessage = nullptr;
-  // The range a real value lies in, in the table's unit; not checked yet.
+  // The range every station's value lies in, in the table's unit: a value outside it is a typing
+  // error, and the import refuses it.
   std::optional<WeatherRange> plausibleRange;
+  // The tables may hold no value (NULL) here: a source that gives none leaves the column so, and
+  // it reads as defaultValue. The tables this version creates accept NULL in such columns.
+  bool nullable = true;
   const char* meaning = "";  // one line, for the docs
 
   bool IsInteger() const { return integer != nullptr; }
   bool InGrid() const { return grid.category != WeatherGridCategory::None; }
   WeatherUnitInfo Units() const { return UnitInfo(unit); }
 
-  constexpr WeatherColumn CheckedByEditor(WeatherRange range, const char* message) const {
-    WeatherColumn checked = *this;
-    checked.editorRange = range;
-    checked.editorMessage = message;
-    return checked;
-  }
+  // Defined where the table is (WeatherColumns.cpp): its constant evaluation needs C++20.
+  constexpr WeatherColumn CheckedByEditor(WeatherRange range, const char* message) const;
 };
+
+inline constexpr std::size_t kWeatherColumnCount = 32;
+// A set of columns, by their position in WeatherColumns().
+using WeatherColumnSet = std::bitset<kWeatherColumnCount>;
 
 // The columns in the order of the row mapping, which is the order of the tables' columns after
 // ID and CId.
-std::span<const WeatherColumn> WeatherColumns();
+WeatherList<WeatherColumn> WeatherColumns();
+// A column's position in WeatherColumns().
+std::size_t WeatherColumnIndex(const WeatherColumn& column);
 // The same columns in the order of their members in CVODiduvorData.
-std::span<const WeatherColumn* const> WeatherColumnsInFieldOrder();
+WeatherList<const WeatherColumn*> WeatherColumnsInFieldOrder();
 // The column of that name, ignoring case as the record store does; null when there is none.
 const WeatherColumn* FindWeatherColumn(std::string_view name);
+
+// Two columns whose values are ordered at nearly every station: lower ≤ higher. A row where they
+// are not is possible but most likely a typing error (a lost minus sign, two columns swapped).
+struct WeatherRelation {
+  const WeatherColumn* lower = nullptr;
+  const WeatherColumn* higher = nullptr;
+  const char* warning = "";  // what is unusual, for a person: "… is above …"
+};
+WeatherList<WeatherRelation> WeatherRelations();
 
 // A column's value in the record's unit, and in the table's.
 double RecordValue(const CVODiduvorData& record, const WeatherColumn& column);

@@ -12,8 +12,8 @@
 #include "afx/afxheadless.h"
 #include "afx/afxmodule.h"
 #include "afx/afxresource.h"
-#include "driver/ScenarioPlayer.h"
 #include "driver/UiDriver.h"
+#include "entry/ScenarioPlayer.h"
 #include "entry/ShowWeatherDlg.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
@@ -88,7 +88,7 @@ TEST_F(HostBackend, WithoutABackendEachEntryPointWritesOneLineAndReturnsAsCancel
 // arguments; lines before the first call and leading answers belong to the first.
 TEST_F(HostBackend, AScriptsCallBlocksActInTheHostsCallsInTurn) {
   std::ostringstream reports;
-  CScenarioPlayer player(reports);
+  Quelmor::CScenarioPlayer player(reports);
   std::string error;
   ASSERT_TRUE(player.LoadText("two-calls.txt",
                               "expect title 气象参数管理器\n"
@@ -123,7 +123,7 @@ TEST_F(HostBackend, AScriptsCallBlocksActInTheHostsCallsInTurn) {
 
 TEST_F(HostBackend, AScriptsFailuresAndRefusalsAreReportedWithTheirLines) {
   std::ostringstream reports;
-  CScenarioPlayer player(reports);
+  Quelmor::CScenarioPlayer player(reports);
   std::string error;
   ASSERT_TRUE(player.LoadText("checks.txt",
                               "expect grid 城市 上海\n"
@@ -143,9 +143,23 @@ TEST_F(HostBackend, AScriptsFailuresAndRefusalsAreReportedWithTheirLines) {
             "VODiduvor: script checks.txt, line 4: click: the dialog \"气象参数管理器\" has no control 4242\n");
 }
 
+// A headless request with a script that cannot be read: the entry point says so and cancels.
+TEST_F(HostBackend, AScriptThatCannotBeReadIsWhyTheManagerDoesNotOpen) {
+  setenv("VODIDUVOR_UI", "headless", 1);
+  setenv("VODIDUVOR_UI_SCRIPT", "/nonexistent/vodiduvor.txt", 1);
+  CVODiduvorData data;
+  testing::internal::CaptureStderr();
+  const int result = Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("VODIDUVOR_UI_SCRIPT");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(err, "VODiduvor: the weather manager cannot open: the script /nonexistent/vodiduvor.txt cannot be opened\n");
+  EXPECT_EQ(data.CId, 0);
+}
+
 TEST(ScenarioPlayerLoad, AScriptThatIsNotOneIsRefusedWithItsLine) {
   std::ostringstream reports;
-  CScenarioPlayer player(reports);
+  Quelmor::CScenarioPlayer player(reports);
   std::string error;
   EXPECT_FALSE(player.LoadText("bad.txt", "select /中国\nclick five\n", error));
   EXPECT_EQ(error, "script bad.txt, line 2: the control id \"five\" is not a whole number");

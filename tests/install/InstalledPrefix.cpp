@@ -22,6 +22,12 @@ hosttest::CommandResult InstalledPrefix::Vodiduvor(const std::vector<std::string
 
 namespace {
 
+// A number of the record `vodiduvor show` printed; null (a value the catalogue does not give)
+// reaches the host as the record's default, 0.
+double Number(const nlohmann::json& record, const char* key) {
+  return record[key].is_null() ? 0.0 : record[key].get<double>();
+}
+
 // The record `vodiduvor show` printed; discarded when it printed none.
 nlohmann::json ShownRecord(const hosttest::CommandResult& shown) {
   EXPECT_EQ(shown.exitStatus, 0) << shown.err;
@@ -36,8 +42,8 @@ std::string InstalledPrefix::HostLine(long cityId) const {
   char line[512];
   std::snprintf(line, sizeof line, "%ld %s/%s/%s %.1f %.1f %.4f %d\n", record["CId"].get<long>(),
                 record["CountryName"].get<std::string>().c_str(), record["ProvinceName"].get<std::string>().c_str(),
-                record["CityName"].get<std::string>().c_str(), record["XjDqy"].get<double>(),
-                record["DjDqy"].get<double>(), record["ZRYPjXdSd"].get<double>(), record["DataSource"].get<int>());
+                record["CityName"].get<std::string>().c_str(), Number(record, "XjDqy"), Number(record, "DjDqy"),
+                Number(record, "DjKtSwXdSd"), record["DataSource"].get<int>());
   return line;
 }
 
@@ -51,8 +57,8 @@ std::string InstalledPrefix::DlopenHostLine(long cityId) const {
   if (record.is_discarded()) return "(no record)";
   char line[512];
   std::snprintf(line, sizeof line, "%ld %s %.1f %.1f %d\n", record["CId"].get<long>(),
-                record["CityName"].get<std::string>().c_str(), record["XjDqy"].get<double>(),
-                record["DjDqy"].get<double>(), record["DataSource"].get<int>());
+                record["CityName"].get<std::string>().c_str(), Number(record, "XjDqy"), Number(record, "DjDqy"),
+                record["DataSource"].get<int>());
   return line;
 }
 

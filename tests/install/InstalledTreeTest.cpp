@@ -135,7 +135,8 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
   EXPECT_NE(pc.out.find("-lVODiduvor"), std::string::npos) << pc.out;
   for (const char* file : {"lib/cmake/VODiduvor/VODiduvorConfig.cmake", "lib/cmake/VODiduvor/VODiduvorConfigVersion.cmake",
                            "share/doc/vodiduvor/dev/embedding.md", "share/doc/vodiduvor/host.md",
-                           "share/vodiduvor/sample-cities.csv"})
+                           "share/vodiduvor/sample-cities.csv", "share/vodiduvor/design-code-stations.csv",
+                           "share/man/man1/vodiduvor.1"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
 }
 

@@ -58,6 +58,9 @@ TEST_F(DebianPackages, DependOnDebiansPackagesSplitTheFilesAndRunWhereUnpacked) 
   const std::string libraries = Contents(File("libvodiduvor0"));
   EXPECT_NE(libraries.find("./usr/lib/libVODiduvor.so.0.2.0"), std::string::npos) << libraries;
   EXPECT_NE(libraries.find("./usr/lib/libvodiduvor-afxwx.so.0.2.0"), std::string::npos);
+  // The catalogues the module fills a new database with, where it looks for them.
+  for (const char* file : {"./usr/share/vodiduvor/design-code-stations.csv", "./usr/share/vodiduvor/sample-cities.csv"})
+    EXPECT_NE(libraries.find(file), std::string::npos) << file;
   EXPECT_EQ(libraries.find(".h\n"), std::string::npos) << "headers in the runtime package";
   EXPECT_EQ(libraries.find("libVODiduvor.so ->"), std::string::npos) << "the link name belongs to -dev";
 
@@ -67,7 +70,8 @@ TEST_F(DebianPackages, DependOnDebiansPackagesSplitTheFilesAndRunWhereUnpacked) 
     EXPECT_NE(development.find(file), std::string::npos) << file;
 
   const std::string command = Contents(File("vodiduvor"));
-  for (const char* file : {"./usr/bin/vodiduvor", "./usr/share/vodiduvor/sample-cities.csv"})
+  for (const char* file : {"./usr/bin/vodiduvor", "./usr/share/man/man1/vodiduvor.1",
+                           "./usr/share/bash-completion/completions/vodiduvor"})
     EXPECT_NE(command.find(file), std::string::npos) << file;
 
   // Unpacked into a scratch root, the command runs with the libraries and the data unpacked there.
@@ -112,7 +116,7 @@ TEST(AddSubdirectory, TheSourceTreeBuildsInsideAnotherProject) {
   EXPECT_FALSE(fs::exists(build / "vodiduvor/tests")) << "the module's tests are the module's own business";
   const hosttest::CommandResult built = RunShell(
       ShellQuoted(VDV_MAKE_PROGRAM) + " -C " + ShellQuoted(build.string()) +
-      " CMakeFiles/host.dir/host.cpp.o vodiduvor/CMakeFiles/VODiduvor.dir/entry/ShowWeatherDlg.cpp.o");
+      " CMakeFiles/host.dir/host.cpp.o vodiduvor/entry/CMakeFiles/vdv_entry.dir/ShowWeatherDlg.cpp.o");
   EXPECT_EQ(built.exitStatus, 0) << built.out << built.err;
 }
 

@@ -63,13 +63,16 @@ TEST(BackendChoice, TheEnvironmentAsksForHeadlessOrGetsAReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("VODIDUVOR_UI=") + c.ui.value_or("(unset)") + " DISPLAY=" + c.display.value_or("(unset)"));
-    ScopedEnvironment environment({{"VODIDUVOR_UI", c.ui}, {"DISPLAY", c.display}, {"VODIDUVOR_UI_SCRIPT", std::nullopt}});
+    ScopedEnvironment environment({{"VODIDUVOR_UI", c.ui}, {"DISPLAY", c.display}});
     CString reason = "untouched";
-    CWindowBackend* backend = AfxChooseWindowBackend(&reason);
+    WindowBackendChoice choice = WindowBackendChoice::Windows;
+    CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
     if (c.headless) {
       EXPECT_EQ(backend, &AfxGetHeadlessBackend());
+      EXPECT_EQ(choice, WindowBackendChoice::HeadlessRequested);
     } else {
       EXPECT_EQ(backend, nullptr);
+      EXPECT_EQ(choice, WindowBackendChoice::None);
       EXPECT_EQ(reason.view().rfind(c.reason, 0), 0u) << reason.GetString();
     }
   }
@@ -81,21 +84,13 @@ TEST(BackendChoice, ABackendTheProgramMadeCurrentWins) {
   CHeadlessBackend own;
   {
     CWindowBackendScope scope(own);
-    EXPECT_EQ(AfxChooseWindowBackend(), &own);
+    WindowBackendChoice choice = WindowBackendChoice::None;
+    EXPECT_EQ(AfxChooseWindowBackend(nullptr, &choice), &own);
+    EXPECT_EQ(choice, WindowBackendChoice::ProgramsOwn);
     EXPECT_EQ(&AfxGetWindowBackend(), &own);
   }
   EXPECT_EQ(AfxSetWindowBackend(nullptr), nullptr) << "the scope put back that none was set";
   EXPECT_EQ(AfxChooseWindowBackend(), nullptr);
-}
-
-TEST(BackendChoice, AScriptThatCannotBeReadIsTheReason) {
-  ScopedEnvironment environment({{"VODIDUVOR_UI", "headless"}, {"VODIDUVOR_UI_SCRIPT", "/nonexistent/vodiduvor.txt"}});
-  CString reason;
-  EXPECT_EQ(AfxChooseWindowBackend(&reason), nullptr);
-  EXPECT_EQ(reason, "the script /nonexistent/vodiduvor.txt cannot be opened");
-  // The scripted user was loaded to read it; the window toolkit was not.
-  EXPECT_TRUE(Loaded("libvodiduvor-uidriver.so.0"));
-  EXPECT_FALSE(Loaded("libvodiduvor-afxwx.so.0"));
 }
 
 // With a display and no request, the window backend is loaded the first time it is chosen and then
@@ -108,8 +103,10 @@ TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
   ASSERT_FALSE(Loaded("libwx_gtk3u_core-3.2.so.0"));
 
   CString reason;
-  CWindowBackend* wx = AfxChooseWindowBackend(&reason);
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* wx = AfxChooseWindowBackend(&reason, &choice);
   ASSERT_NE(wx, nullptr) << reason.GetString();
+  EXPECT_EQ(choice, WindowBackendChoice::Windows);
   EXPECT_STREQ(wx->Name(), "wx");
   EXPECT_TRUE(Loaded("libvodiduvor-afxwx.so.0"));
   EXPECT_EQ(AfxChooseWindowBackend(), wx) << "started once";
