@@ -1,0 +1,624 @@
+#include "records/DesignDayFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <span>
+
+#include "afx/afxstr.h"
+#include "records/FileText.h"
+
+namespace Quelmor {
+namespace {
+
+using records_detail::IsUtf8;
+constexpr auto Quoted = records_detail::QuotedFileText;
+
+// A line longer than this is not a header line of a weather file (its hourly lines are ~150 bytes).
+constexpr std::size_t kLongestHeaderLine = 64 * 1024;
+// Larger than any design-day file (those of the design tables are below 100 KB).
+constexpr std::uintmax_t kLargestDesignDayFile = 16 * 1024 * 1024;
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return AfxEqualNoCase(a, b); }
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && EqualNoCase(text.substr(text.size() - end.size()), end);
+}
+
+// A number as the files write it: digits with an optional sign, point and exponent ("98934.",
+// ".4", "-2.5E1"); the whole text, finite.
+bool ParseNumber(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+  }
+  double parsed = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+bool SamePercentile(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+std::string KindText(DesignDayKind kind) {
+  switch (kind) {
+    case DesignDayKind::HeatingDryBulb: return "heating dry-bulb";
+    case DesignDayKind::CoolingDryBulb: return "cooling dry-bulb";
+    case DesignDayKind::CoolingWetBulb: return "cooling wet-bulb";
+  }
+  return "";
+}
+
+// The country, province and city of a location name "CITY_PROVINCE_COUNTRY", with the design
+// tables' " Design_Conditions" after it or not. A city name may hold '_' itself: the last two
+// parts are the province and the country.
+void SplitLocationName(DesignDayLocation& location) {
+  std::string_view name = Trimmed(location.name);
+  constexpr std::string_view kSuffix = "Design_Conditions";
+  if (EndsWithNoCase(name, kSuffix)) name = Trimmed(name.substr(0, name.size() - kSuffix.size()));
+  const std::size_t last = name.rfind('_');
+  if (last == std::string_view::npos) {
+    location.city = std::string(name);
+    return;
+  }
+  location.country = std::string(Trimmed(name.substr(last + 1)));
+  const std::string_view rest = name.substr(0, last);
+  const std::size_t middle = rest.rfind('_');
+  if (middle == std::string_view::npos) {
+    location.city = std::string(Trimmed(rest));
+    return;
+  }
+  location.province = std::string(Trimmed(rest.substr(middle + 1)));
+  location.city = std::string(Trimmed(rest.substr(0, middle)));
+}
+
+// ---- .ddy ----------------------------------------------------------------------------------
+
+struct IdfField {
+  std::string text;  // trimmed; a line break inside a field reads as a blank
+  std::size_t line = 0;
+};
+
+struct IdfObject {
+  std::vector<IdfField> fields;  // the class name first
+  std::size_t line = 0;
+};
+
+// Splits the text into objects. False at a NUL byte or an object without its ';'.
+bool SplitObjects(std::string_view text, std::vector<IdfObject>& objects, DesignDayFileError& error) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::size_t line = 1;
+  IdfObject object;
+  std::string field;
+  std::size_t fieldLine = 0;  // 0: nothing of the field seen yet
+  bool inComment = false;
+  auto endField = [&] {
+    IdfField done;
+    done.text = std::string(Trimmed(field));
+    done.line = fieldLine != 0 ? fieldLine : line;
+    if (object.fields.empty()) object.line = done.line;
+    object.fields.push_back(std::move(done));
+    field.clear();
+    fieldLine = 0;
+  };
+  for (const char c : text) {
+    if (c == '\n') {
+      ++line;
+      inComment = false;
+      if (fieldLine != 0) field += ' ';
+      continue;
+    }
+    if (c == '\0') {
+      error = {line, "", "the file holds a NUL byte, so it is not a design-day file"};
+      return false;
+    }
+    if (inComment) continue;
+    if (c == '!') {
+      inComment = true;
+      continue;
+    }
+    if (c == ',' || c == ';') {
+      endField();
+      if (c == ';') {
+        objects.push_back(std::move(object));
+        object = IdfObject();
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\t') {
+      if (fieldLine != 0) field += ' ';
+      continue;
+    }
+    if (fieldLine == 0 && c == ' ') continue;
+    if (fieldLine == 0) fieldLine = line;
+    field += c;
+  }
+  if (!object.fields.empty() || !Trimmed(field).empty()) {
+    if (object.fields.empty()) endField();
+    error = {object.line, Quoted(object.fields.front().text), "the object does not end with ';'"};
+    return false;
+  }
+  return true;
+}
+
+std::string ObjectText(const char* what, const IdfObject& object) {
+  const std::string& name = object.fields.size() > 1 ? object.fields[1].text : std::string();
+  return std::string(what) + (name.empty() ? "" : " " + Quoted(name));
+}
+
+// Field k of the object as a number: none when it is empty or absent; false when it does not read.
+bool NumberField(const IdfObject& object, std::size_t k, const char* label, const std::string& what,
+                 DesignDayField& field, DesignDayFileError& error) {
+  field.label = label;
+  field.line = object.line;
+  field.value.reset();
+  if (k >= object.fields.size()) return true;
+  const IdfField& text = object.fields[k];
+  field.line = text.line;
+  if (text.text.empty()) return true;
+  double value = 0.0;
+  if (!ParseNumber(text.text, value)) {
+    error = {text.line, what, std::string(label) + ' ' + Quoted(text.text) + " is not a number"};
+    return false;
+  }
+  field.value = value;
+  return true;
+}
+
+bool ReadLocation(const IdfObject& object, DesignDayLocation& location, DesignDayFileError& error) {
+  const std::string what = ObjectText("Site:Location", object);
+  location.line = object.line;
+  location.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
+  if (location.name.empty()) {
+    error = {object.line, what, "the location has no name"};
+    return false;
+  }
+  DesignDayField latitude, longitude, elevation;
+  if (!NumberField(object, 2, "Latitude", what, latitude, error)) return false;
+  if (!NumberField(object, 3, "Longitude", what, longitude, error)) return false;
+  if (!NumberField(object, 5, "Elevation", what, elevation, error)) return false;
+  for (const DesignDayField* field : {&latitude, &longitude}) {
+    if (!field->value) {
+      error = {field->line, what, "the location has no " + field->label};
+      return false;
+    }
+  }
+  location.latitude = *latitude.value;
+  location.longitude = *longitude.value;
+  location.elevation = elevation.value;
+  SplitLocationName(location);
+  return true;
+}
+
+// What the name of a design day marks, when it marks an annual heating or cooling day: the words
+// "Ann", "Htg" or "Clg", a percentile, "Condns" and the condition, one after the other. Returns
+// false for a day this reads nothing of; an annual day of a percentile the tables do not have is an
+// error.
+bool ClassifyDesignDay(const IdfObject& object, const std::string& what, DesignDay& day, bool& recognised,
+                       DesignDayFileError& error) {
+  recognised = false;
+  std::vector<std::string_view> words;
+  std::string_view name = day.name;
+  while (!name.empty()) {
+    const std::size_t blank = name.find(' ');
+    const std::string_view word = name.substr(0, blank);
+    if (!word.empty()) words.push_back(word);
+    if (blank == std::string_view::npos) break;
+    name.remove_prefix(blank + 1);
+  }
+  for (std::size_t k = 0; k + 4 < words.size(); ++k) {
+    if (!EqualNoCase(words[k], "Ann") || !EqualNoCase(words[k + 3], "Condns")) continue;
+    const bool heating = EqualNoCase(words[k + 1], "Htg");
+    if (!heating && !EqualNoCase(words[k + 1], "Clg")) continue;
+    const std::string_view percentText = words[k + 2];
+    const std::string_view condition = words[k + 4];
+    if (heating) {
+      if (!EqualNoCase(condition, "DB")) continue;
+      day.kind = DesignDayKind::HeatingDryBulb;
+    } else if (EqualNoCase(condition, "DB=>MWB") || EqualNoCase(condition, "DB=>MCWB")) {
+      day.kind = DesignDayKind::CoolingDryBulb;
+    } else if (EqualNoCase(condition, "WB=>MDB") || EqualNoCase(condition, "WB=>MCDB")) {
+      day.kind = DesignDayKind::CoolingWetBulb;
+    } else {
+      continue;
+    }
+    double percentile = 0.0;
+    if (percentText.size() < 2 || percentText.back() != '%' ||
+        !ParseNumber(percentText.substr(0, percentText.size() - 1), percentile)) {
+      error = {object.line, what, Quoted(percentText) + " is not a percentile"};
+      return false;
+    }
+    bool known = false;
+    for (double p : heating ? std::span<const double>(kHeatingPercentiles) : std::span<const double>(kCoolingPercentiles))
+      known = known || SamePercentile(p, percentile);
+    if (!known) {
+      error = {object.line, what,
+               "the percentile " + PercentileText(percentile) + " is none of the design tables' " +
+                   (heating ? "heating percentiles (99.6 %, 99 %)" : "cooling percentiles (0.4 %, 1 %, 2 %)")};
+      return false;
+    }
+    day.percentile = percentile;
+    recognised = true;
+    return true;
+  }
+  return true;
+}
+
+bool ReadDesignDay(const IdfObject& object, DesignDay& day, bool& recognised, DesignDayFileError& error) {
+  const std::string what = ObjectText("design day", object);
+  day.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
+  day.line = object.line;
+  if (!ClassifyDesignDay(object, what, day, recognised, error)) return false;
+  if (!recognised) return true;
+  // Field positions counted with the class name as 0.
+  if (!NumberField(object, 5, "Maximum Dry-Bulb Temperature", what, day.dryBulb, error)) return false;
+  if (!NumberField(object, 6, "Daily Dry-Bulb Temperature Range", what, day.dryBulbRange, error)) return false;
+  if (!NumberField(object, 15, "Barometric Pressure", what, day.pressure, error)) return false;
+  if (!NumberField(object, 16, "Wind Speed", what, day.windSpeed, error)) return false;
+  day.humidityType = object.fields.size() > 9 ? object.fields[9].text : std::string();
+  if (EqualNoCase(day.humidityType, "Wetbulb")) {
+    if (!NumberField(object, 10, "Wetbulb or DewPoint at Maximum Dry-Bulb", what, day.wetBulb, error)) return false;
+  } else {
+    day.wetBulb.label = "Wetbulb or DewPoint at Maximum Dry-Bulb";
+    day.wetBulb.line = object.fields.size() > 10 ? object.fields[10].line : object.line;
+  }
+  // Files of an older layout put other fields here: the day type makes sure of the positions.
+  const std::string dayType = object.fields.size() > 4 ? object.fields[4].text : std::string();
+  static constexpr std::string_view kDayTypes[] = {"SummerDesignDay", "WinterDesignDay", "Sunday",   "Monday",
+                                                   "Tuesday",         "Wednesday",       "Thursday", "Friday",
+                                                   "Saturday",        "Holiday",         "CustomDay1", "CustomDay2"};
+  if (std::none_of(std::begin(kDayTypes), std::end(kDayTypes), [&](std::string_view t) { return EqualNoCase(t, dayType); })) {
+    error = {object.line, what,
+             "the fourth field is " + Quoted(dayType) +
+                 ", not a Day Type: the design day does not have the fields Name, Month, Day of Month, Day Type, "
+                 "Maximum Dry-Bulb Temperature, … in this order"};
+    return false;
+  }
+  return true;
+}
+
+// ---- .epw ----------------------------------------------------------------------------------
+
+// One line of at most kLongestHeaderLine bytes, without its line end. False at the end of the input.
+bool ReadHeaderLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr) return false;
+  bool any = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= kLongestHeaderLine) {
+      tooLong = true;
+      return true;
+    }
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(Trimmed(line.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 1);
+  }
+  return fields;
+}
+
+// Field k (0: the keyword) of a header line as a number.
+bool HeaderNumber(const std::vector<std::string_view>& fields, std::size_t k, std::size_t line, const std::string& what,
+                  const std::string& label, DesignDayField& field, DesignDayFileError& error) {
+  field.label = "field " + std::to_string(k + 1) + " (" + label + ")";
+  field.line = line;
+  field.value.reset();
+  if (k >= fields.size() || fields[k].empty()) return true;
+  double value = 0.0;
+  if (!ParseNumber(fields[k], value)) {
+    error = {line, what, field.label + ' ' + Quoted(fields[k]) + " is not a number"};
+    return false;
+  }
+  field.value = value;
+  return true;
+}
+
+bool ReadLocationLine(const std::vector<std::string_view>& fields, DesignDayLocation& location, DesignDayFileError& error) {
+  const std::string what = "LOCATION";
+  location.line = 1;
+  auto name = [&](std::size_t k) {
+    const std::string_view text = k < fields.size() ? fields[k] : std::string_view();
+    return text == "-" ? std::string() : std::string(text);  // "-": the file gives none
+  };
+  location.city = name(1);
+  location.province = name(2);
+  location.country = name(3);
+  location.name = location.city;
+  DesignDayField latitude, longitude, elevation;
+  if (!HeaderNumber(fields, 6, 1, what, "latitude", latitude, error)) return false;
+  if (!HeaderNumber(fields, 7, 1, what, "longitude", longitude, error)) return false;
+  if (!HeaderNumber(fields, 9, 1, what, "elevation", elevation, error)) return false;
+  for (const DesignDayField* field : {&latitude, &longitude}) {
+    if (!field->value) {
+      error = {1, what, "the location has no " + field->label};
+      return false;
+    }
+  }
+  location.latitude = *latitude.value;
+  location.longitude = *longitude.value;
+  location.elevation = elevation.value;
+  return true;
+}
+
+// The design days of a DESIGN CONDITIONS line: the Heating group (month, DB 99.6 %, DB 99 %, …,
+// field 14 after "Heating" the mean wind speed coincident with DB 99.6 %) and the Cooling group
+// (month, hottest month's daily range, DB/MCWB at 0.4, 1 and 2 %, WB/MCDB at 0.4, 1 and 2 %, the
+// mean wind speed coincident with DB 0.4 %).
+bool ReadDesignConditionsLine(const std::vector<std::string_view>& fields, std::size_t line,
+                              std::vector<DesignDay>& days, DesignDayFileError& error) {
+  const std::string what = "DESIGN CONDITIONS";
+  auto find = [&](std::string_view group) -> std::size_t {
+    for (std::size_t k = 1; k < fields.size(); ++k)
+      if (EqualNoCase(fields[k], group)) return k;
+    return 0;
+  };
+  double count = 0.0;
+  if (fields.size() < 2 || !ParseNumber(fields[1], count) || count < 1) {
+    error = {line, what, "the line gives no design conditions"};
+    return false;
+  }
+  const std::size_t heating = find("Heating");
+  const std::size_t cooling = find("Cooling");
+  if (heating == 0 && cooling == 0) {
+    error = {line, what, "the line has neither a Heating nor a Cooling group"};
+    return false;
+  }
+  auto makeDay = [&](DesignDayKind kind, double percentile, const std::string& name) {
+    DesignDay day;
+    day.kind = kind;
+    day.percentile = percentile;
+    day.name = name;
+    day.line = line;
+    day.pressure.label = "pressure";
+    day.pressure.line = line;
+    return day;
+  };
+  if (heating != 0) {
+    DesignDayField wind;
+    if (!HeaderNumber(fields, heating + 14, line, what, "heating: mean wind speed coincident with the 99.6 % dry bulb", wind, error))
+      return false;
+    const std::pair<double, std::size_t> heatingDays[] = {{99.6, 2}, {99.0, 3}};
+    for (const auto& [percentile, offset] : heatingDays) {
+      DesignDay day = makeDay(DesignDayKind::HeatingDryBulb, percentile, "heating " + PercentileText(percentile) + " dry bulb");
+      if (!HeaderNumber(fields, heating + offset, line, what, day.name, day.dryBulb, error)) return false;
+      day.windSpeed = wind;
+      days.push_back(std::move(day));
+    }
+  }
+  if (cooling != 0) {
+    DesignDayField range, wind;
+    if (!HeaderNumber(fields, cooling + 2, line, what, "cooling: hottest month's daily dry-bulb range", range, error))
+      return false;
+    if (!HeaderNumber(fields, cooling + 15, line, what, "cooling: mean wind speed coincident with the 0.4 % dry bulb", wind, error))
+      return false;
+    const double percentiles[] = {0.4, 1.0, 2.0};
+    for (std::size_t p = 0; p < 3; ++p) {
+      const std::string percent = PercentileText(percentiles[p]);
+      DesignDay dry = makeDay(DesignDayKind::CoolingDryBulb, percentiles[p], "cooling " + percent + " dry bulb");
+      if (!HeaderNumber(fields, cooling + 3 + 2 * p, line, what, dry.name, dry.dryBulb, error)) return false;
+      if (!HeaderNumber(fields, cooling + 4 + 2 * p, line, what, "cooling " + percent + " mean coincident wet bulb", dry.wetBulb, error))
+        return false;
+      dry.dryBulbRange = range;
+      dry.windSpeed = wind;
+      DesignDay wet = makeDay(DesignDayKind::CoolingWetBulb, percentiles[p], "cooling " + percent + " wet bulb");
+      if (!HeaderNumber(fields, cooling + 9 + 2 * p, line, what, wet.name, wet.wetBulb, error)) return false;
+      if (!HeaderNumber(fields, cooling + 10 + 2 * p, line, what, "cooling " + percent + " mean coincident dry bulb", wet.dryBulb, error))
+        return false;
+      wet.dryBulbRange = range;
+      wet.windSpeed = wind;
+      days.push_back(std::move(dry));
+      days.push_back(std::move(wet));
+    }
+  }
+  return true;
+}
+
+bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
+  return line.size() > keyword.size() && EqualNoCase(line.substr(0, keyword.size()), keyword) && line[keyword.size()] == ',';
+}
+
+bool CheckNames(const DesignDayLocation& location, DesignDayFileError& error, const std::string& what) {
+  for (const std::string* name : {&location.name, &location.country, &location.province, &location.city}) {
+    if (!IsUtf8(*name)) {
+      error = {location.line, what, "the location name " + Quoted(*name) + " is not UTF-8 text"};
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PercentileText(double percentile) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %%", percentile);
+  return text;
+}
+
+std::string DesignDayFileError::Text() const {
+  std::string text;
+  if (line > 0) text = "line " + std::to_string(line);
+  if (!object.empty()) text += (text.empty() ? "" : ", ") + object;
+  return text.empty() ? message : text + ": " + message;
+}
+
+bool ParseDesignDays(std::string_view text, DesignDayFile& file, DesignDayFileError& error) {
+  file = DesignDayFile();
+  file.kind = DesignDayFileKind::DesignDays;
+  error = DesignDayFileError();
+  std::vector<IdfObject> objects;
+  if (!SplitObjects(text, objects, error)) return false;
+
+  const IdfObject* location = nullptr;
+  std::size_t designDayObjects = 0;
+  for (const IdfObject& object : objects) {
+    const std::string& className = object.fields.front().text;
+    if (EqualNoCase(className, "Site:Location")) {
+      if (location != nullptr) {
+        error = {object.line, ObjectText("Site:Location", object),
+                 "a second location; the first is at line " + std::to_string(location->line)};
+        return false;
+      }
+      location = &object;
+      if (!ReadLocation(object, file.location, error)) return false;
+      if (!CheckNames(file.location, error, ObjectText("Site:Location", object))) return false;
+    } else if (EqualNoCase(className, "SizingPeriod:DesignDay")) {
+      ++designDayObjects;
+      DesignDay day;
+      bool recognised = false;
+      if (!ReadDesignDay(object, day, recognised, error)) return false;
+      if (!recognised) continue;
+      for (const DesignDay& earlier : file.days) {
+        if (earlier.kind == day.kind && SamePercentile(earlier.percentile, day.percentile)) {
+          error = {object.line, ObjectText("design day", object),
+                   "a second " + PercentileText(day.percentile) + ' ' + KindText(day.kind) +
+                       " design day; the first is at line " + std::to_string(earlier.line)};
+          return false;
+        }
+      }
+      file.days.push_back(std::move(day));
+    }
+  }
+  if (location == nullptr) {
+    error = {0, "", "the file has no location (Site:Location)"};
+    return false;
+  }
+  if (file.days.empty()) {
+    error = {0, "",
+             designDayObjects == 0
+                 ? std::string("the file has no design days (SizingPeriod:DesignDay)")
+                 : "none of its " + std::to_string(designDayObjects) +
+                       " design days is an annual heating or cooling design day (\"… Ann Htg 99.6% Condns DB\", "
+                       "\"… Ann Clg .4% Condns DB=>MWB\", \"… Ann Clg .4% Condns WB=>MDB\")"};
+    return false;
+  }
+  return true;
+}
+
+bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFileError& error) {
+  file = DesignDayFile();
+  file.kind = DesignDayFileKind::WeatherFileHeader;
+  error = DesignDayFileError();
+  std::string line;
+  bool tooLong = false;
+  bool sawDesignConditions = false;
+  for (std::size_t number = 1; ReadHeaderLine(in, line, tooLong); ++number) {
+    if (tooLong) {
+      error = {number, "", "the line is longer than " + std::to_string(kLongestHeaderLine) +
+                               " bytes, so the file is not a weather file"};
+      return false;
+    }
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.erase(0, 3);
+    if (line.find('\0') != std::string::npos) {
+      error = {number, "", "the line holds a NUL byte, so the file is not a weather file"};
+      return false;
+    }
+    const std::vector<std::string_view> fields = SplitCommas(line);
+    if (number == 1) {
+      if (!StartsWithKeyword(line, "LOCATION")) {
+        error = {1, "", "the file has no location: a weather file begins with its LOCATION line"};
+        return false;
+      }
+      if (!ReadLocationLine(fields, file.location, error)) return false;
+      if (!CheckNames(file.location, error, "LOCATION")) return false;
+      continue;
+    }
+    if (StartsWithKeyword(line, "DESIGN CONDITIONS")) {
+      if (sawDesignConditions) {
+        error = {number, "DESIGN CONDITIONS", "a second DESIGN CONDITIONS line"};
+        return false;
+      }
+      sawDesignConditions = true;
+      if (!ReadDesignConditionsLine(fields, number, file.days, error)) return false;
+    }
+    // The header ends with DATA PERIODS; an hourly line (it begins with the year) ends it too.
+    if (StartsWithKeyword(line, "DATA PERIODS") || (!line.empty() && line.front() >= '0' && line.front() <= '9')) break;
+  }
+  if (file.location.line == 0) {
+    error = {0, "", "the file is empty: a weather file begins with its LOCATION line"};
+    return false;
+  }
+  if (!sawDesignConditions) {
+    error = {0, "", "the file has no design conditions (no DESIGN CONDITIONS line in its header)"};
+    return false;
+  }
+  return true;
+}
+
+bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFileError& error) {
+  error = DesignDayFileError();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error.message = "is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error.message = "cannot open the file";
+    return false;
+  }
+  // The kind: by the name, else by the first line.
+  bool weatherFile = EndsWithNoCase(path, ".epw");
+  if (!weatherFile && !EndsWithNoCase(path, ".ddy")) {
+    char start[16] = {};
+    in.read(start, sizeof start);
+    std::string_view head(start, static_cast<std::size_t>(in.gcount()));
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    weatherFile = StartsWithKeyword(head, "LOCATION");
+    in.clear();
+    in.seekg(0);
+  }
+  if (weatherFile) return ParseWeatherFileHeader(in, file, error);
+
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kLargestDesignDayFile) {
+    error.message = "the file has " + std::to_string(size) + " bytes, more than a design-day file can have (" +
+                    std::to_string(kLargestDesignDayFile) + ")";
+    return false;
+  }
+  std::string text;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestDesignDayFile) {
+      error.message = "the file is larger than a design-day file can be (" + std::to_string(kLargestDesignDayFile) + " bytes)";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error.message = "cannot read the file";
+    return false;
+  }
+  return ParseDesignDays(text, file, error);
+}
+
+}  // namespace Quelmor

@@ -1,0 +1,180 @@
+#include "records/DesignDayImport.h"
+
+#include <cstdio>
+
+#include "ostrel/ADORecordset.h"
+#include "ostrel/ADOTransaction.h"
+#include "records/CityWeatherStore.h"
+#include "records/FileText.h"
+#include "records/QVCity.h"
+#include "records/QVCountry.h"
+#include "records/QVProvince.h"
+#include "records/VODiduvor.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+
+namespace Quelmor {
+namespace {
+
+using records_detail::QuotedFileText;
+
+CString WeatherTable(int source) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
+}
+
+std::string TrimmedName(const std::string& name) {
+  CString text(name);
+  text.Trim();
+  return text.str();
+}
+
+// The checks a value of a weather column passes before it is stored: the range the city editor
+// accepts and the range a real station's value lies in. False with the first value outside.
+bool CheckWeatherValuesForImport(const DesignConditions& conditions, std::string& error) {
+  for (const DesignConditionValue& value : conditions.values) {
+    const WeatherColumn& column = *value.column;
+    const double tableValue = value.recordValue * column.Units().recordToTable;
+    if (column.editorRange && !column.editorRange->Contains(value.recordValue)) {
+      error = std::string(column.name) + " (" + column.meaning + ") is outside the range the city editor accepts";
+      return false;
+    }
+    if (column.plausibleRange && !column.plausibleRange->Contains(tableValue)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "%s %.6g %s, from %s, lies outside %g to %g %s, where no real station's value is",
+                    column.name, tableValue, column.Units().tableUnit, value.from.c_str(), column.plausibleRange->low,
+                    column.plausibleRange->high, column.Units().tableUnit);
+      error = text;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reason the database gave, or a generic one.
+std::string Reason(const Ostrel::CADODatabase& db, const CString& recordError) {
+  if (!recordError.IsEmpty()) return recordError.str();
+  if (!db.LastErrorText().IsEmpty()) return db.LastErrorText().str();
+  return "the database refused the write";
+}
+
+bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, DesignDayImportResult& result,
+           std::string& error) {
+  CQVCountry country;
+  country.Name = result.countryName;
+  CQVProvince province;
+  province.Name = result.provinceName;
+  CQVCity city;
+  city.Name = result.cityName;
+  CVODiduvor weather;
+
+  CityWeatherStoreOptions how;
+  how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist;
+  how.takenCityName = CityWeatherStoreOptions::TakenCityName::UseExisting;
+  how.source = options.source;
+  how.db = &db;
+  // The city's present row of the table written, so that the columns the file does not give keep
+  // their values.
+  std::string lookUpError;
+  how.lookUpWeather = [&](CVODiduvor& record) {
+    Ostrel::CADORecordset rs(&db);
+    CString sql;
+    sql.Format("select * from %s where CId=? order by ID", WeatherTable(options.source));
+    if (!rs.Open(sql, {Ostrel::Value(record.CId)})) {
+      lookUpError = "could not read the weather row of " + QuotedFileText(result.cityName.str()) + ": " + rs.LastErrorText().str();
+      return DBS_ERROR;
+    }
+    const bool exists = !rs.IsEOF() && record.MakeObjectFromRS(rs) != 0;
+    // A value for a column the table lacks would be dropped while the import says it was stored.
+    for (const DesignConditionValue& value : result.conditions.values) {
+      bool has = false;
+      for (int k = 0; k < rs.GetFieldCount() && !has; ++k) has = AfxEqualNoCase(rs.GetFieldName(k).view(), value.column->name);
+      if (!has) {
+        lookUpError = "the table " + WeatherTable(options.source).str() + " has no column " + value.column->name;
+        return DBS_ERROR;
+      }
+    }
+    rs.CloseRecordset();
+    for (const DesignConditionValue& value : result.conditions.values) SetRecordValue(record, *value.column, value.recordValue);
+    return exists ? DBS_EXIST : DBS_NOT_EXIST;
+  };
+
+  const CityWeatherStoreResult stored = StoreCityWeather(country, province, city, weather, how);
+  switch (stored.failedStep) {
+    case CityWeatherStep::None: break;
+    case CityWeatherStep::Country:
+      error = "could not store the country " + QuotedFileText(country.Name.str()) + ": " + Reason(db, country.ErrorText);
+      return false;
+    case CityWeatherStep::Province:
+      error = "could not store the province " + QuotedFileText(province.Name.str()) + ": " + Reason(db, province.ErrorText);
+      return false;
+    case CityWeatherStep::City:
+      error = "could not store the city " + QuotedFileText(city.Name.str()) + ": " + Reason(db, city.ErrorText);
+      return false;
+    case CityWeatherStep::WeatherLookUp: error = lookUpError; return false;
+    case CityWeatherStep::WeatherWrite:
+      error = "could not store the weather row of " + QuotedFileText(city.Name.str()) + ": " + Reason(db, weather.ErrorText);
+      return false;
+  }
+  result.cityId = city.ID;
+  result.cityName = city.Name;
+  result.cityAdded = stored.cityAdded;
+  result.rowUpdated = stored.weatherRowExisted;
+  return true;
+}
+
+}  // namespace
+
+bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& options, DesignDayImportResult& result) {
+  result = DesignDayImportResult();
+  auto fail = [&](const std::string& text) {
+    result.errorText = path + ": " + text;
+    result.cityId = 0;
+    result.cityAdded = result.rowUpdated = false;
+    return false;
+  };
+  auto failAt = [&](const DesignDayFileError& error) {
+    result.errorText = path + (error.line > 0 || !error.object.empty() ? ", " : ": ") + error.Text();
+    return false;
+  };
+
+  DesignDayFileError fileError;
+  if (!ReadDesignDayFile(path, result.file, fileError)) return failAt(fileError);
+  if (!MapDesignConditions(result.file, options.choice, result.conditions, fileError)) return failAt(fileError);
+  std::string error;
+  if (!CheckWeatherValuesForImport(result.conditions, error)) return fail(error + "; nothing was imported");
+
+  if (options.names) {
+    result.countryName = TrimmedName((*options.names)[0].str());
+    result.provinceName = TrimmedName((*options.names)[1].str());
+    result.cityName = TrimmedName((*options.names)[2].str());
+    if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty())
+      return fail("the names of the country, province and city must not be empty");
+  } else {
+    const DesignDayLocation& location = result.file.location;
+    result.countryName = location.country;
+    result.provinceName = location.province;
+    result.cityName = location.city;
+    if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty()) {
+      DesignDayFileError namesError;
+      namesError.line = location.line;
+      namesError.object = result.file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION";
+      namesError.message =
+          result.file.kind == DesignDayFileKind::DesignDays
+              ? "the location name " + QuotedFileText(location.name) +
+                    " does not give a country, a province and a city (CITY_PROVINCE_COUNTRY); name them instead"
+              : std::string("the location line does not give a country, a province (state) and a city; name them instead");
+      return failAt(namesError);
+    }
+  }
+
+  Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  if (db == nullptr || !db->IsOpen()) return fail("the database is not open");
+  // The city and its row, or nothing.
+  Ostrel::CADOTransaction transaction(*db);
+  if (!transaction.IsActive()) return fail("cannot start a transaction: " + db->LastErrorText().str());
+  if (!Store(*db, options, result, error)) return fail(error + "; nothing was imported");
+  if (!transaction.Commit()) return fail("cannot commit the import: " + db->LastErrorText().str() + "; nothing was imported");
+  return true;
+}
+
+}  // namespace Quelmor
