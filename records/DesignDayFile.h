@@ -86,7 +86,7 @@ struct DesignDayFileError {
   std::string message;
 
   // "line 12, design day "Chicago Ohare Intl Ap Ann Clg 1% Condns DB=>MWB": …"
-  std::string Text() const;
+  VODIDUVOR_API std::string Text() const;
 };
 
 // Reads .ddy text. False with the first error when it is not such a file or gives no location or
