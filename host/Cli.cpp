@@ -6,6 +6,7 @@
 
 #include "entry/ModuleVersion.h"
 #include "host/Commands.h"
+#include "host/DesignDayCommand.h"
 #include "host/ExitStatus.h"
 
 namespace host {
@@ -100,6 +101,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       ->check(CLI::IsMember({0, 1}))
       ->type_name("0|1");
 
+  CLI::App* designDays = app.add_subcommand(
+      "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
+  DesignDayCommandOptions designDayOptions;
+  AddDesignDayOptions(*designDays, designDayOptions);
+
   CLI::App* run = app.add_subcommand("run", "run a scenario script without a display");
   std::string script;
   run->add_option("SCRIPT", script, "scenario script")->required();
@@ -128,6 +134,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   if (*init) return RunInit(context, loadSample);
   if (*import) return RunImport(context, importSource, importFile);
   if (*exportCommand) return RunExport(context, exportSource);
+  if (*designDays) return RunImportDesignDays(context, designDayOptions);
   if (*run) return RunScenario(context, script);
   return Fail(context, kExitBadInput, "no command given (see vodiduvor --help)");
 }

@@ -10,6 +10,7 @@
 
 #include "host/Catalogue.h"
 #include "host/ExitStatus.h"
+#include "host/ImportSummary.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
@@ -21,8 +22,6 @@
 
 namespace host {
 namespace {
-
-const char* TableName(int source) { return source == 0 ? "design-code" : "handbook"; }
 
 // The sample catalogue: beside the installed command (share/vodiduvor), else in the source tree.
 std::filesystem::path SampleCataloguePath() {
@@ -77,9 +76,7 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   ImportCounts counts;
   if (!ImportWeatherRows(db, rows, source, counts, error))
     return Fail(context, kExitBadInput, file.string() + ", " + error + "; nothing was imported");
-  context.out << "imported " << rows.size() << (rows.size() == 1 ? " row" : " rows") << " into the " << TableName(source) << " table ("
-              << counts.rowsAdded << " added, " << counts.rowsUpdated << " updated, "
-              << counts.citiesAdded << (counts.citiesAdded == 1 ? " new city)" : " new cities)")
+  context.out << ImportSummaryLine(rows.size(), source, counts)
               << (decoded.encoding == TextEncoding::Gbk ? ", converted from GBK" : "") << '\n';
   return kExitSuccess;
 }

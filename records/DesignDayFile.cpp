@@ -264,29 +264,46 @@ bool ReadDesignDay(const IdfObject& object, DesignDay& day, bool& recognised, De
   day.line = object.line;
   if (!ClassifyDesignDay(object, what, day, recognised, error)) return false;
   if (!recognised) return true;
-  // Field positions counted with the class name as 0.
+  // The fields are taken by position (the class name is 0). Files of an older layout, and a decimal
+  // comma that splits a number, put other fields at these positions: the keyword fields show it.
+  struct KeywordField {
+    std::size_t position;
+    const char* label;
+    std::vector<std::string_view> words;  // "" allows the field to be empty
+  };
+  static const KeywordField kKeywords[] = {
+      {4, "Day Type", {"SummerDesignDay", "WinterDesignDay", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
+                       "Friday", "Saturday", "Holiday", "CustomDay1", "CustomDay2"}},
+      {7, "Dry-Bulb Temperature Range Modifier Type",
+       {"", "DefaultMultipliers", "MultiplierSchedule", "DifferenceSchedule", "TemperatureProfileSchedule"}},
+      {9, "Humidity Condition Type",
+       {"", "WetBulb", "DewPoint", "HumidityRatio", "Enthalpy", "RelativeHumiditySchedule", "WetBulbProfileDefaultMultipliers",
+        "WetBulbProfileDifferenceSchedule", "WetBulbProfileMultiplierSchedule"}},
+      {18, "Rain Indicator", {"", "Yes", "No"}},
+  };
+  for (const KeywordField& keyword : kKeywords) {
+    const bool present = keyword.position < object.fields.size();
+    const std::string_view text = present ? std::string_view(object.fields[keyword.position].text) : std::string_view();
+    if (std::any_of(keyword.words.begin(), keyword.words.end(), [&](std::string_view w) { return EqualNoCase(w, text); }))
+      continue;
+    error = {present ? object.fields[keyword.position].line : object.line, what,
+             "field " + std::to_string(keyword.position) + " is " + Quoted(text) + ", not a " + keyword.label +
+                 ": the fields are not where a design day has them (Name, Month, Day of Month, Day Type, Maximum "
+                 "Dry-Bulb Temperature, …); is a number written with a decimal comma?"};
+    return false;
+  }
   if (!NumberField(object, 5, "Maximum Dry-Bulb Temperature", what, day.dryBulb, error)) return false;
   if (!NumberField(object, 6, "Daily Dry-Bulb Temperature Range", what, day.dryBulbRange, error)) return false;
   if (!NumberField(object, 15, "Barometric Pressure", what, day.pressure, error)) return false;
   if (!NumberField(object, 16, "Wind Speed", what, day.windSpeed, error)) return false;
+  // The wet bulb at the maximum dry bulb, when the humidity is given as one (empty: the default,
+  // a wet bulb).
   day.humidityType = object.fields.size() > 9 ? object.fields[9].text : std::string();
-  if (EqualNoCase(day.humidityType, "Wetbulb")) {
+  if (day.humidityType.empty() || (day.humidityType.size() >= 7 && EqualNoCase(std::string_view(day.humidityType).substr(0, 7), "WetBulb"))) {
     if (!NumberField(object, 10, "Wetbulb or DewPoint at Maximum Dry-Bulb", what, day.wetBulb, error)) return false;
   } else {
     day.wetBulb.label = "Wetbulb or DewPoint at Maximum Dry-Bulb";
     day.wetBulb.line = object.fields.size() > 10 ? object.fields[10].line : object.line;
-  }
-  // Files of an older layout put other fields here: the day type makes sure of the positions.
-  const std::string dayType = object.fields.size() > 4 ? object.fields[4].text : std::string();
-  static constexpr std::string_view kDayTypes[] = {"SummerDesignDay", "WinterDesignDay", "Sunday",   "Monday",
-                                                   "Tuesday",         "Wednesday",       "Thursday", "Friday",
-                                                   "Saturday",        "Holiday",         "CustomDay1", "CustomDay2"};
-  if (std::none_of(std::begin(kDayTypes), std::end(kDayTypes), [&](std::string_view t) { return EqualNoCase(t, dayType); })) {
-    error = {object.line, what,
-             "the fourth field is " + Quoted(dayType) +
-                 ", not a Day Type: the design day does not have the fields Name, Month, Day of Month, Day Type, "
-                 "Maximum Dry-Bulb Temperature, … in this order"};
-    return false;
   }
   return true;
 }

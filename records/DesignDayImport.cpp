@@ -163,6 +163,7 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
               ? "the location name " + QuotedFileText(location.name) +
                     " does not give a country, a province and a city (CITY_PROVINCE_COUNTRY); name them instead"
               : std::string("the location line does not give a country, a province (state) and a city; name them instead");
+      result.namesMissing = true;
       return failAt(namesError);
     }
   }

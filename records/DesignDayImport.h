@@ -46,6 +46,7 @@ struct DesignDayImportResult {
   long cityId = 0;
   bool cityAdded = false;   // the city's row is new
   bool rowUpdated = false;  // the city had a row in the table, which was updated
+  bool namesMissing = false;  // failed: the file's location does not give all three names
 };
 
 VODIDUVOR_API bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& options,

@@ -163,7 +163,9 @@ TEST(DesignDayFile, ABadDesignDayFileGetsOneMessageNamingItsLine) {
       {"a location without latitude", "Site:Location, Here_P_C, , -87.92, -6, 201;\n", 1, "the location has no Latitude"},
       {"a NUL byte", kLocation + std::string("! \0\n", 4), 4, "NUL byte"},
       {"an older layout", kLocation + "SizingPeriod:DesignDay, X Ann Clg 1% Condns DB=>MWB, 31.6, 10.5, 23.0, 98934, 5.2, 230;\n", 4,
-       "not a Day Type"},
+       "field 4 is \"23.0\", not a Day Type: the fields are not where a design day has them"},
+      {"a decimal comma", kLocation + DayText{"X Ann Clg 1% Condns DB=>MWB", "33,3"}.Text(), 7,
+       "field 7 is \"10.5\", not a Dry-Bulb Temperature Range Modifier Type"},
   };
   for (const Case& c : cases) {
     DesignDayFile file;
