@@ -167,4 +167,18 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
   EXPECT_EQ(Export(), before);
 }
 
+TEST_F(DesignDayCommand, AReadOnlyDatabaseIsReportedAndKeepsItsRows) {
+  ASSERT_EQ(Run({"import-design-days", Fixture("chicago-ohare.ddy")}).exitStatus, 0);
+  const std::string before = Export();
+  const CommandResult r = hosttest::RunVodiduvor(
+      {"--db", "sqlite:" + (folder_ / "weather.db").string() + "?mode=ro", "import-design-days", Fixture("sydney-airport.ddy")});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(hosttest::LineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("vodiduvor: " + Fixture("sydney-airport.ddy") + ": could not store the country \"AUS\": "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("; nothing was imported"), std::string::npos) << r.err;
+  EXPECT_EQ(Export(), before);
+}
+
 }  // namespace
