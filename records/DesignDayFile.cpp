@@ -88,26 +88,26 @@ void SplitLocationName(DesignDayLocation& location) {
 
 // ---- .ddy ----------------------------------------------------------------------------------
 
-struct IdfField {
+struct ObjectField {
   std::string text;  // trimmed; a line break inside a field reads as a blank
   std::size_t line = 0;
 };
 
-struct IdfObject {
-  std::vector<IdfField> fields;  // the class name first
+struct FileObject {
+  std::vector<ObjectField> fields;  // the class name first
   std::size_t line = 0;
 };
 
 // Splits the text into objects. False at a NUL byte or an object without its ';'.
-bool SplitObjects(std::string_view text, std::vector<IdfObject>& objects, DesignDayFileError& error) {
+bool SplitObjects(std::string_view text, std::vector<FileObject>& objects, DesignDayFileError& error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t line = 1;
-  IdfObject object;
+  FileObject object;
   std::string field;
   std::size_t fieldLine = 0;  // 0: nothing of the field seen yet
   bool inComment = false;
   auto endField = [&] {
-    IdfField done;
+    ObjectField done;
     done.text = std::string(Trimmed(field));
     done.line = fieldLine != 0 ? fieldLine : line;
     if (object.fields.empty()) object.line = done.line;
@@ -135,7 +135,7 @@ bool SplitObjects(std::string_view text, std::vector<IdfObject>& objects, Design
       endField();
       if (c == ';') {
         objects.push_back(std::move(object));
-        object = IdfObject();
+        object = FileObject();
       }
       continue;
     }
@@ -155,19 +155,19 @@ bool SplitObjects(std::string_view text, std::vector<IdfObject>& objects, Design
   return true;
 }
 
-std::string ObjectText(const char* what, const IdfObject& object) {
+std::string ObjectText(const char* what, const FileObject& object) {
   const std::string& name = object.fields.size() > 1 ? object.fields[1].text : std::string();
   return std::string(what) + (name.empty() ? "" : " " + Quoted(name));
 }
 
 // Field k of the object as a number: none when it is empty or absent; false when it does not read.
-bool NumberField(const IdfObject& object, std::size_t k, const char* label, const std::string& what,
+bool NumberField(const FileObject& object, std::size_t k, const char* label, const std::string& what,
                  DesignDayField& field, DesignDayFileError& error) {
   field.label = label;
   field.line = object.line;
   field.value.reset();
   if (k >= object.fields.size()) return true;
-  const IdfField& text = object.fields[k];
+  const ObjectField& text = object.fields[k];
   field.line = text.line;
   if (text.text.empty()) return true;
   double value = 0.0;
@@ -179,7 +179,7 @@ bool NumberField(const IdfObject& object, std::size_t k, const char* label, cons
   return true;
 }
 
-bool ReadLocation(const IdfObject& object, DesignDayLocation& location, DesignDayFileError& error) {
+bool ReadLocation(const FileObject& object, DesignDayLocation& location, DesignDayFileError& error) {
   const std::string what = ObjectText("Site:Location", object);
   location.line = object.line;
   location.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
@@ -208,7 +208,7 @@ bool ReadLocation(const IdfObject& object, DesignDayLocation& location, DesignDa
 // "Ann", "Htg" or "Clg", a percentile, "Condns" and the condition, one after the other. Returns
 // false for a day this reads nothing of; an annual day of a percentile the tables do not have is an
 // error.
-bool ClassifyDesignDay(const IdfObject& object, const std::string& what, DesignDay& day, bool& recognised,
+bool ClassifyDesignDay(const FileObject& object, const std::string& what, DesignDay& day, bool& recognised,
                        DesignDayFileError& error) {
   recognised = false;
   std::vector<std::string_view> words;
@@ -258,7 +258,7 @@ bool ClassifyDesignDay(const IdfObject& object, const std::string& what, DesignD
   return true;
 }
 
-bool ReadDesignDay(const IdfObject& object, DesignDay& day, bool& recognised, DesignDayFileError& error) {
+bool ReadDesignDay(const FileObject& object, DesignDay& day, bool& recognised, DesignDayFileError& error) {
   const std::string what = ObjectText("design day", object);
   day.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
   day.line = object.line;
@@ -492,12 +492,12 @@ bool ParseDesignDays(std::string_view text, DesignDayFile& file, DesignDayFileEr
   file = DesignDayFile();
   file.kind = DesignDayFileKind::DesignDays;
   error = DesignDayFileError();
-  std::vector<IdfObject> objects;
+  std::vector<FileObject> objects;
   if (!SplitObjects(text, objects, error)) return false;
 
-  const IdfObject* location = nullptr;
+  const FileObject* location = nullptr;
   std::size_t designDayObjects = 0;
-  for (const IdfObject& object : objects) {
+  for (const FileObject& object : objects) {
     const std::string& className = object.fields.front().text;
     if (EqualNoCase(className, "Site:Location")) {
       if (location != nullptr) {
