@@ -66,7 +66,8 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource);
 
   // Deletes the city row (by city.ID), then its rows in both weather tables. 1 done, 0 failed
-  // (with a message naming the table whose statement failed; no further statement runs).
+  // (with a message naming the table whose statement failed; no further statement runs). The
+  // lower-case "of" is the host's spelling of the name and stays.
   int DeleteWeatherofCity(CQVCity& city);
   // Deletes the cities that the last built tree holds under the province with province.ID (each
   // as DeleteWeatherofCity, going on past a failing one), then the province row. 1 when the

@@ -208,41 +208,29 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, 
 }
 
 long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
+  // One level's look-up: 1 found, 0 missing (error says where), -1 failed.
+  auto lookUp = [&error](auto& record, const char* level, const std::string& name, const std::string& missing) {
+    record.Name = name;
+    const Quelmor::DBStatusCode status = record.IsExist(nullptr);
+    if (status == Quelmor::DBS_ERROR) {
+      error = std::string("cannot look up the ") + level + " " + QuotedForMessage(name) + ": " + LookUpReason();
+      return -1;
+    }
+    if (status != Quelmor::DBS_EXIST) {
+      error = missing + " is named \"" + name + "\"";
+      return 0;
+    }
+    return 1;
+  };
   CQVCountry country;
-  country.Name = names[0];
-  Quelmor::DBStatusCode status = country.IsExist(nullptr);
-  if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the country " + QuotedForMessage(names[0]) + ": " + LookUpReason();
-    return -1;
-  }
-  if (status != Quelmor::DBS_EXIST) {
-    error = "no country is named \"" + names[0] + "\"";
-    return 0;
-  }
+  if (const int found = lookUp(country, "country", names[0], "no country"); found < 1) return found;
   CQVProvince province;
   province.CId = country.ID;
-  province.Name = names[1];
-  status = province.IsExist(nullptr);
-  if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the province " + QuotedForMessage(names[1]) + ": " + LookUpReason();
-    return -1;
-  }
-  if (status != Quelmor::DBS_EXIST) {
-    error = "no province of " + names[0] + " is named \"" + names[1] + "\"";
-    return 0;
-  }
+  if (const int found = lookUp(province, "province", names[1], "no province of " + names[0]); found < 1) return found;
   CQVCity city;
   city.PId = province.ID;
-  city.Name = names[2];
-  status = city.IsExist(nullptr);
-  if (status == Quelmor::DBS_ERROR) {
-    error = "cannot look up the city " + QuotedForMessage(names[2]) + ": " + LookUpReason();
-    return -1;
-  }
-  if (status != Quelmor::DBS_EXIST) {
-    error = "no city of " + names[0] + "/" + names[1] + " is named \"" + names[2] + "\"";
-    return 0;
-  }
+  if (const int found = lookUp(city, "city", names[2], "no city of " + names[0] + "/" + names[1]); found < 1)
+    return found;
   return city.ID;
 }
 

@@ -3,31 +3,31 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstdint>
 
 namespace host {
 
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  std::size_t length = 0;
+  // Bounds of the second byte: they rule out overlong forms, surrogates and what lies above U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  else if (b >= 0xE0 && b <= 0xEF) { length = 3; if (b == 0xE0) low = 0xA0; if (b == 0xED) high = 0x9F; }
+  else if (b >= 0xF0 && b <= 0xF4) { length = 4; if (b == 0xF0) low = 0x90; if (b == 0xF4) high = 0x8F; }
+  else return 0;
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+  return length;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) { ++i; continue; }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t smallest = 0;
-    if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1Fu; smallest = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0Fu; smallest = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07u; smallest = 0x10000; }
-    else return false;
-    if (i + length > n) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char c = p[i + k];
-      if ((c & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = Utf8CharacterLength(bytes, i);
+    if (length == 0) return false;
     i += length;
   }
   return true;

@@ -5,14 +5,6 @@
 
 CVODiduvor::CVODiduvor() { CVODiduvor::Init(); }
 
-CVODiduvor::CVODiduvor(const CVODiduvor& other) : CVODiduvorData(other), tagDBSTRUCT(other) {}
-
-CVODiduvor& CVODiduvor::operator=(const CVODiduvor& other) {
-  CVODiduvorData::operator=(other);
-  tagDBSTRUCT::operator=(other);
-  return *this;
-}
-
 CVODiduvor::~CVODiduvor() = default;
 
 void CVODiduvor::Init() {

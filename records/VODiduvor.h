@@ -21,8 +21,8 @@
 class VODIDUVOR_API CVODiduvor : public CVODiduvorData, public tagDBSTRUCT {
  public:
   CVODiduvor();
-  CVODiduvor(const CVODiduvor& other);
-  CVODiduvor& operator=(const CVODiduvor& other);
+  CVODiduvor(const CVODiduvor&) = default;
+  CVODiduvor& operator=(const CVODiduvor&) = default;
   ~CVODiduvor() override;
 
   void Init() override;

@@ -135,7 +135,7 @@ int CQvUiWeatherChildDlg::CheckData() {
   // each against its range; a NaN fails too.
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     if (!column.editorRange || column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
-    RefuseRow(column.editorMessage, m_grid.FindItemByCaption(column.grid.caption));
+    RefuseRow(column.editorMessage, column.InGrid() ? m_grid.FindItemByCaption(column.grid.caption) : nullptr);
     return 0;
   }
   return 1;

@@ -24,6 +24,8 @@
 #include "records/VODiduvor.h"
 #include "toolkitpro/PropertyGrid.h"
 
+// The members alternate between public and private in the order the host's interface declares
+// them, so the access sections repeat; keep the order.
 class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   DECLARE_DYNAMIC(CQvUiWeatherChildDlg)
 

@@ -27,6 +27,8 @@
 #include "toolkitpro/PropertyGrid.h"
 #include "vurorozod/CtrlMenumGlobalSetting.h"
 
+// The members alternate between public and private in the order the host's interface declares
+// them, so the access sections repeat; keep the order.
 class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   DECLARE_DYNAMIC(CQvUiWeatherManagerDlg)
 
@@ -101,12 +103,14 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
  private:
   void DrawUI();
   void ShowUIData();
+  // The leading underscore is kept as the host's interface names it.
   void _InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent);
   void TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city);
   int CheckData();
   void MakeJWD();
   void MakeTrueJwd();
   void GetData(CVODiduvorData* pData);
+  // Zeroes the shown parameters when no city is chosen; "Rest" is the host interface's spelling.
   void RestData(CVODiduvor& weather);
 
   // Add and modify: runs the editor in that mode.

@@ -10,14 +10,6 @@ BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd*
   return CWnd::Create("Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
-void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw) {
-  ModifyStyle(0xFFFF, nStyle & 0xFFFF);
-  if (bRedraw) Invalidate();
-}
-
-bool CButton::IsRadioButton() const { return AfxIsRadioButton(*this); }
-bool CButton::IsCheckBox() const { return AfxIsCheckBox(*this); }
-
 HICON CButton::SetIcon(HICON hIcon) {
   HICON previous = m_hButtonImage;
   if (previous != hIcon) {
@@ -68,10 +60,4 @@ bool AfxIsButton(const CWnd& wnd) { return ClassKey(wnd.GetWindowClassName()) ==
 bool AfxIsRadioButton(const CWnd& wnd) {
   DWORD kind = wnd.GetStyle() & BS_TYPEMASK;
   return AfxIsButton(wnd) && (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
-}
-
-bool AfxIsCheckBox(const CWnd& wnd) {
-  DWORD kind = wnd.GetStyle() & BS_TYPEMASK;
-  return AfxIsButton(wnd) && (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
-                              kind == BS_AUTO3STATE);
 }

@@ -11,14 +11,6 @@ class CButton : public CWnd {
 
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
-  int GetCheck() const { return GetButtonCheck(); }
-  void SetCheck(int nCheck) { SetButtonCheck(nCheck); }
-  UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
-  void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
-  // The button's kind: BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTORADIOBUTTON, ...
-  DWORD GetButtonKind() const { return GetStyle() & BS_TYPEMASK; }
-  bool IsRadioButton() const;
-  bool IsCheckBox() const;
 
   // Image shown on the button (BM_SETIMAGE with an icon); returns the previous one.
   HICON SetIcon(HICON hIcon);
@@ -41,5 +33,4 @@ CWnd* AfxCreateControlObject(const CString& className);
 
 // Whether a window is a button of a radio or check kind (by class name and style).
 bool AfxIsRadioButton(const CWnd& wnd);
-bool AfxIsCheckBox(const CWnd& wnd);
 bool AfxIsButton(const CWnd& wnd);

@@ -55,7 +55,6 @@ CWnd* CDataExchange::PrepareCtrl(int nIDC) {
 }
 
 void CDataExchange::Fail(const CString& reason) {
-  if (!m_bFailed) m_strFailure = reason;
   m_bFailed = true;
   AfxTraceFault("data exchange: %s", reason.GetString());
 }

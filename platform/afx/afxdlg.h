@@ -26,11 +26,9 @@ class CDataExchange {
   // Marks the exchange as failed; UpdateData then returns FALSE. The reason goes to the trace.
   void Fail(const CString& reason);
   bool HasFailed() const { return m_bFailed; }
-  const CString& GetFailure() const { return m_strFailure; }
 
  private:
   bool m_bFailed = false;
-  CString m_strFailure;
 };
 
 // Binds rControl to the dialog's control nIDC: rControl takes over its handle and state. Does
@@ -61,7 +59,6 @@ class CDialog : public CWnd {
 
   UINT GetTemplateId() const { return m_nIDTemplate; }
   CWnd* GetOwnerWindow() const { return m_pParentWnd; }
-  bool IsInModalLoop() const { return m_bInModalLoop; }
   bool IsEnded() const { return m_bEnded; }
   int GetModalResult() const { return m_nModalResult; }
 

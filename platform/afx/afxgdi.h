@@ -26,7 +26,6 @@ class CBrush : public CObject {
 
   BOOL CreateSolidBrush(COLORREF colour);
   BOOL DeleteObject();
-  HBRUSH GetSafeHandle() const { return m_hBrush; }
   operator HBRUSH() const { return m_hBrush; }  // NOLINT: as in MFC
 
   static CBrush* FromHandle(HBRUSH brush);
@@ -55,7 +54,6 @@ class CDC : public CObject {
   const std::optional<COLORREF>& TextColorSet() const { return m_textColor; }
   const std::optional<COLORREF>& BkColorSet() const { return m_bkColor; }
 
-  HDC GetSafeHdc() const { return reinterpret_cast<HDC>(const_cast<CDC*>(this)); }
 
  private:
   std::optional<COLORREF> m_textColor;

@@ -50,15 +50,7 @@ class CRect : public RECT {
 
   LONG Width() const { return right - left; }
   LONG Height() const { return bottom - top; }
-  CSize Size() const { return CSize(Width(), Height()); }
-  CPoint TopLeft() const { return CPoint(left, top); }
-  CPoint BottomRight() const { return CPoint(right, bottom); }
-  bool IsRectEmpty() const { return right <= left || bottom <= top; }
-  bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  void SetRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
   void OffsetRect(LONG dx, LONG dy) { left += dx; right += dx; top += dy; bottom += dy; }
-  void DeflateRect(LONG dx, LONG dy) { left += dx; right -= dx; top += dy; bottom -= dy; }
-  void InflateRect(LONG dx, LONG dy) { DeflateRect(-dx, -dy); }
   operator LPRECT() { return this; }         // NOLINT
   operator LPCRECT() const { return this; }  // NOLINT
   friend bool operator==(const CRect& a, const CRect& b) {

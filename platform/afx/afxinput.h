@@ -20,7 +20,6 @@ class ActionResult {
     r.m_strReason = std::move(reason);
     return r;
   }
-  bool IsDone() const { return m_bDone; }
   explicit operator bool() const { return m_bDone; }
   const CString& Reason() const { return m_strReason; }
 

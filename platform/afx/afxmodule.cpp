@@ -38,7 +38,6 @@ HINSTANCE AfxGetInstanceHandle() {
   return state->m_hCurrentInstanceHandle;
 }
 
-void AfxSetInstanceHandle(HINSTANCE instance) { AfxGetModuleState()->m_hCurrentInstanceHandle = instance; }
 
 HINSTANCE AfxGetResourceHandle() {
   AFX_MODULE_STATE* state = AfxGetModuleState();

@@ -15,10 +15,8 @@ struct AFX_MODULE_STATE {
 // The process's module state (one user-interface thread, one state).
 AFX_MODULE_STATE* AfxGetModuleState();
 
-// The application's (host program's) instance. By default a handle that stands for the main
-// program; a host may set its own before it registers resources.
+// The application's (host program's) instance: a handle that stands for the main program.
 HINSTANCE AfxGetInstanceHandle();
-void AfxSetInstanceHandle(HINSTANCE instance);
 // The module state's current resource handle; the application's instance until set.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE instance);

@@ -19,6 +19,9 @@
 // ~, parentheses and NOT (which clears bits from a control's default style). Strings are UTF-8 with
 // the escapes \n \r \t \\ \" and "" for a quote. Rectangles are in dialog units. A malformed script
 // gives an error naming the file, the line and what was expected; nothing is registered then.
+//
+// The reader runs in three steps, each in its own file: afxrcpreprocessor (comments, directives,
+// included files), afxrclexer (tokens of a line) and afxrcparser (statements, expressions).
 
 #include <cstddef>
 #include <functional>

@@ -82,29 +82,9 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText) {
   return TRUE;
 }
 
-void CToolTipCtrl::DelTool(CWnd* pWnd) {
-  if (!pWnd) return;
-  HWND hwnd = pWnd->GetSafeHwnd();
-  std::erase_if(m_tools, [hwnd](const ToolTipTool& tool) { return tool.hwndTool == hwnd; });
-  if (m_hShownTool == hwnd) SetShownTool(nullptr);
-  NotifyViewChanged(WindowChange::Items);
-}
-
 void CToolTipCtrl::GetText(CString& str, CWnd* pWnd) const {
   const ToolTipTool* tool = pWnd ? FindTool(pWnd->GetSafeHwnd()) : nullptr;
   str = tool ? tool->text : CString();
-}
-
-BOOL CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd) {
-  if (!pWnd) return FALSE;
-  for (ToolTipTool& tool : m_tools) {
-    if (tool.hwndTool == pWnd->GetSafeHwnd()) {
-      tool.text = lpszText;
-      NotifyViewChanged(WindowChange::Items);
-      return TRUE;
-    }
-  }
-  return FALSE;
 }
 
 void CToolTipCtrl::SetShownTool(HWND hwnd) {

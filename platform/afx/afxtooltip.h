@@ -54,12 +54,10 @@ class CToolTipCtrl : public CWnd {
   // Adds a tip for pWnd; a window that has a tip already gets the new text. FALSE for a null
   // window or one without a handle.
   BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText);
-  void DelTool(CWnd* pWnd);
   int GetToolCount() const { return static_cast<int>(m_tools.size()); }
   const std::vector<ToolTipTool>& GetTools() const { return m_tools; }
   // The tip text of pWnd; empty when it has none.
   void GetText(CString& str, CWnd* pWnd) const;
-  BOOL UpdateTipText(LPCTSTR lpszText, CWnd* pWnd);
 
   // A mouse message on its way to a window: WM_MOUSEMOVE over a tool makes its tip the shown one,
   // over another window hides the tip; a button press hides it. Other messages are ignored.

@@ -44,7 +44,6 @@ constexpr WORD HIWORD(UINT_PTR value) { return static_cast<WORD>((value >> 16) &
 constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
   return static_cast<WPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
 }
-constexpr UINT_PTR MAKELONG(UINT low, UINT high) { return MAKEWPARAM(low, high); }
 
 #ifndef TRUE
 #define TRUE 1
@@ -336,5 +335,3 @@ constexpr WORD SUBLANG_CHINESE_TRADITIONAL = 0x01;
 constexpr WORD SUBLANG_CHINESE_SIMPLIFIED = 0x02;
 constexpr WORD SUBLANG_ENGLISH_US = 0x01;
 constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
-constexpr WORD PRIMARYLANGID(WORD lang) { return static_cast<WORD>(lang & 0x3FF); }
-constexpr WORD SUBLANGID(WORD lang) { return static_cast<WORD>(lang >> 10); }

@@ -141,12 +141,6 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   return TRUE;
 }
 
-int CWnd::SetDlgCtrlID(int nID) {
-  int previous = m_nID;
-  m_nID = nID;
-  return previous;
-}
-
 void CWnd::SetStyleBits(DWORD style) {
   DWORD changed = m_dwStyle ^ style;
   m_dwStyle = style;
@@ -161,15 +155,6 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   DWORD style = (m_dwStyle & ~dwRemove) | dwAdd;
   if (style == m_dwStyle) return FALSE;
   SetStyleBits(style);
-  return TRUE;
-}
-
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  (void)nFlags;
-  DWORD style = (m_dwExStyle & ~dwRemove) | dwAdd;
-  if (style == m_dwExStyle) return FALSE;
-  m_dwExStyle = style;
-  NotifyViewChanged(WindowChange::Style);
   return TRUE;
 }
 
@@ -306,20 +291,10 @@ void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) {
   if (CWnd* item = GetDlgItem(nID)) item->SetWindowText(lpszString);
 }
 
-int CWnd::GetDlgItemText(int nID, CString& rString) const {
-  CWnd* item = GetDlgItem(nID);
-  rString = item ? item->m_strText : CString();
-  return rString.GetLength();
-}
-
 void CWnd::SetButtonCheck(int nCheck) {
   if (nCheck == m_nCheck) return;
   m_nCheck = nCheck;
   NotifyViewChanged(WindowChange::Check);
-}
-
-void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
-  if (CWnd* item = GetDlgItem(nIDButton)) item->SetButtonCheck(static_cast<int>(nCheck));
 }
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
@@ -357,10 +332,6 @@ void CWnd::Invalidate(BOOL bErase) {
   if (m_hWnd == nullptr) return;
   m_bPaintPending = true;
   NotifyViewChanged(WindowChange::Repaint);
-}
-
-void CWnd::UpdateWindow() {
-  if (m_bPaintPending) SendMessage(WM_PAINT);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -69,19 +69,16 @@ class CWnd : public CCmdTarget {
 
   // Identity and style.
   int GetDlgCtrlID() const { return m_nID; }
-  int SetDlgCtrlID(int nID);
   const CString& GetWindowClassName() const { return m_strClassName; }
   DWORD GetStyle() const { return m_dwStyle; }
   DWORD GetExStyle() const { return m_dwExStyle; }
   // Returns TRUE when the style changed.
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
-  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
 
   // Text.
   void SetWindowText(LPCTSTR lpszString);
   void GetWindowText(CString& rString) const { rString = m_strText; }
   int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
-  int GetWindowTextLength() const { return m_strText.GetLength(); }
   const CString& GetWindowTextRef() const { return m_strText; }
 
   // Enabled and visible.
@@ -103,7 +100,6 @@ class CWnd : public CCmdTarget {
   // The rectangle as stored: in the parent's client coordinates, screen coordinates when top-level.
   const CRect& GetModelRect() const { return m_rect; }
   // Frame widths around the client area (top-level windows; zero for children).
-  const CRect& GetNonClientInsets() const { return m_nonClientInsets; }
   void SetNonClientInsets(const CRect& insets) { m_nonClientInsets = insets; }
 
   // Hierarchy. Children are in creation (template) order, which is also tab and group order.
@@ -113,10 +109,8 @@ class CWnd : public CCmdTarget {
   CWnd* GetWindow(UINT nCmd) const;  // GW_CHILD, GW_HWNDNEXT, GW_HWNDPREV, GW_HWNDFIRST, GW_HWNDLAST
   const std::vector<CWnd*>& GetChildWindows() const { return m_children; }
   void SetDlgItemText(int nID, LPCTSTR lpszString);
-  int GetDlgItemText(int nID, CString& rString) const;
 
   // Buttons among the children.
-  void CheckDlgButton(int nIDButton, UINT nCheck);
   UINT IsDlgButtonChecked(int nIDButton) const;
   // Checks nIDCheck and unchecks the other buttons with ids from nIDFirst to nIDLast.
   void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
@@ -133,7 +127,6 @@ class CWnd : public CCmdTarget {
   // Painting: Invalidate marks the window; the modal loop sends it WM_PAINT (through
   // PreTranslateMessage) when it next is idle.
   void Invalidate(BOOL bErase = TRUE);
-  void UpdateWindow();
   // Marks the window as painted (the whole window; a rectangle is accepted and not kept).
   void ValidateRect(LPCRECT lpRect = nullptr) {
     (void)lpRect;

@@ -121,7 +121,6 @@ class RealItem : public CPropertyGridItem {
   // floating-point conversion is replaced by "%.2f".
   RealItem(const CString& caption, double value, const CString& format = "%.2f");
   double GetReal() const { return m_dValue; }
-  const CString& GetFormat() const { return m_strFormat; }
   CString GetValueText() const override;
 
  protected:
@@ -139,7 +138,6 @@ class RealItem : public CPropertyGridItem {
 class IntegerItem : public CPropertyGridItem {
  public:
   IntegerItem(const CString& caption, long value = 0);
-  long GetInteger() const { return m_nValue; }
   CString GetValueText() const override;
 
  protected:

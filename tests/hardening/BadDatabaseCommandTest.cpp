@@ -5,11 +5,15 @@
 // and after through a connection of the test's own.
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,12 +42,74 @@ std::string ReadAll(const fs::path& path) {
 
 void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// The command as the unprivileged user runs it. The build folder may lie where that user cannot
+// go (a clone in /root, mode 700), so the super-user's tests run a copy of the command and of the
+// libraries it loads, made once in a folder everyone may read and removed at exit; the copied
+// libraries are found through LD_LIBRARY_PATH, ahead of the build folder's run path.
+class UnprivilegedCommand {
+ public:
+  static const UnprivilegedCommand& Get() {
+    static const UnprivilegedCommand command;
+    return command;
+  }
+  ~UnprivilegedCommand() {
+    std::error_code ec;
+    if (!m_folder.empty()) fs::remove_all(m_folder, ec);
+  }
+  const std::string& Program() const { return m_program; }
+  const std::string& LibraryFolder() const { return m_libraries; }  // empty: the build's run path
+  const std::string& Error() const { return m_error; }  // why no copy could be made
+
+ private:
+  UnprivilegedCommand() {
+    m_program = hosttest::VodiduvorPath();
+    if (geteuid() != 0) return;  // no change of user: the build folder is the user's own
+    char pattern[] = "/tmp/vodiduvor-unprivileged-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      m_error = std::string("cannot make a folder for the copy: ") + std::strerror(errno);
+      return;
+    }
+    m_folder = pattern;
+    const fs::path built(VDV_BINARY_DIR);
+    std::error_code ec;
+    fs::create_directory(m_folder / "lib", ec);
+    if (!ec) fs::copy_file(built / "bin" / "vodiduvor", m_folder / "vodiduvor", ec);
+    for (fs::directory_iterator it(built / "lib", ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().find(".so") == std::string::npos) continue;
+      fs::copy(it->path(), m_folder / "lib" / it->path().filename(), fs::copy_options::copy_symlinks, ec);
+    }
+    if (!ec) {
+      const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+      fs::permissions(m_folder, readable, ec);
+      if (!ec) fs::permissions(m_folder / "lib", readable, ec);
+    }
+    if (ec) {
+      m_error = "cannot copy the command from " + built.string() + " to " + m_folder.string() + ": " + ec.message();
+      return;
+    }
+    m_program = (m_folder / "vodiduvor").string();
+    m_libraries = (m_folder / "lib").string();
+  }
+
+  fs::path m_folder;
+  std::string m_program;
+  std::string m_libraries;
+  std::string m_error;
+};
+
 // Starts vodiduvor as hosttest::StartVodiduvor does; as the unprivileged user when the test runs
-// as the super-user, who may write any file.
+// as the super-user, who may write any file. A child that cannot become that user exits 126; one
+// that cannot run the command says why and exits 127.
 hosttest::RunningCommand StartAsUnprivileged(const std::vector<std::string>& args) {
+  const UnprivilegedCommand& command = UnprivilegedCommand::Get();
+  if (!command.Error().empty()) {
+    ADD_FAILURE() << command.Error();
+    return {};
+  }
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-  const std::string program = hosttest::VodiduvorPath();
+  const std::string& program = command.Program();
   const pid_t child = fork();
   if (child == 0) {
     dup2(outPipe[1], 1);
@@ -52,11 +118,13 @@ hosttest::RunningCommand StartAsUnprivileged(const std::vector<std::string>& arg
     unsetenv("DISPLAY");
     unsetenv("VODIDUVOR_DB");
     setenv("XDG_DATA_HOME", "/proc/vodiduvor-test-data-home", 1);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+    if (!command.LibraryFolder().empty()) setenv("LD_LIBRARY_PATH", command.LibraryFolder().c_str(), 1);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
+    dprintf(2, "cannot run %s as user %d: %s\n", program.c_str(), static_cast<int>(getuid()), std::strerror(errno));
     _exit(127);
   }
   close(outPipe[1]);
