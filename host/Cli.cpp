@@ -1,49 +1,17 @@
 #include "host/Cli.h"
 
-#include <CLI/CLI.hpp>
-
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
-#include "entry/ModuleVersion.h"
+#include "host/CommandLine.h"
 #include "host/Commands.h"
-#include "host/DesignDayCommand.h"
+#include "host/Completion.h"
 #include "host/ExitStatus.h"
 
 namespace host {
 namespace {
-
-struct CityOptions {
-  long cityId = 0;
-  std::vector<std::string> names;
-  int source = 0;
-  CLI::Option* cityIdOption = nullptr;
-  CLI::Option* namesOption = nullptr;
-};
-
-void AddCityOptions(CLI::App& command, CityOptions& options) {
-  options.cityIdOption =
-      command.add_option("--city-id", options.cityId, "id of the city to start on")
-          ->type_name("N");
-  options.namesOption =
-      command.add_option("--names", options.names, "the city by its country, province and city names")
-          ->expected(3)
-          ->type_name("COUNTRY PROVINCE CITY");
-  options.cityIdOption->excludes(options.namesOption);
-  command
-      .add_option("--source", options.source,
-                  "data source: 0 the design-code table (default), 1 the handbook table")
-      ->check(CLI::IsMember({0, 1}))
-      ->type_name("0|1");
-}
-
-CityChoice ChoiceOf(const CityOptions& options) {
-  CityChoice choice;
-  if (*options.cityIdOption) choice.cityId = options.cityId;
-  if (*options.namesOption)
-    choice.names = std::array<std::string, 3>{options.names[0], options.names[1], options.names[2]};
-  choice.source = options.source;
-  return choice;
-}
 
 // CLI11's messages may span lines; the command reports one line.
 std::string OneLine(std::string text) {
@@ -53,90 +21,158 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// A message of CLI11 that begins with an operand's name begins with the operand as the help shows
+// it instead ("POINT: …" becomes "LAT LON: …").
+std::string OperandsAsShown(const CommandLine& line, const std::string& message) {
+  for (const CLI::App* command : line.Commands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      const std::string name = option->get_name() + ":";
+      if (option->get_positional() && message.starts_with(name))
+        return CommandLine::OptionText(*option) + message.substr(name.size() - 1);
+    }
+  }
+  return message;
+}
+
+// Edits (insertions, deletions, changes, swaps of neighbours) that turn a into b.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string CommandList(const CommandLine& line) {
+  std::string names;
+  for (const CLI::App* command : line.Commands()) names += (names.empty() ? "" : ", ") + command->get_name();
+  return names;
+}
+
+// The word that names the command: the first after the program's own options, if any.
+const std::string* CommandWord(const std::vector<std::string>& args) {
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::string& word = args[k];
+    if (word == "--db") {
+      ++k;  // its value
+      continue;
+    }
+    if (word == "--") return nullptr;
+    if (word.starts_with("-")) continue;
+    return &word;
+  }
+  return nullptr;
+}
+
+bool AsksForHelpOrVersion(const std::vector<std::string>& args) {
+  return std::any_of(args.begin() + 1, args.end(), [](const std::string& word) {
+    return word == "--help" || word == "-h" || word == "--version";
+  });
+}
+
+// "--names --" gives the three names as operands: the same as leaving "--names" out.
+void DropNamesBeforeEndOfOptions(std::vector<std::string>& args) {
+  for (std::size_t k = 1; k + 1 < args.size(); ++k) {
+    if (args[k] == "--") return;
+    if (args[k] == "--names" && args[k + 1] == "--") {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(k));
+      return;
+    }
+  }
+}
+
+int Dispatch(CommandLine& line, const CommandContext& context) {
+  if (*line.manage) return RunManage(context, line.manageCity.Choice());
+  if (*line.show) {
+    if (!line.showCity.Given())
+      return Fail(context, kExitBadInput,
+                  "show needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
+    return RunShow(context, line.showCity.Choice());
+  }
+  if (*line.find) {
+    return RunFind(context, line.findText,
+                   *line.findSourceOption ? std::optional<int>(line.findSource) : std::nullopt, line.findJson);
+  }
+  if (*line.nearest) {
+    return RunNearest(context, line.nearestPoint[0], line.nearestPoint[1], line.nearestCount, line.nearestSource,
+                      line.nearestJson);
+  }
+  if (*line.list) {
+    std::vector<std::string> path;
+    if (*line.listCountryOption) path.push_back(line.listCountry);
+    if (path.size() == 1 && line.list->count("PROVINCE")) path.push_back(line.listProvince);
+    return RunList(context, path, line.listJson);
+  }
+  if (*line.compare) {
+    if (line.compareAll) return RunCompareAll(context, line.compareJson);
+    if (!line.compareCity.Given())
+      return Fail(context, kExitBadInput,
+                  "compare needs --city-id N, --names COUNTRY PROVINCE CITY, -- COUNTRY PROVINCE CITY or --all");
+    return RunCompare(context, line.compareCity.Choice(), line.compareJson);
+  }
+  if (*line.init) return RunInit(context, line.loadSample);
+  if (*line.import) return RunImport(context, line.importSource, line.importFile);
+  if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
+  if (*line.exportCommand) return RunExport(context, line.exportSource);
+  if (*line.run) return RunScenario(context, line.script);
+  return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Outdoor design weather conditions of cities: the weather manager, and the "
-               "catalogue's import, export and look-up.",
-               "vodiduvor"};
-  app.set_version_flag("--version", std::string("vodiduvor ") + VODiduvorVersion(),
-                       "print the version and exit");
-  app.require_subcommand(1);
-  app.fallthrough();
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.empty()) args.emplace_back("vodiduvor");
+  CommandLine line;
+  CommandContext context{std::nullopt, out, err};
 
-  std::string databaseUri;
-  CLI::Option* databaseOption =
-      app.add_option("--db", databaseUri,
-                     "database: sqlite:PATH, sqlite::memory: or postgresql://… (default: "
-                     "$VODIDUVOR_DB, else $XDG_DATA_HOME/vodiduvor/weather.db)")
-          ->type_name("URI");
+  // The shell completion's own command, which --help does not list.
+  if (args.size() >= 2 && args[1] == kCompleteCommand) return RunCompletion(line, args, out);
 
-  CLI::App* manage = app.add_subcommand("manage", "open the weather manager; on OK print the "
-                                                  "chosen city's record as JSON");
-  CityOptions manageOptions;
-  AddCityOptions(*manage, manageOptions);
+  const std::string* word = CommandWord(args);
+  if (word == nullptr && !AsksForHelpOrVersion(args))
+    return Fail(context, kExitBadInput,
+                "no command given; the commands are " + CommandList(line) + " (see vodiduvor --help)");
+  if (word != nullptr) {
+    const std::vector<const CLI::App*> commands = line.Commands();
+    const bool known = std::any_of(commands.begin(), commands.end(),
+                                   [&](const CLI::App* command) { return command->get_name() == *word; });
+    if (!known) {
+      // The nearest command within two edits, if any.
+      std::string suggestion;
+      std::size_t nearest = 3;
+      for (const CLI::App* command : commands) {
+        const std::size_t distance = EditDistance(*word, command->get_name());
+        if (distance < nearest) {
+          nearest = distance;
+          suggestion = " (did you mean " + command->get_name() + "?)";
+        }
+      }
+      return Fail(context, kExitBadInput,
+                  "\"" + *word + "\" is not a command; the commands are " + CommandList(line) + suggestion);
+    }
+  }
 
-  CLI::App* show = app.add_subcommand(
-      "show", "print as JSON what the host receives when the user confirms this city at once");
-  CityOptions showOptions;
-  AddCityOptions(*show, showOptions);
-
-  CLI::App* init = app.add_subcommand("init", "create the tables");
-  bool loadSample = false;
-  init->add_flag("--sample", loadSample, "also load the sample catalogue into the design-code table");
-
-  CLI::App* import = app.add_subcommand("import", "add or update cities from a CSV file");
-  int importSource = 0;
-  std::string importFile;
-  import->add_option("--source", importSource, "data source: 0 design code (default), 1 handbook")
-      ->check(CLI::IsMember({0, 1}))
-      ->type_name("0|1");
-  import->add_option("FILE", importFile, "CSV file, UTF-8 or GBK")->required();
-
-  CLI::App* exportCommand =
-      app.add_subcommand("export", "write every city with a row in the table as CSV");
-  int exportSource = 0;
-  exportCommand
-      ->add_option("--source", exportSource, "data source: 0 design code (default), 1 handbook")
-      ->check(CLI::IsMember({0, 1}))
-      ->type_name("0|1");
-
-  CLI::App* designDays = app.add_subcommand(
-      "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
-  DesignDayCommandOptions designDayOptions;
-  AddDesignDayOptions(*designDays, designDayOptions);
-
-  CLI::App* run = app.add_subcommand("run", "run a scenario script without a display");
-  std::string script;
-  run->add_option("SCRIPT", script, "scenario script")->required();
-
+  DropNamesBeforeEndOfOptions(args);
+  std::vector<const char*> words;
+  for (const std::string& arg : args) words.push_back(arg.c_str());
   try {
-    app.parse(argc, argv);
+    line.App().parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {  // --help, --version
-      app.exit(e, out, err);
+      line.App().exit(e, out, err);
       return kExitSuccess;
     }
-    err << "vodiduvor: " << OneLine(e.what()) << " (see vodiduvor --help)\n";
-    return kExitBadInput;
+    return Fail(context, kExitBadInput, OperandsAsShown(line, OneLine(e.what())) + " (see vodiduvor --help)");
   }
 
-  CommandContext context{std::nullopt, out, err};
-  if (*databaseOption) context.databaseUri = databaseUri;
-
-  if (*manage) return RunManage(context, ChoiceOf(manageOptions));
-  if (*show) {
-    const CityChoice choice = ChoiceOf(showOptions);
-    if (!choice.cityId && !choice.names)
-      return Fail(context, kExitBadInput, "show needs --city-id N or --names COUNTRY PROVINCE CITY");
-    return RunShow(context, choice);
-  }
-  if (*init) return RunInit(context, loadSample);
-  if (*import) return RunImport(context, importSource, importFile);
-  if (*exportCommand) return RunExport(context, exportSource);
-  if (*designDays) return RunImportDesignDays(context, designDayOptions);
-  if (*run) return RunScenario(context, script);
-  return Fail(context, kExitBadInput, "no command given (see vodiduvor --help)");
+  if (*line.databaseOption) context.databaseUri = line.databaseUri;
+  return Dispatch(line, context);
 }
 
 }  // namespace host

@@ -2,16 +2,25 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
-#include "host/Catalogue.h"
-#include "host/ExitStatus.h"
-#include "host/ImportSummary.h"
+#include "admin/CitySearch.h"
 #include "entry/ShowWeatherDlg.h"
+#include "host/Catalogue.h"
+#include "host/CatalogueLevels.h"
+#include "host/Compare.h"
+#include "host/DatabaseUri.h"
+#include "host/ExitStatus.h"
+#include "host/FilePosition.h"
+#include "host/ImportSummary.h"
+#include "host/NumberText.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
@@ -22,6 +31,8 @@
 
 namespace host {
 namespace {
+
+const char* TableName(int source) { return WeatherTableText(source); }
 
 // The sample catalogue: beside the installed command (share/vodiduvor), else in the source tree.
 std::filesystem::path SampleCataloguePath() {
@@ -58,9 +69,28 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
 
 Ostrel::CADODatabase* Open(const CommandContext& context, int& status) {
   std::string error;
+  // The environment takes the same forms as --db (which the command line has checked).
+  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
+  if (!context.databaseUri && fromEnvironment && *fromEnvironment) {
+    const std::string problem = DatabaseUriProblem(fromEnvironment);
+    if (!problem.empty()) {
+      status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
+      return nullptr;
+    }
+  }
   Ostrel::CADODatabase* db = OpenCatalogue(context.databaseUri ? &*context.databaseUri : nullptr, error);
   if (db == nullptr) status = Fail(context, kExitBadInput, error);
   return db;
+}
+
+// An error at a place in a file: "FILE:LINE:COLUMN: message", as editors read it.
+int FailInFile(const CommandContext& context, const std::string& file, const TextPosition& position,
+               const std::string& message) {
+  std::string line = PositionPrefix(file, position) + message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  context.err << line << '\n';
+  return kExitBadInput;
 }
 
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
@@ -71,8 +101,11 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, file.string() + ": " + error);
   std::vector<WeatherCsvRow> rows;
   WeatherCsvError csvError;
-  if (!ReadWeatherCsv(decoded.utf8, rows, csvError))
-    return Fail(context, kExitBadInput, file.string() + ", " + csvError.Text());
+  if (!ReadWeatherCsv(decoded.utf8, rows, csvError)) {
+    const TextPosition position = CsvFieldPosition(decoded.utf8, csvError.line, csvError.column);
+    return FailInFile(context, file.string(), position,
+                      (csvError.columnName.empty() ? "" : csvError.columnName + ": ") + csvError.message);
+  }
   ImportCounts counts;
   if (!ImportWeatherRows(db, rows, source, counts, error))
     return Fail(context, kExitBadInput, file.string() + ", " + error + "; nothing was imported");
@@ -81,10 +114,39 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   return kExitSuccess;
 }
 
-int PrintRecord(const CommandContext& context, const CVODiduvorData& record) {
+int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json) {
   // Names from the database may hold bytes that are not UTF-8; they are printed replaced.
-  context.out << RecordJson(record).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  context.out << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   return kExitSuccess;
+}
+
+int PrintRecord(const CommandContext& context, const CVODiduvorData& record) {
+  return PrintJson(context, RecordJson(record));
+}
+
+// The city's id by --city-id or by its names; 0 with the status in status when there is none.
+long CityIdOf(const CommandContext& context, const CityChoice& choice, int& status) {
+  if (!choice.names) return choice.cityId.value_or(0);
+  std::string error;
+  const long cityId = FindCityId(*choice.names, error);
+  if (cityId <= 0) {
+    status = Fail(context, kExitBadInput, error);
+    return 0;
+  }
+  return cityId;
+}
+
+std::string CityPathText(const Quelmor::tagFoundCity& city) {
+  return city.CountryName.str() + "/" + city.ProvinceName.str() + "/" + city.CityName.str();
+}
+
+nlohmann::ordered_json FoundCityJson(const Quelmor::tagFoundCity& city) {
+  nlohmann::ordered_json json;
+  json["CId"] = city.CityId;
+  json["CountryName"] = city.CountryName.str();
+  json["ProvinceName"] = city.ProvinceName.str();
+  json["CityName"] = city.CityName.str();
+  return json;
 }
 
 }  // namespace
@@ -175,12 +237,164 @@ int RunScenario(const CommandContext& context, const std::string& script) {
   std::vector<ScenarioStep> steps;
   ScenarioSyntaxError syntaxError;
   if (!ParseScenario(decoded.utf8, steps, syntaxError))
-    return Fail(context, kExitBadInput,
-                script + ", line " + std::to_string(syntaxError.line) + ": " + syntaxError.message);
+    return FailInFile(context, script, TextPosition{syntaxError.line, 1}, syntaxError.message);
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
   ScenarioRunner runner(script, steps, context.out, context.err);
   return runner.Run();
+}
+
+int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  std::vector<Quelmor::tagFoundCity> cities;
+  CString error;
+  const int found = source ? Quelmor::FindCitiesWithRow(CString(text), *source, cities, error)
+                           : Quelmor::FindCities(CString(text), cities, error);
+  if (!found) return Fail(context, kExitBadInput, error.str());
+  if (cities.empty()) {
+    return Fail(context, kExitNothingFound,
+                "no city, province or country name contains \"" + text + "\"" +
+                    (source ? std::string(" among the cities with a row in the ") + TableName(*source) + " table" : ""));
+  }
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Quelmor::tagFoundCity& city : cities) list.push_back(FoundCityJson(city));
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Quelmor::tagFoundCity& city : cities) lines += std::to_string(city.CityId) + "\t" + CityPathText(city) + "\n";
+  context.out << lines;
+  return kExitSuccess;
+}
+
+int RunNearest(const CommandContext& context, double latitudeDeg, double longitudeDeg, int count, int source,
+               bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  std::vector<Quelmor::tagFoundCity> cities;
+  CString error;
+  long withoutPlace = 0;
+  if (!Quelmor::FindNearestCities(latitudeDeg, longitudeDeg, count, source, cities, error, &withoutPlace))
+    return Fail(context, kExitBadInput, error.str());
+  if (withoutPlace > 0) {
+    context.err << "vodiduvor: note: " << withoutPlace << (withoutPlace == 1 ? " row" : " rows") << " of the "
+                << TableName(source) << " table without a place (no latitude and longitude) "
+                << (withoutPlace == 1 ? "was" : "were") << " passed over\n";
+  }
+  if (cities.empty())
+    return Fail(context, kExitNothingFound, std::string("no city of the ") + TableName(source) + " table has a place");
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Quelmor::tagFoundCity& city : cities) {
+      nlohmann::ordered_json entry = FoundCityJson(city);
+      entry["LatitudeDeg"] = RoundedToTableDigits(city.LatitudeDeg);
+      entry["LongitudeDeg"] = RoundedToTableDigits(city.LongitudeDeg);
+      entry["DistanceKm"] = RoundedToTableDigits(city.DistanceKm);
+      list.push_back(std::move(entry));
+    }
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Quelmor::tagFoundCity& city : cities) {
+    char distance[40];
+    std::snprintf(distance, sizeof distance, "%.1f km", city.DistanceKm);
+    lines += std::to_string(city.CityId) + "\t" + distance + "\t" + CityPathText(city) + "\t" +
+             FormatTableNumber(city.LatitudeDeg) + ", " + FormatTableNumber(city.LongitudeDeg) + "\n";
+  }
+  context.out << lines;
+  return kExitSuccess;
+}
+
+int RunList(const CommandContext& context, const std::vector<std::string>& path, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  std::string error;
+  std::vector<Place> places;
+  std::vector<ListedCity> cities;
+  if (path.empty()) {
+    if (!ListCountries(places, error)) return Fail(context, kExitBadInput, error);
+  } else {
+    const long countryId = CountryIdByName(path[0], error);
+    if (countryId < 0) return Fail(context, kExitBadInput, error);
+    if (countryId == 0) return Fail(context, kExitBadInput, "no country is named \"" + path[0] + "\"");
+    if (path.size() == 1) {
+      if (!ListProvinces(countryId, places, error)) return Fail(context, kExitBadInput, error);
+    } else {
+      const long provinceId = ProvinceIdByName(countryId, path[1], error);
+      if (provinceId < 0) return Fail(context, kExitBadInput, error);
+      if (provinceId == 0)
+        return Fail(context, kExitBadInput, "no province of " + path[0] + " is named \"" + path[1] + "\"");
+      if (!ListCities(provinceId, cities, error)) return Fail(context, kExitBadInput, error);
+    }
+  }
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Place& place : places) list.push_back({{"Id", place.id}, {"Name", place.name}});
+    for (const ListedCity& city : cities) {
+      list.push_back(
+          {{"Id", city.id}, {"Name", city.name}, {"DesignCodeRow", city.hasRow[0]}, {"HandbookRow", city.hasRow[1]}});
+    }
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Place& place : places) lines += std::to_string(place.id) + "\t" + place.name + "\n";
+  for (const ListedCity& city : cities) {
+    std::string tables;
+    for (int source : {0, 1})
+      if (city.hasRow[source]) tables += (tables.empty() ? "" : ",") + std::string(TableName(source));
+    lines += std::to_string(city.id) + "\t" + city.name + "\t" + (tables.empty() ? "-" : tables) + "\n";
+  }
+  context.out << lines;
+  return kExitSuccess;
+}
+
+int RunCompare(const CommandContext& context, const CityChoice& choice, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  const long cityId = CityIdOf(context, choice, status);
+  if (status != kExitSuccess) return status;
+  std::string error;
+  CityPath path;
+  if (cityId < 1 || !CityPathOf(cityId, path, error)) {
+    return Fail(context, kExitBadInput,
+                error.empty() ? "no city has the id " + std::to_string(cityId) : error);
+  }
+  ComparedRow rows[2];
+  for (int source : {0, 1})
+    if (!ReadComparedRow(cityId, source, rows[source], error)) return Fail(context, kExitBadInput, error);
+  const CityComparison comparison = CompareRows(path, std::move(rows[0]), std::move(rows[1]));
+  if (json) return PrintJson(context, ComparisonJson(comparison));
+  WriteComparison(comparison, context.out);
+  return kExitSuccess;
+}
+
+int RunCompareAll(const CommandContext& context, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  std::string error;
+  std::vector<CityPath> paths;
+  if (!AllCityPaths(paths, error)) return Fail(context, kExitBadInput, error);
+  std::unordered_map<long, ComparedRow> rows[2];
+  for (int source : {0, 1})
+    if (!ReadComparedRows(source, rows[source], error)) return Fail(context, kExitBadInput, error);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::string lines;
+  for (const CityPath& path : paths) {
+    ComparedRow pair[2];
+    for (int source : {0, 1}) {
+      const auto found = rows[source].find(path.cityId);
+      if (found != rows[source].end()) pair[source] = std::move(found->second);
+    }
+    if (!pair[0].exists && !pair[1].exists) continue;  // nothing to compare
+    const CityComparison comparison = CompareRows(path, std::move(pair[0]), std::move(pair[1]));
+    if (!comparison.Listed()) continue;
+    if (json) list.push_back(ComparisonSummaryJson(comparison));
+    else lines += ComparisonSummary(comparison) + "\n";
+  }
+  if (json) return PrintJson(context, list);
+  context.out << lines;
+  return kExitSuccess;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -26,6 +27,15 @@ int RunInit(const CommandContext& context, bool loadSample);
 int RunImport(const CommandContext& context, int source, const std::string& file);
 int RunExport(const CommandContext& context, int source);
 int RunShow(const CommandContext& context, const CityChoice& choice);
+// Cities whose names contain text; with source, only those with a row in that table.
+int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json);
+// The count cities nearest to the point (degrees), placed by their rows in the table of source.
+int RunNearest(const CommandContext& context, double latitudeDeg, double longitudeDeg, int count, int source,
+               bool json);
+// One level of the catalogue: path is empty, a country, or a country and a province.
+int RunList(const CommandContext& context, const std::vector<std::string>& path, bool json);
+int RunCompare(const CommandContext& context, const CityChoice& choice, bool json);
+int RunCompareAll(const CommandContext& context, bool json);
 int RunManage(const CommandContext& context, const CityChoice& choice);
 int RunScenario(const CommandContext& context, const std::string& script);
 

@@ -1,7 +1,5 @@
 #include "host/DesignDayCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <ostream>
 
@@ -64,27 +62,6 @@ std::string Details(const Quelmor::DesignDayImportResult& result) {
 }
 
 }  // namespace
-
-void AddDesignDayOptions(CLI::App& command, DesignDayCommandOptions& options) {
-  command.add_option("FILE", options.file, "design-day file (.ddy) or weather file (.epw; only its header is read)")
-      ->required();
-  command.add_option("--source", options.source, "data source: 0 design code (default), 1 handbook")
-      ->check(CLI::IsMember({0, 1}))
-      ->type_name("0|1");
-  command.add_option("--names", options.names, "the city's country, province and city names, instead of the file's")
-      ->expected(3)
-      ->type_name("COUNTRY PROVINCE CITY");
-  command
-      .add_option("--heating", options.heating,
-                  "winter values: code (default: air conditioning 99.6 %, heating 99 %) or the one design day to take")
-      ->check(CLI::IsMember({"99.6", "99", "code"}))
-      ->type_name("99.6|99|code");
-  command
-      .add_option("--cooling", options.cooling,
-                  "summer values: code (default: 50 unmet hours, interpolated) or the one design day to take")
-      ->check(CLI::IsMember({"0.4", "1", "2", "code"}))
-      ->type_name("0.4|1|2|code");
-}
 
 int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options) {
   std::string error;

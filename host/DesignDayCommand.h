@@ -7,12 +7,9 @@
 
 #include "host/Commands.h"
 
-namespace CLI {
-class App;
-}
-
 namespace host {
 
+// What the command line (host/CommandLine.cpp) gives the command.
 struct DesignDayCommandOptions {
   std::string file;
   int source = 0;
@@ -20,9 +17,6 @@ struct DesignDayCommandOptions {
   std::string heating = "code";    // "99.6", "99" or "code"
   std::string cooling = "code";    // "0.4", "1", "2" or "code"
 };
-
-// Adds the command's arguments and options to command.
-void AddDesignDayOptions(CLI::App& command, DesignDayCommandOptions& options);
 
 int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options);
 

@@ -1,5 +1,6 @@
 #include "host/RecordJson.h"
 
+#include "host/NumberText.h"
 #include "host/WeatherColumns.h"
 
 namespace host {
@@ -12,7 +13,7 @@ nlohmann::ordered_json RecordJson(const CVODiduvorData& record) {
   json["CityName"] = record.CityName.str();
   for (const WeatherColumn* column : WeatherColumns()) {
     if (column->IsInteger()) json[column->name] = record.*column->integer;
-    else json[column->name] = record.*column->real;
+    else json[column->name] = RoundedToTableDigits(record.*column->real);
   }
   json["DataSource"] = record.DataSource;
   return json;

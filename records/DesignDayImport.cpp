@@ -132,8 +132,10 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
     result.cityAdded = result.rowUpdated = false;
     return false;
   };
+  // "FILE:LINE: object: message", the place first as editors read it.
   auto failAt = [&](const DesignDayFileError& error) {
-    result.errorText = path + (error.line > 0 || !error.object.empty() ? ", " : ": ") + error.Text();
+    result.errorText = path + (error.line > 0 ? ":" + std::to_string(error.line) : std::string()) + ": " +
+                       (error.object.empty() ? "" : error.object + ": ") + error.message;
     return false;
   };
 

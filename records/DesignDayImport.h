@@ -36,7 +36,8 @@ struct DesignDayImportOptions {
 };
 
 struct DesignDayImportResult {
-  // One line: the file's name, then the line or object and what is wrong. Empty on success.
+  // One line, the place first: "FILE:LINE: design day "…": …" (a file's error), "FILE: …" (a value
+  // or the database). Empty on success.
   std::string errorText;
   DesignDayFile file;
   DesignConditions conditions;

@@ -132,6 +132,7 @@ TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) 
   EXPECT_NE(Export(Uri(), 0).find(extra.substr(kHeader.size())), std::string::npos);
 }
 
+// A place in a file is named as editors read it: FILE:LINE:COLUMN, the column in characters.
 TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const std::string before = Export(Uri());
@@ -142,7 +143,15 @@ TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
                             "中国,北京,北京,1000,1000\n"
                             "中国,上海,上海,1005.3,1O25.1\n");
   const CommandResult r = Run({"import", bad.string()});
-  ExpectOneLineFailure(r, "line 4, column 5 (DjDqy): \"1O25.1\" is not a number");
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err, bad.string() + ":4:17: DjDqy: \"1O25.1\" is not a number\n");
+  EXPECT_EQ(Export(Uri()), before);
+
+  // A quoted field that spans lines moves the later fields to a later line.
+  const fs::path quoted = File("quoted.csv",
+                               "Country,Province,City,XjDqy\n"
+                               "中国,\"北\n京\",北京,x\n");
+  EXPECT_EQ(Run({"import", quoted.string()}).err, quoted.string() + ":3:7: XjDqy: \"x\" is not a number\n");
   EXPECT_EQ(Export(Uri()), before);
 }
 
@@ -255,7 +264,10 @@ TEST_F(CatalogueCommand, AnUnusableDatabaseGivesOneLineAndStatus2) {
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
   ExpectOneLineFailure(Run({"import", (folder_ / "absent.csv").string()}), "absent.csv");
   ExpectOneLineFailure(Run({"import", folder_.string()}), "folder");
-  ExpectOneLineFailure(Run({"import", File("empty.csv", "").string()}), "empty");
+  const fs::path empty = File("empty.csv", "");
+  const CommandResult r = Run({"import", empty.string()});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err, empty.string() + ":1:1: the file is empty; it needs a header line with Country, Province and City\n");
 }
 
 TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {

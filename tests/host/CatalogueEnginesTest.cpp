@@ -36,7 +36,7 @@ TEST_P(CatalogueOnEngine, RoundTripAndRollbackOfABadFile) {
   const std::string bad = File("bad.csv", "Country,Province,City,XjDqy\n中国,新疆,乌鲁木齐,906.7\n中国,北京,北京,x\n");
   const CommandResult refused = Run(uri, {"import", bad});
   EXPECT_EQ(refused.exitStatus, 2);
-  EXPECT_NE(refused.err.find("line 3, column 4 (XjDqy)"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err, bad + ":3:10: XjDqy: \"x\" is not a number\n");
   EXPECT_EQ(Run(uri, {"export"}).out, first.out);
 
   // Into an empty database of the same engine, through the handbook table this time.

@@ -118,7 +118,7 @@ TEST_F(DesignDayCommand, AStationWhoseNameLacksAProvinceIsNamedOnTheCommandLine)
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(hosttest::LineCount(refused.err), 1) << refused.err;
   EXPECT_NE(refused.err.find("vodiduvor: " + Fixture("reykjavik.ddy") +
-                             ", line 7, Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" does not give "
+                             ":7: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" does not give "
                              "a country, a province and a city (CITY_PROVINCE_COUNTRY); name them instead with --names "
                              "COUNTRY PROVINCE CITY"),
             std::string::npos)
@@ -149,7 +149,7 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
     std::string says;
   };
   const Case cases[] = {
-      {{"import-design-days", broken.string()}, broken.string() + ", line "},
+      {{"import-design-days", broken.string()}, broken.string() + ":55: design day"},
       {{"import-design-days", (folder_ / "missing.ddy").string()}, (folder_ / "missing.ddy").string() + ": cannot open the file"},
       {{"import-design-days", folder_.string()}, folder_.string() + ": is a folder, not a file"},
       {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: 3 not in {0.4,1,2,code}"},
@@ -165,6 +165,27 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_EQ(Export(), before);
+}
+
+TEST_F(DesignDayCommand, NearestFindsTheImportedStationsByTheirCoordinates) {
+  ASSERT_EQ(Run({"import-design-days", Fixture("chicago-ohare.ddy")}).exitStatus, 0);
+  ASSERT_EQ(Run({"import-design-days", "--source", "1", Fixture("sydney-airport.ddy")}).exitStatus, 0);
+
+  const CommandResult north = Run({"nearest", "--json", "-n", "1", "42.0", "-88.0"});
+  ASSERT_EQ(north.exitStatus, 0) << north.err;
+  const nlohmann::json found = nlohmann::json::parse(north.out);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["CityName"], "Chicago Ohare Intl Ap");
+  EXPECT_NEAR(found[0]["LatitudeDeg"].get<double>(), 41.98, 1e-12);
+  EXPECT_NEAR(found[0]["LongitudeDeg"].get<double>(), -87.92, 1e-12);
+  // 0.02° of latitude (2.22 km) and 0.08° of longitude at 42° N (0.08 × 111.19 km × cos 42° = 6.61 km):
+  // √(2.22² + 6.61²) = 6.98 km.
+  EXPECT_NEAR(found[0]["DistanceKm"].get<double>(), 6.98, 0.05);
+
+  // The handbook table's row places the southern station.
+  const CommandResult south = Run({"nearest", "--json", "--source", "1", "-n", "1", "--", "-34", "151"});
+  ASSERT_EQ(south.exitStatus, 0) << south.err;
+  EXPECT_EQ(nlohmann::json::parse(south.out)[0]["CityName"], "Sydney Intl Airport");
 }
 
 TEST_F(DesignDayCommand, AReadOnlyDatabaseIsReportedAndKeepsItsRows) {

@@ -59,4 +59,16 @@ TEST(TableNumbers, HideConversionRoundOffAndReadBack) {
   }
 }
 
+TEST(TableNumbers, RoundedToFifteenDigitsPrintsShort) {
+  // 1025.1 hPa held in Pa: 102509.99999999999 before rounding.
+  const double pressure = 1025.1 * 100.0;
+  ASSERT_NE(pressure, 102510.0);
+  EXPECT_EQ(host::RoundedToTableDigits(pressure), 102510.0);
+  EXPECT_EQ(host::RoundedToTableDigits(0.45 * 0.01 * 100.0), 0.45);
+  // Values with 15 digits or fewer are kept as they are.
+  for (double v : {116.41, -9.9, 1e-7, 123456789.125, 0.1, 0.0, -2.0317353130526}) {
+    EXPECT_EQ(host::RoundedToTableDigits(v), v) << v;
+  }
+}
+
 }  // namespace

@@ -116,8 +116,8 @@ TEST(ScenarioRun, ScriptsThatCannotBeReadGiveStatus2AndRunNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"syntax", "call ShowWeatherDlgById 1\nclick 1\nclik 2\n", ", line 3: unknown command \"clik\""},
-      {"open quote", "# fine\ncall ShowWeatherDlgByName \"中国 北京 北京\n", ", line 2: the quote is not closed"},
+      {"syntax", "call ShowWeatherDlgById 1\nclick 1\nclik 2\n", "script.txt:3:1: unknown command \"clik\""},
+      {"open quote", "# fine\ncall ShowWeatherDlgByName \"中国 北京 北京\n", "script.txt:2:1: the quote is not closed"},
       {"encoding", "call ShowWeatherDlgById 1\xFF\xFF\n", ": the file is neither UTF-8 nor GBK text"},
   };
   for (const Case& c : cases) {

@@ -116,7 +116,7 @@ TEST_P(DesignDayImportTest, ALocationWithoutAProvinceNeedsTheNames) {
   const std::string before = Everything();
   DesignDayImportResult result;
   EXPECT_FALSE(Import(ddytest::Fixture("reykjavik.ddy"), result));
-  EXPECT_NE(result.errorText.find("reykjavik.ddy, line 7, Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" "
+  EXPECT_NE(result.errorText.find("reykjavik.ddy:7: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" "
                                   "does not give a country, a province and a city"),
             std::string::npos)
       << result.errorText;
@@ -135,7 +135,7 @@ TEST_P(DesignDayImportTest, ABadFileOrAValueNoStationHasChangesNothing) {
   };
   const Case cases[] = {
       {"a number that does not read", location + ddytest::DayText{"S Ann Clg 2% Condns DB=>MWB", "3O.0"}.Text() + days,
-       "test.ddy, line 7, design day \"S Ann Clg 2% Condns DB=>MWB\": Maximum Dry-Bulb Temperature \"3O.0\" is not a number"},
+       "test.ddy:7: design day \"S Ann Clg 2% Condns DB=>MWB\": Maximum Dry-Bulb Temperature \"3O.0\" is not a number"},
       {"a temperature no station has",
        location + ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +

@@ -290,4 +290,22 @@ long long TempDatabase::AddWeather(long long cityId, const std::map<std::string,
   return std::stoll(InsertReturningId(handbook ? WeatherNewTable() : WeatherTable(), "ID", names, values));
 }
 
+bool TempDatabase::AllowEmptyCells(const std::string& table) {
+  if (m_backend == Backend::PostgreSQL) {
+    for (const auto& row : Rows("select column_name from information_schema.columns where table_schema=current_schema() "
+                                "and table_name=lower(?) and is_nullable='NO' and column_name<>'id'",
+                                {table})) {
+      if (!row[0] || !Exec("alter table " + table + " alter column " + *row[0] + " drop not null")) return false;
+    }
+    return true;
+  }
+  // SQLite cannot drop a constraint: the table is made again without them.
+  std::string create = Text("select sql from sqlite_master where type='table' and name=?", {table}).value_or("");
+  for (std::size_t at; (at = create.find(" not null")) != std::string::npos;) create.erase(at, 9);
+  for (std::size_t at; (at = create.find(" NOT NULL")) != std::string::npos;) create.erase(at, 9);
+  const std::string before = table + "_with_constraints";
+  return !create.empty() && Exec("alter table " + table + " rename to " + before) && Exec(create) &&
+         Exec("insert into " + table + " select * from " + before) && Exec("drop table " + before);
+}
+
 }  // namespace vdv_test

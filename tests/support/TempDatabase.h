@@ -72,6 +72,10 @@ class TempDatabase {
   // Columns not named are left at their defaults; values in the table's units (hPa, percent).
   long long AddWeather(long long cityId, const std::map<std::string, double>& columns = {}, bool handbook = false);
 
+  // Lets every column of table but its id hold NULL, as a table that another program (or an older
+  // one) made may; its rows are kept. False when that failed.
+  bool AllowEmptyCells(const std::string& table);
+
  private:
   std::string InsertReturningId(const std::string& table, const std::string& idColumn,
                                 const std::vector<std::string>& columns,

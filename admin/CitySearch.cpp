@@ -1,0 +1,347 @@
+// Finding cities by name and by distance.
+//
+// Both read whole tables once and do the matching and the distances here rather than in SQL:
+// SQLite's LIKE folds only ASCII and PostgreSQL's is case-sensitive, and a distance ranking has
+// no index to use, so one scan of the rows is the least either engine can do. Table names come
+// from the settings, which accept plain identifiers only; ids are bound as parameters.
+
+#include "admin/CitySearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "ostrel/ADORecordset.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+
+namespace Quelmor {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+CQVDBGlobalSetting* Settings() { return CQVDBGlobalSetting::GetGlobalSetting(); }
+
+CString WeatherTable(int dataSource) {
+  return dataSource == 0 ? Settings()->GetWeatherTableName() : Settings()->GetWeatherNewTableName();
+}
+
+// The lower-case form of an upper-case letter of Latin-1 Supplement or Latin Extended-A
+// (U+00C0..U+017F); other code points as they are. U+0130 (İ) has no one-letter lower case.
+unsigned FoldLatinCodePoint(unsigned cp) {
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+  if ((cp >= 0x100 && cp <= 0x12F) || (cp >= 0x132 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) return cp | 1;
+  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return (cp & 1) ? cp + 1 : cp;
+  if (cp == 0x178) return 0xFF;
+  return cp;
+}
+
+// text with its Latin letters in lower case (A-Z and the letters of FoldLatinCodePoint), every
+// other byte as it is. The folded letters keep their UTF-8 length.
+std::string FoldLatinCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c + ('a' - 'A'));
+    } else if (c >= 0xC3 && c <= 0xC5 && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      const unsigned cp = FoldLatinCodePoint(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu));
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// 0 the name is the text, 1 it starts with it, 2 it contains it, -1 none of these.
+int MatchOf(std::string_view foldedName, std::string_view foldedText) {
+  if (foldedName == foldedText) return 0;
+  if (foldedName.starts_with(foldedText)) return 1;
+  if (foldedName.find(foldedText) != std::string_view::npos) return 2;
+  return -1;
+}
+
+// Sets errorText to why the query on table failed and returns 0.
+int QueryFailed(CString& errorText, const char* what, const CString& table, const Ostrel::CADORecordset& rs) {
+  const CString reason = rs.LastErrorText();
+  errorText = CString("cannot read the ") + what + " table " + table + ": " +
+              (reason.IsEmpty() ? CString("the database gave no reason") : reason);
+  return 0;
+}
+
+struct CountryRow {
+  CString name;
+  int match = -1;  // MatchOf the country's name
+};
+
+struct ProvinceRow {
+  long countryId = 0;
+  CString name;
+  int match = -1;  // the best CityMatch that the province or its country gives, -1 none
+};
+
+int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoundCity>& cities, CString& errorText) {
+  cities.clear();
+  if (text.IsEmpty()) {
+    errorText = "the text to find is empty";
+    return 0;
+  }
+  const std::string foldedText = FoldLatinCase(text.view());
+  Ostrel::CADODatabase* db = Settings()->GetUserDatabase();
+
+  std::unordered_map<long, CountryRow> countries;
+  {
+    const CString table = Settings()->GetCountryTableName();
+    Ostrel::CADORecordset rs(db);
+    CString sql;
+    sql.Format("select Id,Name from %s", table);
+    if (!rs.Open(sql)) return QueryFailed(errorText, "country", table, rs);
+    for (; !rs.IsEOF(); rs.MoveToNext()) {
+      long id = 0;
+      CountryRow row;
+      rs.ReadFieldAt(0, id);
+      rs.ReadFieldAt(1, row.name);
+      row.match = MatchOf(FoldLatinCase(row.name.view()), foldedText);
+      countries.try_emplace(id, std::move(row));
+    }
+    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "country", table, rs);
+  }
+
+  std::unordered_map<long, ProvinceRow> provinces;
+  {
+    const CString table = Settings()->GetProvinceTableName();
+    Ostrel::CADORecordset rs(db);
+    CString sql;
+    sql.Format("select Id,CId,Name from %s", table);
+    if (!rs.Open(sql)) return QueryFailed(errorText, "province", table, rs);
+    for (; !rs.IsEOF(); rs.MoveToNext()) {
+      long id = 0;
+      ProvinceRow row;
+      rs.ReadFieldAt(0, id);
+      rs.ReadFieldAt(1, row.countryId);
+      rs.ReadFieldAt(2, row.name);
+      const auto country = countries.find(row.countryId);
+      if (country == countries.end()) continue;  // not in the tree
+      const int own = MatchOf(FoldLatinCase(row.name.view()), foldedText);
+      if (own >= 0) row.match = CM_PROVINCE_NAME + own;
+      else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
+      provinces.try_emplace(id, std::move(row));
+    }
+    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "province", table, rs);
+  }
+
+  const CString table = Settings()->GetCityTableName();
+  Ostrel::CADORecordset rs(db);
+  CString sql;
+  if (dataSource) {
+    sql.Format("select c.Id,c.PId,c.Name from %s c where exists (select 1 from %s w where w.CId=c.Id)", table,
+               WeatherTable(*dataSource));
+  } else {
+    sql.Format("select Id,PId,Name from %s", table);
+  }
+  if (!rs.Open(sql)) return QueryFailed(errorText, "city", table, rs);
+  std::string foldedName;
+  for (; !rs.IsEOF(); rs.MoveToNext()) {
+    long id = 0;
+    long provinceId = 0;
+    CString name;
+    rs.ReadFieldAt(0, id);
+    rs.ReadFieldAt(1, provinceId);
+    rs.ReadFieldAt(2, name);
+    const auto province = provinces.find(provinceId);
+    if (province == provinces.end()) continue;  // not in the tree
+    const int own = MatchOf(FoldLatinCase(name.view()), foldedText);
+    const int match = own >= 0 ? CM_CITY_NAME + own : province->second.match;
+    if (match < 0) continue;
+    tagFoundCity city;
+    city.CityId = id;
+    city.ProvinceId = provinceId;
+    city.CountryId = province->second.countryId;
+    city.CityName = std::move(name);
+    city.Match = static_cast<CityMatch>(match);
+    cities.push_back(std::move(city));
+  }
+  if (!rs.LastErrorText().IsEmpty()) {
+    cities.clear();
+    return QueryFailed(errorText, "city", table, rs);
+  }
+
+  std::sort(cities.begin(), cities.end(), [](const tagFoundCity& a, const tagFoundCity& b) {
+    if (a.Match != b.Match) return a.Match < b.Match;
+    if (a.CountryId != b.CountryId) return a.CountryId < b.CountryId;
+    if (a.ProvinceId != b.ProvinceId) return a.ProvinceId < b.ProvinceId;
+    return a.CityId < b.CityId;
+  });
+  for (tagFoundCity& city : cities) {
+    const ProvinceRow& province = provinces.at(city.ProvinceId);
+    city.ProvinceName = province.name;
+    city.CountryName = countries.at(province.countryId).name;
+  }
+  return 1;
+}
+
+bool OnTheGlobe(double latitudeDeg, double longitudeDeg) {
+  return std::isfinite(latitudeDeg) && std::isfinite(longitudeDeg) && std::fabs(latitudeDeg) <= 90.0 &&
+         std::fabs(longitudeDeg) <= 180.0;
+}
+
+// The haversine of the central angle between two points; it grows with the distance, so rows
+// are ranked by it and the distance itself is worked out for the winners only.
+struct Haversine {
+  Haversine(double latitudeDeg, double longitudeDeg)
+      : latitudeRad(latitudeDeg * kRadiansPerDegree),
+        longitudeRad(longitudeDeg * kRadiansPerDegree),
+        cosLatitude(std::cos(latitudeRad)) {}
+
+  double To(double latitudeDeg, double longitudeDeg) const {
+    const double latitude = latitudeDeg * kRadiansPerDegree;
+    const double sinHalfLatitude = std::sin((latitude - latitudeRad) * 0.5);
+    const double sinHalfLongitude = std::sin((longitudeDeg * kRadiansPerDegree - longitudeRad) * 0.5);
+    return sinHalfLatitude * sinHalfLatitude + cosLatitude * std::cos(latitude) * sinHalfLongitude * sinHalfLongitude;
+  }
+
+  static double DistanceKm(double haversine) {
+    return 2.0 * kEarthRadiusKm * std::asin(std::sqrt(std::clamp(haversine, 0.0, 1.0)));
+  }
+
+  double latitudeRad;
+  double longitudeRad;
+  double cosLatitude;
+};
+
+// One weather row that has a place.
+struct PlacedRow {
+  double haversine;
+  long cityId;
+  long rowId;
+  double latitudeDeg;
+  double longitudeDeg;
+};
+
+// Nearer first; equal distances by city id, then row id.
+bool Farther(const PlacedRow& a, const PlacedRow& b) {
+  if (a.haversine != b.haversine) return a.haversine > b.haversine;
+  if (a.cityId != b.cityId) return a.cityId > b.cityId;
+  return a.rowId > b.rowId;
+}
+
+}  // namespace
+
+int FindCities(const CString& text, std::vector<tagFoundCity>& cities, CString& errorText) {
+  return SearchCities(text, nullptr, cities, errorText);
+}
+
+int FindCitiesWithRow(const CString& text, int dataSource, std::vector<tagFoundCity>& cities, CString& errorText) {
+  return SearchCities(text, &dataSource, cities, errorText);
+}
+
+double GreatCircleDistanceKm(double latitude1Deg, double longitude1Deg, double latitude2Deg, double longitude2Deg) {
+  return Haversine::DistanceKm(Haversine(latitude1Deg, longitude1Deg).To(latitude2Deg, longitude2Deg));
+}
+
+int FindNearestCities(double latitudeDeg, double longitudeDeg, int count, int dataSource,
+                      std::vector<tagFoundCity>& cities, CString& errorText, long* rowsWithoutPlace) {
+  cities.clear();
+  if (rowsWithoutPlace) *rowsWithoutPlace = 0;
+  if (!std::isfinite(latitudeDeg) || std::fabs(latitudeDeg) > 90.0) {
+    errorText.Format("the latitude %g is not between -90 and 90 degrees", latitudeDeg);
+    return 0;
+  }
+  if (!std::isfinite(longitudeDeg) || std::fabs(longitudeDeg) > 180.0) {
+    errorText.Format("the longitude %g is not between -180 and 180 degrees", longitudeDeg);
+    return 0;
+  }
+  if (count < 1) {
+    errorText.Format("the number of cities to find is %d; it must be 1 or more", count);
+    return 0;
+  }
+
+  Ostrel::CADODatabase* db = Settings()->GetUserDatabase();
+  const CString weatherTable = WeatherTable(dataSource);
+  const Haversine fromPoint(latitudeDeg, longitudeDeg);
+  std::vector<PlacedRow> rows;
+  long unplaced = 0;
+  {
+    Ostrel::CADORecordset rs(db);
+    CString sql;
+    // An empty coordinate would read as 0, so the query tells it apart.
+    sql.Format("select ID,CId,WD,JD,case when WD is null or JD is null then 1 else 0 end from %s", weatherTable);
+    if (!rs.Open(sql)) return QueryFailed(errorText, "weather", weatherTable, rs);
+    for (; !rs.IsEOF(); rs.MoveToNext()) {
+      PlacedRow row{};
+      int empty = 0;
+      rs.ReadFieldAt(0, row.rowId);
+      rs.ReadFieldAt(1, row.cityId);
+      rs.ReadFieldAt(4, empty);
+      if (empty) {
+        ++unplaced;
+        continue;
+      }
+      if (!rs.ReadFieldAt(2, row.latitudeDeg) || !rs.ReadFieldAt(3, row.longitudeDeg)) {
+        errorText.Format("the weather row %ld of the city %ld in %s has a coordinate that does not read as a number: %s",
+                         row.rowId, row.cityId, weatherTable, rs.LastErrorText());
+        return 0;
+      }
+      if ((row.latitudeDeg == 0.0 && row.longitudeDeg == 0.0) || !OnTheGlobe(row.latitudeDeg, row.longitudeDeg)) {
+        ++unplaced;
+        continue;
+      }
+      row.haversine = fromPoint.To(row.latitudeDeg, row.longitudeDeg);
+      rows.push_back(row);
+    }
+    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "weather", weatherTable, rs);
+  }
+
+  // Nearest first out of a heap. A row counts only when its city is in the tree and it is the
+  // city's first row; the next candidates take the place of the others.
+  std::make_heap(rows.begin(), rows.end(), Farther);
+  CString sql;
+  sql.Format(
+      "select ci.Name,p.Id,p.Name,co.Id,co.Name,(select min(w.ID) from %s w where w.CId=ci.Id) "
+      "from %s ci join %s p on p.Id=ci.PId join %s co on co.Id=p.CId where ci.Id=?",
+      weatherTable, Settings()->GetCityTableName(), Settings()->GetProvinceTableName(),
+      Settings()->GetCountryTableName());
+  auto end = rows.end();
+  while (static_cast<int>(cities.size()) < count && end != rows.begin()) {
+    std::pop_heap(rows.begin(), end, Farther);
+    --end;
+    const PlacedRow& row = *end;
+    Ostrel::CADORecordset rs(db);
+    if (!rs.Open(sql, {Ostrel::Value(row.cityId)})) {
+      cities.clear();
+      return QueryFailed(errorText, "city", Settings()->GetCityTableName(), rs);
+    }
+    if (rs.IsEOF()) {
+      if (!rs.LastErrorText().IsEmpty()) {
+        cities.clear();
+        return QueryFailed(errorText, "city", Settings()->GetCityTableName(), rs);
+      }
+      continue;  // the city or its province or country is missing
+    }
+    tagFoundCity city;
+    long firstRowId = 0;
+    rs.ReadFieldAt(0, city.CityName);
+    rs.ReadFieldAt(1, city.ProvinceId);
+    rs.ReadFieldAt(2, city.ProvinceName);
+    rs.ReadFieldAt(3, city.CountryId);
+    rs.ReadFieldAt(4, city.CountryName);
+    rs.ReadFieldAt(5, firstRowId);
+    if (firstRowId != row.rowId) continue;  // a later row of a city placed by its first
+    city.CityId = row.cityId;
+    city.LatitudeDeg = row.latitudeDeg;
+    city.LongitudeDeg = row.longitudeDeg;
+    city.DistanceKm = Haversine::DistanceKm(row.haversine);
+    cities.push_back(std::move(city));
+  }
+  if (rowsWithoutPlace) *rowsWithoutPlace = unplaced;
+  return 1;
+}
+
+}  // namespace Quelmor

@@ -1,0 +1,288 @@
+#include "host/CommandLine.h"
+
+#include <map>
+
+#include "entry/ModuleVersion.h"
+#include "host/DatabaseUri.h"
+
+namespace host {
+namespace {
+
+struct CommandText {
+  const char* synopsis;
+  const char* exitStatus;
+  const char* details;  // what the options do together, beyond each one's help; may be empty
+};
+
+// The synopsis and exit statuses of each command; "" is the program itself.
+const std::map<std::string, CommandText>& CommandTexts() {
+  static const std::map<std::string, CommandText> texts = {
+      {"",
+       {"vodiduvor [--db URI] COMMAND [OPTIONS]",
+        "0 success; 1 the user cancelled the manager, find or nearest found no city, or an expectation of a "
+        "scenario script failed; 2 bad arguments, a bad file or script, or a database that cannot be used.",
+        "Each command's --help describes it, and man vodiduvor describes them all. \"--\" ends the options: "
+        "every word after it is an operand, also one that begins with \"-\"."}},
+      {"manage",
+       {"manage [--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY] [--source 0|1]",
+        "0 the user chose a city with OK and its record was printed; 1 the user cancelled; 2 bad arguments, "
+        "no display, or a database that cannot be used.",
+        "Without a city the manager opens on city 1. The window needs a display; run drives the same dialogs "
+        "without one."}},
+      {"show",
+       {"show (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--source 0|1]",
+        "0 the record was printed; 2 bad arguments, no such city, or a database that cannot be used.",
+        "A city without a row in the table gives the reset record with its id and names."}},
+      {"find",
+       {"find [--source 0|1] [--json] [--] TEXT",
+        "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
+        "Cities whose name, province or country contains TEXT (Latin letters in any case), best match first: "
+        "ID, then COUNTRY/PROVINCE/CITY."}},
+      {"nearest",
+       {"nearest [-n N] [--source 0|1] [--json] [--] LAT LON",
+        "0 cities were found; 1 no city of the table has a place; 2 bad arguments (a point off the globe) or a "
+        "database that cannot be used.",
+        "The cities by great-circle distance from the point, nearest first: ID, the distance in km, "
+        "COUNTRY/PROVINCE/CITY, latitude and longitude. A city's place is the WD and JD of its row in the "
+        "table that --source chooses."}},
+      {"list",
+       {"list [--json] [--] [COUNTRY [PROVINCE]]",
+        "0 the level was listed, also when it is empty; 2 bad arguments, no such country or province, or a "
+        "database that cannot be used.",
+        "Without a name the countries, with a country its provinces, with a country and a province its cities "
+        "and the tables that hold a row for each: ID, then the name."}},
+      {"compare",
+       {"compare (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY | --all) [--json]",
+        "0 the comparison was printed (with --all also when no city is listed); 2 bad arguments, no such city, "
+        "a row that does not read, or a database that cannot be used.",
+        "Both tables' values with their units, marking values that differ and values a table lacks. --all "
+        "lists every city whose two rows differ or that has a row in one table only."}},
+      {"init",
+       {"init [--sample]",
+        "0 the tables are ready (and the sample was imported); 2 a table cannot be created, the sample cannot be "
+        "imported, or a database that cannot be used.",
+        ""}},
+      {"import",
+       {"import [--source 0|1] [--] FILE",
+        "0 the file was imported; 2 a bad file (nothing is imported then) or a database that cannot be used.",
+        "One transaction for the whole file: a file with an error changes nothing."}},
+      {"import-design-days",
+       {"import-design-days [--source 0|1] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
+        "[--cooling 0.4|1|2|code] [--] FILE",
+        "0 the station was imported; 2 a bad file or value, bad arguments, or a database that cannot be used "
+        "(nothing is imported then).",
+        "FILE is a design-day file (.ddy) or a weather file (.epw), of which only the header is read. The station "
+        "is added or updated as import does it, in one transaction. code takes the design code's values: the "
+        "summer dry and wet bulb at 50 unmet hours, interpolated between the 0.4 % and 1 % days, the winter "
+        "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
+        "takes that day's values as they stand."}},
+      {"export",
+       {"export [--source 0|1]",
+        "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
+        ""}},
+      {"run",
+       {"run [--] SCRIPT",
+        "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
+        "cannot be used.",
+        ""}},
+  };
+  return texts;
+}
+
+// Help in the manner of CLI11's, with our synopsis as the usage line.
+// Each option is shown as the synopsis writes it: "--names COUNTRY PROVINCE CITY", "TEXT".
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    const bool program = app->get_parent() == nullptr;
+    return "Usage: " + std::string(program ? "" : "vodiduvor ") + CommandLine::Synopsis(program ? "" : app->get_name()) +
+           "\n";
+  }
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    return positional ? CommandLine::OptionText(*option) : CLI::Formatter::make_option_name(option, positional);
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_positional() || option->get_items_expected_max() == 0) return "";
+    return " " + option->get_type_name();
+  }
+};
+
+// The footer of a command's help: its details, then its exit statuses.
+std::string Footer(const std::string& command) {
+  const std::string details = CommandLine::Details(command);
+  return (details.empty() ? "" : details + "\n\n") + "Exit status: " + CommandLine::ExitStatusText(command);
+}
+
+CLI::Option* AddSource(CLI::App& command, int& source, const std::string& help) {
+  return command.add_option("--source", source, help)->check(CLI::IsMember({0, 1}).description(""))->type_name("0|1");
+}
+
+// what: the city's part in the command ("the city to show").
+void AddCityOptions(CLI::App& command, CityArguments& city, const std::string& what) {
+  city.cityIdOption = command.add_option("--city-id", city.cityId, what)->type_name("N");
+  city.namesOption = command.add_option("--names", city.names, what + ", by its country, province and city names")
+                         ->expected(3)
+                         ->type_name("COUNTRY PROVINCE CITY");
+  city.operandsOption = command.add_option("NAMES", city.operands,
+                                           what + ", by its names given after --, where they may begin with -")
+                            ->expected(3)
+                            ->type_name("-- COUNTRY PROVINCE CITY");
+  city.cityIdOption->excludes(city.namesOption)->excludes(city.operandsOption);
+  city.namesOption->excludes(city.operandsOption);
+}
+
+}  // namespace
+
+CityChoice CityArguments::Choice() const {
+  CityChoice choice;
+  if (*cityIdOption) choice.cityId = cityId;
+  const std::vector<std::string>& given = *namesOption ? names : operands;
+  if (given.size() == 3) choice.names = std::array<std::string, 3>{given[0], given[1], given[2]};
+  choice.source = source;
+  return choice;
+}
+
+std::string CommandLine::Synopsis(const std::string& command) {
+  const auto found = CommandTexts().find(command);
+  return found == CommandTexts().end() ? command : found->second.synopsis;
+}
+
+std::string CommandLine::ExitStatusText(const std::string& command) {
+  const auto found = CommandTexts().find(command);
+  return found == CommandTexts().end() ? "" : found->second.exitStatus;
+}
+
+std::string CommandLine::Details(const std::string& command) {
+  const auto found = CommandTexts().find(command);
+  return found == CommandTexts().end() ? "" : found->second.details;
+}
+
+std::string CommandLine::OptionText(const CLI::Option& option) {
+  if (!option.get_positional()) {
+    const std::string name = option.get_name(false, false);
+    return option.get_items_expected_max() == 0 ? name : name + " " + option.get_type_name();
+  }
+  return option.get_type_name();  // "LAT LON", "FILE"
+}
+
+std::vector<const CLI::App*> CommandLine::Commands() const {
+  std::vector<const CLI::App*> commands;
+  for (const CLI::App* command : m_app.get_subcommands({})) commands.push_back(command);
+  return commands;
+}
+
+CommandLine::CommandLine()
+    : m_app("Outdoor design weather conditions of cities: the weather manager, and the catalogue's look-up, "
+            "comparison, import and export.",
+            "vodiduvor") {
+  m_app.formatter(std::make_shared<HelpFormatter>());
+  m_app.set_version_flag("--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
+  m_app.set_help_flag("-h,--help", "print this help and exit");
+  m_app.require_subcommand(1);
+  m_app.fallthrough();
+  m_app.footer(Footer(""));
+
+  databaseOption =
+      m_app.add_option("--db", databaseUri,
+                       "the database to use: sqlite:PATH, sqlite:PATH?mode=ro, sqlite::memory: or postgresql://… "
+                       "(default: $VODIDUVOR_DB, else $XDG_DATA_HOME/vodiduvor/weather.db)")
+          ->type_name("URI")
+          ->check(CLI::Validator([](std::string& uri) { return DatabaseUriProblem(uri); }, "", "database URI"));
+
+  manage = m_app.add_subcommand("manage", "open the weather manager in a window; on OK print the chosen city's "
+                                          "record as JSON");
+  manage->footer(Footer("manage"));
+  AddCityOptions(*manage, manageCity, "the city to open the manager on");
+  AddSource(*manage, manageCity.source,
+            "the table the manager shows first: 0 the design-code table (default), 1 the handbook table");
+
+  show = m_app.add_subcommand("show", "print as JSON what the host receives when the user confirms a city at once");
+  show->footer(Footer("show"));
+  AddCityOptions(*show, showCity, "the city to show");
+  AddSource(*show, showCity.source,
+            "the table whose row is shown: 0 the design-code table (default), 1 the handbook table");
+
+  find = m_app.add_subcommand("find", "find cities by a part of their names");
+  find->footer(Footer("find"));
+  find->add_option("TEXT", findText, "the text the city's, its province's or its country's name contains")
+      ->required()
+      ->type_name("TEXT");
+  findSourceOption = AddSource(*find, findSource,
+                               "only the cities with a row in this table: 0 the design-code table, 1 the handbook "
+                               "table (default: every city)");
+  find->add_flag("--json", findJson, "print the cities as a JSON array");
+
+  nearest = m_app.add_subcommand("nearest", "find the cities nearest to a point");
+  nearest->footer(Footer("nearest"));
+  nearest
+      ->add_option("POINT", nearestPoint,
+                   "the point's latitude and longitude in signed degrees (north and east positive)")
+      ->expected(2)
+      ->required()
+      ->type_name("LAT LON");
+  nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")->type_name("N");
+  AddSource(*nearest, nearestSource,
+            "the table whose rows place the cities: 0 the design-code table (default), 1 the handbook table");
+  nearest->add_flag("--json", nearestJson, "print the cities as a JSON array");
+
+  list = m_app.add_subcommand("list", "list the catalogue one level at a time");
+  list->footer(Footer("list"));
+  // Two operands of one word each rather than one of up to two: CLI11 ends an operand that may
+  // take none at "--".
+  listCountryOption = list->add_option("COUNTRY", listCountry, "the country whose provinces are listed")
+                          ->type_name("COUNTRY");
+  list->add_option("PROVINCE", listProvince, "the province of COUNTRY whose cities are listed")
+      ->type_name("PROVINCE")
+      ->needs(listCountryOption);
+  list->add_flag("--json", listJson, "print the level as a JSON array");
+
+  compare = m_app.add_subcommand("compare", "show a city's rows of the two tables side by side");
+  compare->footer(Footer("compare"));
+  AddCityOptions(*compare, compareCity, "the city to compare");
+  CLI::Option* all = compare->add_flag("--all", compareAll,
+                                       "list every city whose two rows differ or that has a row in one table only");
+  all->excludes(compareCity.cityIdOption)->excludes(compareCity.namesOption)->excludes(compareCity.operandsOption);
+  compare->add_flag("--json", compareJson, "print the comparison as JSON");
+
+  init = m_app.add_subcommand("init", "create the tables");
+  init->footer(Footer("init"));
+  init->add_flag("--sample", loadSample, "also import the sample catalogue into the design-code table");
+
+  import = m_app.add_subcommand("import", "add or update cities from a CSV file");
+  import->footer(Footer("import"));
+  AddSource(*import, importSource,
+            "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
+  import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GBK")->required()->type_name("FILE");
+
+  importDesignDays = m_app.add_subcommand(
+      "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
+  importDesignDays->footer(Footer("import-design-days"));
+  AddSource(*importDesignDays, designDays.source,
+            "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
+  importDesignDays->add_option("--names", designDays.names, "the station's country, province and city names, "
+                                                            "instead of those of the file's location")
+      ->expected(3)
+      ->type_name("COUNTRY PROVINCE CITY");
+  importDesignDays
+      ->add_option("--heating", designDays.heating,
+                   "the winter values: code (default), or the heating design day 99.6 or 99 (percent) as it stands")
+      ->check(CLI::IsMember({"99.6", "99", "code"}).description(""))
+      ->type_name("99.6|99|code");
+  importDesignDays
+      ->add_option("--cooling", designDays.cooling,
+                   "the summer values: code (default), or the cooling design day 0.4, 1 or 2 (percent) as it stands")
+      ->check(CLI::IsMember({"0.4", "1", "2", "code"}).description(""))
+      ->type_name("0.4|1|2|code");
+  importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
+
+  exportCommand = m_app.add_subcommand("export", "write every city with a row in a table as CSV");
+  exportCommand->footer(Footer("export"));
+  AddSource(*exportCommand, exportSource,
+            "the table to write out: 0 the design-code table (default), 1 the handbook table");
+
+  run = m_app.add_subcommand("run", "run a scenario script without a display");
+  run->footer(Footer("run"));
+  run->add_option("SCRIPT", script, "the scenario script to run")->required()->type_name("SCRIPT");
+}
+
+}  // namespace host

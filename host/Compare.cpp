@@ -1,0 +1,277 @@
+#include "host/Compare.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "host/NumberText.h"
+#include "ostrel/ADORecordset.h"
+#include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/VODiduvorData.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTableNames[2] = {"design-code", "handbook"};
+constexpr const char* kJsonTableNames[2] = {"DesignCode", "Handbook"};
+constexpr const char* kNoValue = "—";
+
+CString WeatherTable(int source) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
+}
+
+// "select ID,CId,<column>,<1 when it is empty>,… from <table> <tail>": an empty cell would read
+// as 0, so the query tells it apart.
+CString RowQuery(int source, const char* tail) {
+  std::string columns = "ID,CId";
+  for (const ComparedColumn& compared : ComparedColumns()) {
+    const std::string name = compared.column->name;
+    columns += "," + name + ",case when " + name + " is null then 1 else 0 end";
+  }
+  CString sql;
+  sql.Format("select %s from %s %s", columns.c_str(), WeatherTable(source), tail);
+  return sql;
+}
+
+// The current row's values; false with error when a cell does not read.
+bool ReadValues(Ostrel::CADORecordset& rs, int source, long cityId, ComparedRow& row, std::string& error) {
+  row.exists = true;
+  row.values.clear();
+  int index = 2;
+  for (const ComparedColumn& compared : ComparedColumns()) {
+    int empty = 0;
+    rs.ReadFieldAt(index + 1, empty);
+    bool read = true;
+    double value = 0.0;
+    if (!empty) {
+      if (CsvKindOf(*compared.column) == CsvValueKind::Real) {
+        read = rs.ReadFieldAt(index, value) != 0;
+      } else {
+        int whole = 0;
+        read = rs.ReadFieldAt(index, whole) != 0;
+        value = whole;
+      }
+    }
+    if (!read) {
+      error = "cannot read the weather row of the city " + std::to_string(cityId) + " in " + WeatherTable(source).str() +
+              ": the column " + compared.column->name + ": " + rs.LastErrorText().str();
+      return false;
+    }
+    row.values.push_back(empty ? std::nullopt : std::optional<double>(value));
+    index += 2;
+  }
+  return true;
+}
+
+bool QueryFailed(const Ostrel::CADORecordset& rs, int source, std::string& error) {
+  const std::string reason = rs.LastErrorText().str();
+  error = "cannot read the weather table " + WeatherTable(source).str() + ": " +
+          (reason.empty() ? std::string("the database gave no reason") : reason);
+  return false;
+}
+
+bool SameValue(const ComparedColumn& compared, double a, double b) {
+  if (CsvKindOf(*compared.column) != CsvValueKind::Real) return a == b;
+  return FormatTableNumber(a) == FormatTableNumber(b);
+}
+
+std::string ValueText(const ComparedColumn& compared, const std::optional<double>& value) {
+  if (!value) return kNoValue;
+  if (CsvKindOf(*compared.column) == CsvValueKind::ClimateZoneText)
+    return CVODiduvorData::DistrictCodeToStr(static_cast<int>(*value)).str();
+  return FormatTableNumber(*value);
+}
+
+nlohmann::ordered_json ValueJson(const ComparedColumn& compared, const std::optional<double>& value) {
+  if (!value) return nullptr;
+  if (CsvKindOf(*compared.column) == CsvValueKind::ClimateZoneText)
+    return CVODiduvorData::DistrictCodeToStr(static_cast<int>(*value)).str();
+  if (CsvKindOf(*compared.column) == CsvValueKind::Integer) return static_cast<long long>(*value);
+  return RoundedToTableDigits(*value);
+}
+
+const char* AgreementText(ColumnAgreement agreement) {
+  switch (agreement) {
+    case ColumnAgreement::Same: return "";
+    case ColumnAgreement::Differs: return "differs";
+    case ColumnAgreement::MissingInDesignCode: return "missing in design-code";
+    case ColumnAgreement::MissingInHandbook: return "missing in handbook";
+    case ColumnAgreement::MissingInBoth: return "missing in both";
+  }
+  return "";
+}
+
+// Columns a terminal gives the text: two for the wide East Asian characters, one for the others.
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+    width += wide ? 2 : 1;
+    i += length;
+  }
+  return width;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  const std::size_t shown = DisplayWidth(text);
+  return text + std::string(width > shown ? width - shown : 0, ' ');
+}
+
+nlohmann::ordered_json PathJson(const CityPath& city) {
+  nlohmann::ordered_json json;
+  json["CId"] = city.cityId;
+  json["CountryName"] = city.country;
+  json["ProvinceName"] = city.province;
+  json["CityName"] = city.city;
+  return json;
+}
+
+}  // namespace
+
+bool ReadComparedRow(long cityId, int source, ComparedRow& row, std::string& error) {
+  row = {};
+  Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+  if (!rs.Open(RowQuery(source, "where CId=? order by ID"), {Ostrel::Value(cityId)})) return QueryFailed(rs, source, error);
+  if (rs.IsEOF()) return rs.LastErrorText().IsEmpty() || QueryFailed(rs, source, error);
+  return ReadValues(rs, source, cityId, row, error);
+}
+
+bool ReadComparedRows(int source, std::unordered_map<long, ComparedRow>& rows, std::string& error) {
+  rows.clear();
+  Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+  if (!rs.Open(RowQuery(source, "order by CId,ID"))) return QueryFailed(rs, source, error);
+  for (; !rs.IsEOF(); rs.MoveToNext()) {
+    long cityId = 0;
+    rs.ReadFieldAt(1, cityId);
+    if (rows.contains(cityId)) continue;  // a later row of the city
+    if (!ReadValues(rs, source, cityId, rows[cityId], error)) return false;
+  }
+  if (!rs.LastErrorText().IsEmpty()) return QueryFailed(rs, source, error);
+  return true;
+}
+
+bool CityComparison::Listed() const {
+  return std::any_of(agreements.begin(), agreements.end(), [](ColumnAgreement a) {
+    return a == ColumnAgreement::Differs || a == ColumnAgreement::MissingInDesignCode ||
+           a == ColumnAgreement::MissingInHandbook;
+  });
+}
+
+CityComparison CompareRows(const CityPath& city, ComparedRow designCode, ComparedRow handbook) {
+  CityComparison comparison{city, {std::move(designCode), std::move(handbook)}, {}};
+  const auto columns = ComparedColumns();
+  for (ComparedRow& row : comparison.rows) row.values.resize(columns.size());  // no row: no values
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const std::optional<double>& a = comparison.rows[0].values[k];
+    const std::optional<double>& b = comparison.rows[1].values[k];
+    ColumnAgreement agreement = ColumnAgreement::Same;
+    if (!a && !b) agreement = ColumnAgreement::MissingInBoth;
+    else if (!a) agreement = ColumnAgreement::MissingInDesignCode;
+    else if (!b) agreement = ColumnAgreement::MissingInHandbook;
+    else if (!SameValue(columns[k], *a, *b)) agreement = ColumnAgreement::Differs;
+    comparison.agreements.push_back(agreement);
+  }
+  return comparison;
+}
+
+void WriteComparison(const CityComparison& comparison, std::ostream& out) {
+  const auto columns = ComparedColumns();
+  out << comparison.city.Text() << " (city " << comparison.city.cityId << ")\n";
+  for (int source : {0, 1}) {
+    if (!comparison.rows[source].exists) out << "the " << kTableNames[source] << " table has no row for this city\n";
+  }
+  std::vector<std::vector<std::string>> lines = {{"column", "unit", kTableNames[0], kTableNames[1], ""}};
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    lines.push_back({columns[k].column->name, columns[k].unit, ValueText(columns[k], comparison.rows[0].values[k]),
+                     ValueText(columns[k], comparison.rows[1].values[k]), AgreementText(comparison.agreements[k])});
+  }
+  std::vector<std::size_t> widths(5, 0);
+  for (const auto& line : lines)
+    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
+  for (const auto& line : lines) {
+    std::string text;
+    for (std::size_t c = 0; c < line.size(); ++c) text += c + 1 < line.size() ? Padded(line[c], widths[c] + 2) : line[c];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out << text << '\n';
+  }
+}
+
+nlohmann::ordered_json ComparisonJson(const CityComparison& comparison) {
+  const auto columns = ComparedColumns();
+  nlohmann::ordered_json json = PathJson(comparison.city);
+  json["DesignCodeRow"] = comparison.rows[0].exists;
+  json["HandbookRow"] = comparison.rows[1].exists;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    nlohmann::ordered_json column;
+    column["Column"] = columns[k].column->name;
+    column["Unit"] = columns[k].unit;
+    for (int source : {0, 1}) column[kJsonTableNames[source]] = ValueJson(columns[k], comparison.rows[source].values[k]);
+    const char* agreement = AgreementText(comparison.agreements[k]);
+    column["Agreement"] = *agreement ? agreement : "same";
+    list.push_back(std::move(column));
+  }
+  json["Columns"] = std::move(list);
+  return json;
+}
+
+namespace {
+
+// The names of the columns with that agreement.
+std::vector<std::string> ColumnsWith(const CityComparison& comparison, ColumnAgreement agreement) {
+  std::vector<std::string> names;
+  const auto columns = ComparedColumns();
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    if (comparison.agreements[k] == agreement) names.emplace_back(columns[k].column->name);
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
+
+std::string ComparisonSummary(const CityComparison& comparison) {
+  std::string what;
+  if (!comparison.rows[1].exists) {
+    what = "only in the design-code table";
+  } else if (!comparison.rows[0].exists) {
+    what = "only in the handbook table";
+  } else {
+    const std::vector<std::string> differs = ColumnsWith(comparison, ColumnAgreement::Differs);
+    const std::vector<std::string> noDesignCode = ColumnsWith(comparison, ColumnAgreement::MissingInDesignCode);
+    const std::vector<std::string> noHandbook = ColumnsWith(comparison, ColumnAgreement::MissingInHandbook);
+    auto add = [&what](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+    if (!differs.empty()) add("differs in " + Joined(differs));
+    if (!noDesignCode.empty()) add("missing in design-code: " + Joined(noDesignCode));
+    if (!noHandbook.empty()) add("missing in handbook: " + Joined(noHandbook));
+  }
+  return std::to_string(comparison.city.cityId) + "\t" + comparison.city.Text() + "\t" + what;
+}
+
+nlohmann::ordered_json ComparisonSummaryJson(const CityComparison& comparison) {
+  nlohmann::ordered_json json = PathJson(comparison.city);
+  json["DesignCodeRow"] = comparison.rows[0].exists;
+  json["HandbookRow"] = comparison.rows[1].exists;
+  const bool both = comparison.rows[0].exists && comparison.rows[1].exists;
+  auto list = [&](ColumnAgreement agreement) {
+    return both ? nlohmann::ordered_json(ColumnsWith(comparison, agreement)) : nlohmann::ordered_json::array();
+  };
+  json["Differs"] = list(ColumnAgreement::Differs);
+  json["MissingInDesignCode"] = list(ColumnAgreement::MissingInDesignCode);
+  json["MissingInHandbook"] = list(ColumnAgreement::MissingInHandbook);
+  return json;
+}
+
+}  // namespace host
