@@ -4,7 +4,9 @@
 
 #include "afx/afxresource.h"
 #include "afx/afxtrace.h"
+#include "records/NewCatalogue.h"
 #include "res/ModuleResources.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ HINSTANCE ThisModuleInstance() {
 // Process attach. A shared object cannot refuse to load from here; a failure leaves the module
 // record uninitialised, which the entry points check.
 __attribute__((constructor)) void AttachModule() {
+  // A new default database is filled with the national catalogue, whoever opens it first.
+  CQVDBGlobalSetting::SetNewStoreFiller(&Quelmor::FillNewCatalogue);
   HINSTANCE instance = ThisModuleInstance();
   if (instance == nullptr) {
     AfxTraceFault("VODiduvor: the module cannot find its own load address");
@@ -39,6 +43,8 @@ __attribute__((constructor)) void AttachModule() {
 
 // Process detach.
 __attribute__((destructor)) void DetachModule() {
+  // The loader is this module's code, which is going away.
+  if (CQVDBGlobalSetting::GetNewStoreFiller() == &Quelmor::FillNewCatalogue) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
   HINSTANCE instance = g_module.hModule;
   AfxTermExtensionModule(g_module);
   if (instance != nullptr) AfxUnregisterResources(instance);

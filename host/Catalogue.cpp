@@ -26,87 +26,6 @@ CString WeatherTable(int source) {
   return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
 }
 
-// Whether the query has that column.
-bool HasColumn(const Ostrel::CADORecordset& rs, std::string_view name) {
-  for (int k = 0; k < rs.GetFieldCount(); ++k)
-    if (AfxEqualNoCase(rs.GetFieldName(k).view(), name)) return true;
-  return false;
-}
-
-std::string LineText(const WeatherCsvRow& row) { return "line " + std::to_string(row.line); }
-
-// The database's reason, or a generic one when it gave none.
-std::string Reason(const Ostrel::CADODatabase& db, const CString& recordError) {
-  if (!recordError.IsEmpty()) return recordError.str();
-  if (!db.LastErrorText().IsEmpty()) return db.LastErrorText().str();
-  return "the database refused the write";
-}
-
-// Stores one row of the file. The transaction is the caller's.
-bool StoreRow(Ostrel::CADODatabase& db, const WeatherCsvRow& row, int source, ImportCounts& counts,
-              std::string& error) {
-  CQVCountry country;
-  country.Name = row.country;
-  CQVProvince province;
-  province.Name = row.province;
-  CQVCity city;
-  city.Name = row.city;
-  CVODiduvor weather;
-
-  using Quelmor::CityWeatherStoreOptions;
-  CityWeatherStoreOptions how;
-  how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist;
-  how.takenCityName = CityWeatherStoreOptions::TakenCityName::UseExisting;
-  how.source = source;
-  how.db = &db;
-  // The city's present row of the table written, so that columns the file leaves empty keep their
-  // values.
-  std::string lookUpError;
-  how.lookUpWeather = [&](CVODiduvor& record) {
-    Ostrel::CADORecordset rs(&db);
-    CString sql;
-    sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
-    if (!rs.Open(sql, {Ostrel::Value(record.CId)})) {
-      lookUpError = "could not read the weather row of " + QuotedForMessage(row.city) + ": " + rs.LastErrorText().str();
-      return Quelmor::DBS_ERROR;
-    }
-    const bool exists = !rs.IsEOF() && record.MakeObjectFromRS(rs) != 0;
-    // A value for a column the table lacks would be dropped while the import says it was stored.
-    for (const WeatherCsvValue& value : row.values) {
-      if (!HasColumn(rs, value.column->name)) {
-        lookUpError = "the table " + WeatherTable(source).str() + " has no column " + value.column->name;
-        return Quelmor::DBS_ERROR;
-      }
-    }
-    rs.CloseRecordset();
-    for (const WeatherCsvValue& value : row.values) SetFromTableValue(record, *value.column, value.tableValue);
-    return exists ? Quelmor::DBS_EXIST : Quelmor::DBS_NOT_EXIST;
-  };
-
-  const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(country, province, city, weather, how);
-  switch (stored.failedStep) {
-    case Quelmor::CityWeatherStep::None: break;
-    case Quelmor::CityWeatherStep::Country:
-      error = LineText(row) + ": could not store the country " + QuotedForMessage(row.country) + ": " + Reason(db, country.ErrorText);
-      return false;
-    case Quelmor::CityWeatherStep::Province:
-      error = LineText(row) + ": could not store the province " + QuotedForMessage(row.province) + ": " + Reason(db, province.ErrorText);
-      return false;
-    case Quelmor::CityWeatherStep::City:
-      error = LineText(row) + ": could not store the city " + QuotedForMessage(row.city) + ": " + Reason(db, city.ErrorText);
-      return false;
-    case Quelmor::CityWeatherStep::WeatherLookUp:
-      error = LineText(row) + ": " + lookUpError;
-      return false;
-    case Quelmor::CityWeatherStep::WeatherWrite:
-      error = LineText(row) + ": could not store the weather row of " + QuotedForMessage(row.city) + ": " + Reason(db, weather.ErrorText);
-      return false;
-  }
-  if (stored.cityAdded) ++counts.citiesAdded;
-  ++(stored.weatherRowExisted ? counts.rowsUpdated : counts.rowsAdded);
-  return true;
-}
-
 // Why the look-up that just failed failed: the connection's last error.
 std::string LookUpReason() {
   const CString reason = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->LastErrorText();
@@ -131,30 +50,7 @@ Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) 
   return db;
 }
 
-bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow>& rows, int source,
-                       ImportCounts& counts, std::string& error) {
-  counts = {};
-  // The whole file, or nothing of it.
-  Ostrel::CADOTransaction transaction(db);
-  if (!transaction.IsActive()) {
-    error = "cannot start a transaction: " + db.LastErrorText().str();
-    return false;
-  }
-  for (const WeatherCsvRow& row : rows) {
-    if (!StoreRow(db, row, source, counts, error)) {
-      counts = {};
-      return false;
-    }
-  }
-  if (!transaction.Commit()) {
-    error = "cannot commit the import: " + db.LastErrorText().str();
-    counts = {};
-    return false;
-  }
-  return true;
-}
-
-bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, int& rowsWritten,
+bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostream& out, int& rowsWritten,
                        std::string& error) {
   rowsWritten = 0;
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -170,36 +66,49 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, std::ostream& out, 
     error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
     return false;
   }
-  std::string text = CsvLine(WeatherCsvHeader());
+  CString readsLeft = rs.LastErrorText();
+  std::string text = bom ? "\xEF\xBB\xBF" : "";
+  text += CsvLine(WeatherCsvHeader());
   for (; !rs.IsEOF(); rs.MoveToNext()) {
     CVODiduvor weather;
-    if (!weather.MakeObjectFromRS(rs)) {
+    Quelmor::WeatherRowState state;
+    if (!weather.MakeObjectFromRS(rs, state)) {
       error = "cannot read a row of " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
       return false;
     }
     CString country, province, city;
-    rs.ReadField("CountryOfRow", country);
-    rs.ReadField("ProvinceOfRow", province);
-    rs.ReadField("CityOfRow", city);
-    // A cell that does not read (a text where a number belongs) would be written as 0.
-    if (!rs.LastErrorText().IsEmpty()) {
-      error = "cannot read the weather row of " + QuotedForMessage(country.str() + "/" + province.str() + "/" + city.str()) +
-              " in " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
+    const bool named = rs.ReadField("CountryOfRow", country) && rs.ReadField("ProvinceOfRow", province) &&
+                       rs.ReadField("CityOfRow", city);
+    const std::string path = QuotedForMessage(country.str() + "/" + province.str() + "/" + city.str());
+    if (!named) {
+      error = "cannot read the names of a row of " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
       return false;
     }
-    std::vector<std::string> fields = {country.str(), province.str(), city.str(),
-                                       CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()};
+    // A cell that does not read (a text where a number belongs) has no value to write.
+    if (!state.Readable()) {
+      error = "cannot read the weather row of " + path + " in " + WeatherTable(source).str() + ": " +
+              state.UnreadableMessage().str();
+      return false;
+    }
+    const auto given = [&state](const WeatherColumn& column) {
+      return !state.missing.test(Quelmor::WeatherColumnIndex(column));
+    };
+    const WeatherColumn* zone = FindWeatherColumn("DistrictCode");
+    std::vector<std::string> fields = {
+        country.str(), province.str(), city.str(),
+        given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
     for (const WeatherColumn* column : WeatherColumns()) {
-      switch (CsvKindOf(*column)) {
-        case CsvValueKind::ClimateZoneText: break;  // written first, as its text
-        case CsvValueKind::Integer: fields.push_back(std::to_string(weather.*column->integer)); break;
-        case CsvValueKind::Real: fields.push_back(FormatTableNumber(TableValue(weather, *column))); break;
-      }
+      if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
+      if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
+      else if (column->IsInteger()) fields.push_back(std::to_string(weather.*column->integer));
+      else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
     }
     text += CsvLine(fields);
     ++rowsWritten;
+    readsLeft = rs.LastErrorText();
   }
-  if (!rs.LastErrorText().IsEmpty()) {
+  // A failure while stepping to the next row (the reads of a row may have left their own text).
+  if (rs.LastErrorText() != readsLeft) {
     error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
     return false;
   }
@@ -234,7 +143,7 @@ long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
   return city.ID;
 }
 
-bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::string& error) {
+bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::string& error, StoredValues* stored) {
   CQVCity city;
   if (cityId < 1 || !city.ReadData(cityId) || city.ID < 1) {
     // A city table that cannot be read is not a city that is missing.
@@ -254,15 +163,22 @@ bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::str
   country.ReadData(province.CId);
 
   CVODiduvor weather;  // reset values when the city has no row in that table
-  {
-    Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
-    CString sql;
-    sql.Format("select * from %s where CId=? order by ID", WeatherTable(source));
-    if (!rs.Open(sql, {Ostrel::Value(city.ID)})) {
-      error = "cannot read the weather row of city " + std::to_string(cityId) + ": " + rs.LastErrorText().str();
-      return false;
-    }
-    if (!rs.IsEOF()) weather.MakeObjectFromRS(rs);
+  Quelmor::WeatherRowState state;
+  bool found = false;
+  if (!weather.ReadRowOfCity(city.ID, source, state, found)) {
+    error = "cannot read the weather row of city " + std::to_string(cityId) + ": " + LookUpReason();
+    return false;
+  }
+  // A cell that does not read would be handed on as the value it did not have.
+  if (!state.Readable()) {
+    error = "cannot read the weather row of " +
+            QuotedForMessage(country.Name.str() + "/" + province.Name.str() + "/" + city.Name.str()) + " in " +
+            WeatherTable(source).str() + ": " + state.UnreadableMessage().str();
+    return false;
+  }
+  if (stored != nullptr) {
+    stored->hasRow = found;
+    stored->missing = found ? state.missing : Quelmor::WeatherColumnSet().set();
   }
 
   record.CId = city.ID;

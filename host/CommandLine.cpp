@@ -20,7 +20,8 @@ const std::map<std::string, CommandText>& CommandTexts() {
       {"",
        {"vodiduvor [--db URI] COMMAND [OPTIONS]",
         "0 success; 1 the user cancelled the manager, find or nearest found no city, or an expectation of a "
-        "scenario script failed; 2 bad arguments, a bad file or script, or a database that cannot be used.",
+        "scenario script failed; 2 bad arguments, a bad file or script, or a database that cannot be used; 3 show: "
+        "the city has no row in the table.",
         "Each command's --help describes it, and man vodiduvor describes them all. \"--\" ends the options: "
         "every word after it is an operand, also one that begins with \"-\"."}},
       {"manage",
@@ -31,8 +32,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "without one."}},
       {"show",
        {"show (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--source 0|1]",
-        "0 the record was printed; 2 bad arguments, no such city, or a database that cannot be used.",
-        "A city without a row in the table gives the reset record with its id and names."}},
+        "0 the record was printed; 2 bad arguments, no such city, a row that does not read, or a database that "
+        "cannot be used; 3 the city has no row in the table (its record is printed, every value null).",
+        "A value the city's row does not hold is null, where the host receives the record's default."}},
       {"find",
        {"find [--source 0|1] [--json] [--] TEXT",
         "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
@@ -58,14 +60,16 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "Both tables' values with their units, marking values that differ and values a table lacks. --all "
         "lists every city whose two rows differ or that has a row in one table only."}},
       {"init",
-       {"init [--sample]",
-        "0 the tables are ready (and the sample was imported); 2 a table cannot be created, the sample cannot be "
-        "imported, or a database that cannot be used.",
-        ""}},
+       {"init [--sample | --catalogue FILE]",
+        "0 the tables are ready (and the catalogue was imported); 2 a table cannot be created, the catalogue "
+        "cannot be imported, or a database that cannot be used.",
+        "A new default database is filled with the national catalogue on its first use; with --sample or "
+        "--catalogue it gets that file instead."}},
       {"import",
        {"import [--source 0|1] [--] FILE",
-        "0 the file was imported; 2 a bad file (nothing is imported then) or a database that cannot be used.",
-        "One transaction for the whole file: a file with an error changes nothing."}},
+        "0 the file was imported (warnings may have been given); 2 a bad file or value, a stored row that does "
+        "not read (nothing is imported then), or a database that cannot be used.",
+        "One transaction for the whole file: a file with an error changes nothing. FILE - is standard input."}},
       {"import-design-days",
        {"import-design-days [--source 0|1] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
         "[--cooling 0.4|1|2|code] [--] FILE",
@@ -77,7 +81,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
         "takes that day's values as they stand."}},
       {"export",
-       {"export [--source 0|1]",
+       {"export [--source 0|1] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
       {"run",
@@ -246,13 +250,19 @@ CommandLine::CommandLine()
 
   init = m_app.add_subcommand("init", "create the tables");
   init->footer(Footer("init"));
-  init->add_flag("--sample", loadSample, "also import the sample catalogue into the design-code table");
+  CLI::Option* sample =
+      init->add_flag("--sample", loadSample, "also import the sample catalogue into the design-code table");
+  init->add_option("--catalogue", catalogueFile, "also import this catalogue file into the design-code table")
+      ->type_name("FILE")
+      ->excludes(sample);
 
   import = m_app.add_subcommand("import", "add or update cities from a CSV file");
   import->footer(Footer("import"));
   AddSource(*import, importSource,
             "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
-  import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GBK")->required()->type_name("FILE");
+  import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GB18030; - for standard input")
+      ->required()
+      ->type_name("FILE");
 
   importDesignDays = m_app.add_subcommand(
       "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
@@ -279,6 +289,7 @@ CommandLine::CommandLine()
   exportCommand->footer(Footer("export"));
   AddSource(*exportCommand, exportSource,
             "the table to write out: 0 the design-code table (default), 1 the handbook table");
+  exportCommand->add_flag("--bom", exportBom, "begin with a UTF-8 byte-order mark, for spreadsheets that need one");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));

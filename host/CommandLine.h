@@ -85,6 +85,7 @@ class CommandLine {
 
   CLI::App* init = nullptr;
   bool loadSample = false;
+  std::string catalogueFile;  // empty: none
 
   CLI::App* import = nullptr;
   int importSource = 0;
@@ -95,6 +96,7 @@ class CommandLine {
 
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;
+  bool exportBom = false;
 
   CLI::App* run = nullptr;
   std::string script;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
@@ -34,19 +36,28 @@ namespace {
 
 const char* TableName(int source) { return WeatherTableText(source); }
 
-// The sample catalogue: beside the installed command (share/vodiduvor), else in the source tree.
-std::filesystem::path SampleCataloguePath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = self.parent_path().parent_path() / "share/vodiduvor/sample-cities.csv";
-    if (std::filesystem::exists(installed, ec)) return installed;
-  }
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / "sample-cities.csv";
+// A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
+std::filesystem::path ShippedCatalogue(const char* fileName) {
+  const std::string installed = Quelmor::FindShippedCatalogue(fileName);
+  if (!installed.empty()) return installed;
+  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / fileName;
 }
 
-// The file's bytes; false with a one-line reason.
+// How messages name a file; "-" is standard input.
+std::string FileLabel(const std::string& file) { return file == "-" ? "standard input" : file; }
+
+// The file's bytes ("-": standard input's); false with a one-line reason.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+  if (path == "-") {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    if (std::cin.bad()) {
+      error = "cannot read standard input";
+      return false;
+    }
+    bytes = buffer.str();
+    return true;
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path.string() + ": is a folder, not a file";
@@ -93,24 +104,40 @@ int FailInFile(const CommandContext& context, const std::string& file, const Tex
   return kExitBadInput;
 }
 
+// "FILE:LINE:COLUMN: warning: message", one line; the command goes on.
+void WarnInFile(const CommandContext& context, const std::string& file, const TextPosition& position,
+                const std::string& message) {
+  std::string line = PositionPrefix(file, position) + "warning: " + message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  context.err << line << '\n';
+}
+
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
                const std::filesystem::path& file) {
+  const std::string label = FileLabel(file.string());
   std::string bytes, error;
   if (!ReadFileBytes(file, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
-  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, file.string() + ": " + error);
+  TextDecodeError decodeError;
+  if (!DecodeText(bytes, decoded, decodeError))
+    return FailInFile(context, label, TextPosition{decodeError.line, decodeError.column}, decodeError.message);
   std::vector<WeatherCsvRow> rows;
+  std::vector<WeatherCsvMessage> warnings;
   WeatherCsvError csvError;
-  if (!ReadWeatherCsv(decoded.utf8, rows, csvError)) {
+  if (!ReadWeatherCsv(decoded.utf8, rows, csvError, &warnings)) {
     const TextPosition position = CsvFieldPosition(decoded.utf8, csvError.line, csvError.column);
-    return FailInFile(context, file.string(), position,
+    return FailInFile(context, label, position,
                       (csvError.columnName.empty() ? "" : csvError.columnName + ": ") + csvError.message);
   }
   ImportCounts counts;
   if (!ImportWeatherRows(db, rows, source, counts, error))
-    return Fail(context, kExitBadInput, file.string() + ", " + error + "; nothing was imported");
+    return Fail(context, kExitBadInput, label + ", " + error + "; nothing was imported");
+  // Stored all the same: a contradiction can be real.
+  for (const WeatherCsvMessage& warning : warnings)
+    WarnInFile(context, label, CsvFieldPosition(decoded.utf8, warning.line, warning.column), warning.message);
   context.out << ImportSummaryLine(rows.size(), source, counts)
-              << (decoded.encoding == TextEncoding::Gbk ? ", converted from GBK" : "") << '\n';
+              << (decoded.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
 }
 
@@ -120,8 +147,8 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
   return kExitSuccess;
 }
 
-int PrintRecord(const CommandContext& context, const CVODiduvorData& record) {
-  return PrintJson(context, RecordJson(record));
+int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing) {
+  return PrintJson(context, RecordJson(record, missing));
 }
 
 // The city's id by --city-id or by its names; 0 with the status in status when there is none.
@@ -159,7 +186,10 @@ int Fail(const CommandContext& context, int status, const std::string& message) 
   return status;
 }
 
-int RunInit(const CommandContext& context, bool loadSample) {
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile) {
+  const bool load = loadSample || !catalogueFile.empty();
+  // A new default database gets the file given here instead of the national catalogue.
+  if (load) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
@@ -169,8 +199,9 @@ int RunInit(const CommandContext& context, bool loadSample) {
     return Fail(context, kExitBadInput,
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
-  if (!loadSample) return kExitSuccess;
-  return ImportFile(context, *db, 0, SampleCataloguePath());
+  if (!load) return kExitSuccess;
+  return ImportFile(context, *db, 0,
+                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : std::filesystem::path(catalogueFile));
 }
 
 int RunImport(const CommandContext& context, int source, const std::string& file) {
@@ -180,13 +211,13 @@ int RunImport(const CommandContext& context, int source, const std::string& file
   return ImportFile(context, *db, source, file);
 }
 
-int RunExport(const CommandContext& context, int source) {
+int RunExport(const CommandContext& context, int source, bool bom) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
   std::string error;
   int rows = 0;
-  if (!ExportWeatherRows(*db, source, context.out, rows, error)) return Fail(context, kExitBadInput, error);
+  if (!ExportWeatherRows(*db, source, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
   context.out.flush();
   return kExitSuccess;
 }
@@ -201,8 +232,15 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
     if (cityId <= 0) return Fail(context, kExitBadInput, error);
   }
   CVODiduvorData record;
-  if (!ConfirmedRecordOf(cityId, choice.source, record, error)) return Fail(context, kExitBadInput, error);
-  return PrintRecord(context, record);
+  StoredValues stored;
+  if (!ConfirmedRecordOf(cityId, choice.source, record, error, &stored)) return Fail(context, kExitBadInput, error);
+  PrintRecord(context, record, stored.missing);
+  if (!stored.hasRow) {
+    return Fail(context, kExitNoWeatherRow,
+                record.CountryName.str() + "/" + record.ProvinceName.str() + "/" + record.CityName.str() +
+                    " has no row in the " + TableName(choice.source) + " table");
+  }
+  return kExitSuccess;
 }
 
 int RunManage(const CommandContext& context, const CityChoice& choice) {
@@ -226,14 +264,21 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
   }
   StopWindowBackend();
   if (!confirmed) return Fail(context, kExitDeclined, "cancelled");
-  return PrintRecord(context, data);
+  // The values the catalogue holds none of are printed as such, not as the record's defaults.
+  StoredValues stored;
+  CVODiduvorData stillStored;
+  std::string error;
+  if (!ConfirmedRecordOf(data.CId, data.DataSource, stillStored, error, &stored)) stored = {};
+  return PrintRecord(context, data, stored.missing);
 }
 
 int RunScenario(const CommandContext& context, const std::string& script) {
   std::string bytes, error;
   if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
-  if (!DecodeText(bytes, decoded, error)) return Fail(context, kExitBadInput, script + ": " + error);
+  TextDecodeError decodeError;
+  if (!DecodeText(bytes, decoded, decodeError))
+    return FailInFile(context, script, TextPosition{decodeError.line, decodeError.column}, decodeError.message);
   std::vector<ScenarioStep> steps;
   ScenarioSyntaxError syntaxError;
   if (!ParseScenario(decoded.utf8, steps, syntaxError))

@@ -23,9 +23,14 @@ struct CityChoice {
   int source = 0;                                   // data source: 0 design code, 1 handbook
 };
 
-int RunInit(const CommandContext& context, bool loadSample);
+// Creates the tables; then loads the sample catalogue (loadSample) or catalogueFile (when not
+// empty) into the design-code table, which a new default database then gets instead of the
+// national catalogue.
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile);
+// file "-" is standard input.
 int RunImport(const CommandContext& context, int source, const std::string& file);
-int RunExport(const CommandContext& context, int source);
+// bom: a UTF-8 byte-order mark first, for spreadsheets that need one.
+int RunExport(const CommandContext& context, int source, bool bom);
 int RunShow(const CommandContext& context, const CityChoice& choice);
 // Cities whose names contain text; with source, only those with a row in that table.
 int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json);

@@ -56,7 +56,7 @@ std::string Details(const Quelmor::DesignDayImportResult& result) {
   if (!conditions.missing.empty()) {
     text += "no value in the file for";
     for (std::size_t k = 0; k < conditions.missing.size(); ++k) text += (k == 0 ? " " : ", ") + std::string(conditions.missing[k]->name);
-    text += result.rowUpdated ? " (the stored values are kept)\n" : " (the new row has the record's defaults there)\n";
+    text += result.rowUpdated ? " (the stored values are kept)\n" : " (left empty)\n";
   }
   return text;
 }
@@ -76,8 +76,18 @@ int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOpt
   if (options.names.size() == 3) how.names = std::array<CString, 3>{options.names[0], options.names[1], options.names[2]};
 
   Quelmor::DesignDayImportResult result;
-  if (!Quelmor::ImportDesignDays(options.file, how, result))
-    return Fail(context, kExitBadInput, result.errorText + (result.namesMissing ? " with --names COUNTRY PROVINCE CITY" : ""));
+  if (!Quelmor::ImportDesignDays(options.file, how, result)) {
+    const std::string message = result.errorText + (result.namesMissing ? " with --names COUNTRY PROVINCE CITY" : "");
+    // An error at a place in the file begins with that place, as editors read it.
+    if (result.errorLine == 0) return Fail(context, kExitBadInput, message);
+    std::string line = message;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    context.err << line << '\n';
+    return kExitBadInput;
+  }
+  // Stored all the same: a contradiction can be real.
+  for (const std::string& warning : result.warnings) context.err << options.file << ": warning: " << warning << '\n';
 
   ImportCounts counts;
   (result.rowUpdated ? counts.rowsUpdated : counts.rowsAdded) = 1;

@@ -1,17 +1,11 @@
 #pragma once
-// Values from files in messages: a message is one line that a person reads, whatever the file held.
+// The records' quoting of values in messages (records/MessageText.h), under the host's names.
 
-#include <string>
-#include <string_view>
+#include "records/MessageText.h"
 
 namespace host {
 
-// At most this many characters of a value are quoted.
-inline constexpr std::size_t kQuotedCharacters = 40;
-
-// The value in double quotes, as a message shows it: control bytes and bytes that are not UTF-8
-// written as \xNN, and a value longer than kQuotedCharacters cut there, with "…" and its length in
-// bytes after the closing quote: "1111…" (1000001 bytes).
-std::string QuotedForMessage(std::string_view value);
+using Quelmor::kQuotedCharacters;
+using Quelmor::QuotedForMessage;
 
 }  // namespace host

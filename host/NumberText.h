@@ -1,13 +1,15 @@
 #pragma once
-// Numbers in files and on the command line: the whole text, '.' as the decimal point, finite.
+// Numbers as the host writes them; the strict readers of files and the command line are the records' own.
 
 #include <string>
 #include <string_view>
 
+#include "records/StrictNumber.h"
+
 namespace host {
 
-bool ParseStrictDouble(std::string_view text, double& value);
-bool ParseStrictInt(std::string_view text, int& value);
+using Quelmor::ParseStrictDouble;
+using Quelmor::ParseStrictInt;
 
 // The shortest text that reads back as value, after rounding to 15 significant digits so that
 // the round-off of a unit conversion does not show ("1020.4", not "1020.4000000000001").

@@ -5,18 +5,17 @@
 #include <span>
 #include <string_view>
 
+#include "records/WeatherCsv.h"
 #include "zovo/WeatherColumns.h"
 
 namespace host {
 
+using Quelmor::CsvKindOf;
+using Quelmor::CsvValueKind;
 using Quelmor::FindWeatherColumn;
 using Quelmor::SetFromTableValue;
 using Quelmor::TableValue;
 using Quelmor::WeatherColumn;
-
-// How a file writes a column's value: a number, a whole number, or a climate zone's text.
-enum class CsvValueKind { Real, Integer, ClimateZoneText };
-CsvValueKind CsvKindOf(const WeatherColumn& column);
 
 // Every weather column, in the order of the record's fields.
 std::span<const WeatherColumn* const> WeatherColumns();

@@ -63,8 +63,10 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
   const DBStatusCode found = options.lookUpWeather ? options.lookUpWeather(weather) : weather.IsExist(db);
   if (found == DBS_ERROR) return fail(CityWeatherStep::WeatherLookUp, found);
   result.weatherRowExisted = found == DBS_EXIST;
-  const int written = result.weatherRowExisted ? weather.UpdateData(weather.ID, db, options.source)
-                                               : weather.InsertData(db, options.source);
+  int written = 0;
+  if (options.writtenColumns) written = weather.WriteColumns(*options.writtenColumns, result.weatherRowExisted, db, options.source);
+  else if (result.weatherRowExisted) written = weather.UpdateData(weather.ID, db, options.source);
+  else written = weather.InsertData(db, options.source);
   if (!written) return fail(CityWeatherStep::WeatherWrite, DBS_ERROR);
   return result;
 }

@@ -15,6 +15,7 @@
 // by name) as far as the store went; the weather record's CId is the city's ID.
 
 #include <functional>
+#include <optional>
 
 #include "afx/afxstr.h"
 #include "ostrel/ADODatabase.h"
@@ -51,6 +52,10 @@ struct CityWeatherStoreOptions {
   // updates the row of the record's ID, DBS_ERROR ends the store, anything else inserts a row.
   // Unset: CVODiduvor::IsExist, which looks at the design-code table.
   std::function<DBStatusCode(CVODiduvor& weather)> lookUpWeather;
+  // Set: the weather write stores the city id and only these columns (CVODiduvor::WriteColumns),
+  // so that a column nobody gave keeps what the row holds, or no value in a new row. Unset: every
+  // column, as the record's UpdateData and InsertData write it.
+  std::optional<WeatherColumnSet> writtenColumns;
 };
 
 struct CityWeatherStoreResult {

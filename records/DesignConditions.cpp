@@ -51,7 +51,7 @@ class Mapping {
     std::string message = field.label + " is empty or missing";
     if (&field == &day.wetBulb && m_file.kind == DesignDayFileKind::DesignDays)
       message = "the day's humidity is given as " + records_detail::QuotedFileText(day.humidityType) + ", not as a wet bulb (Wetbulb)";
-    m_error = {field.line, ObjectOf(day), message + "; it gives " + Gives(column)};
+    m_error = {field.line, ObjectOf(day), message + "; it gives " + Gives(column), field.column};
     return std::nullopt;
   }
 
@@ -62,7 +62,8 @@ class Mapping {
     if (!m_file.location.elevation) {
       m_error = {m_file.location.line, m_file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION",
                  "the location has no elevation, which the standard-atmosphere pressure needs for " + Gives(column) +
-                     " (" + ObjectOf(day) + " gives no pressure)"};
+                     " (" + ObjectOf(day) + " gives no pressure)",
+                 m_file.location.column};
       return std::nullopt;
     }
     return StandardAtmospherePressure(*m_file.location.elevation);
@@ -190,7 +191,7 @@ bool MapDesignConditions(const DesignDayFile& file, const DesignDayChoice& choic
     if (!dry04) return false;
     const std::optional<double> dry1 = map.Required(*day1, day1->dryBulb, "XjKtSwGqWd");
     if (!dry1) return false;
-    map.Set("XjKtSwGqWd", between(*dry04, *dry1), "interpolated between the 0.4 % and 1 % cooling dry-bulb days");
+    map.Set("XjKtSwGqWd", between(*dry04, *dry1), "the interpolation between the 0.4 % and 1 % cooling dry-bulb days");
 
     const DesignDay* wet04 = map.Day(K::CoolingWetBulb, 0.4);
     const DesignDay* wet1 = map.Day(K::CoolingWetBulb, 1.0);
@@ -203,8 +204,8 @@ bool MapDesignConditions(const DesignDayFile& file, const DesignDayChoice& choic
     const std::optional<double> wetBulb1 = map.Required(from1, from1.wetBulb, "XjKtSwSqWd");
     if (!wetBulb1) return false;
     map.Set("XjKtSwSqWd", between(*wetBulb04, *wetBulb1),
-            wetDays ? "interpolated between the 0.4 % and 1 % cooling wet-bulb days"
-                    : "interpolated between the coincident wet bulbs of the 0.4 % and 1 % cooling dry-bulb days");
+            wetDays ? "the interpolation between the 0.4 % and 1 % cooling wet-bulb days"
+                    : "the interpolation between the coincident wet bulbs of the 0.4 % and 1 % cooling dry-bulb days");
   }
   const std::string summerFrom = DayText(summerDay->percentile, "cooling dry-bulb");
   const std::optional<double> range = map.Required(*summerDay, summerDay->dryBulbRange, "XjJsRJC");

@@ -11,11 +11,12 @@
 
 #include "afx/afxstr.h"
 #include "records/FileText.h"
+#include "records/StrictNumber.h"
+#include "records/TextEncoding.h"
 
 namespace Quelmor {
 namespace {
 
-using records_detail::IsUtf8;
 constexpr auto Quoted = records_detail::QuotedFileText;
 
 // A line longer than this is not a header line of a weather file (its hourly lines are ~150 bytes).
@@ -33,23 +34,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) { return AfxEqualNoCase
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && EqualNoCase(text.substr(text.size() - end.size()), end);
-}
-
-// A number as the files write it: digits with an optional sign, point and exponent ("98934.",
-// ".4", "-2.5E1"); the whole text, finite.
-bool ParseNumber(std::string_view text, double& value) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
-  }
-  double parsed = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
-  value = parsed;
-  return true;
 }
 
 bool SamePercentile(double a, double b) { return std::fabs(a - b) < 1e-9; }
@@ -91,39 +75,49 @@ void SplitLocationName(DesignDayLocation& location) {
 struct ObjectField {
   std::string text;  // trimmed; a line break inside a field reads as a blank
   std::size_t line = 0;
+  std::size_t column = 1;  // of its first character that is not a blank, in characters
 };
 
 struct FileObject {
   std::vector<ObjectField> fields;  // the class name first
   std::size_t line = 0;
+  std::size_t column = 1;
 };
 
 // Splits the text into objects. False at a NUL byte or an object without its ';'.
 bool SplitObjects(std::string_view text, std::vector<FileObject>& objects, DesignDayFileError& error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t line = 1;
+  std::size_t column = 0;  // of the character at hand, in characters
   FileObject object;
   std::string field;
   std::size_t fieldLine = 0;  // 0: nothing of the field seen yet
+  std::size_t fieldColumn = 1;
   bool inComment = false;
   auto endField = [&] {
     ObjectField done;
     done.text = std::string(Trimmed(field));
     done.line = fieldLine != 0 ? fieldLine : line;
-    if (object.fields.empty()) object.line = done.line;
+    done.column = fieldLine != 0 ? fieldColumn : column;
+    if (object.fields.empty()) {
+      object.line = done.line;
+      object.column = done.column;
+    }
     object.fields.push_back(std::move(done));
     field.clear();
     fieldLine = 0;
   };
   for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;  // not a UTF-8 continuation byte
     if (c == '\n') {
       ++line;
+      column = 0;
       inComment = false;
       if (fieldLine != 0) field += ' ';
       continue;
     }
     if (c == '\0') {
-      error = {line, "", "the file holds a NUL byte, so it is not a design-day file"};
+      error = {line, "", "the file holds a NUL byte, so it is not a design-day file", column};
       return false;
     }
     if (inComment) continue;
@@ -144,12 +138,15 @@ bool SplitObjects(std::string_view text, std::vector<FileObject>& objects, Desig
       continue;
     }
     if (fieldLine == 0 && c == ' ') continue;
-    if (fieldLine == 0) fieldLine = line;
+    if (fieldLine == 0) {
+      fieldLine = line;
+      fieldColumn = column;
+    }
     field += c;
   }
   if (!object.fields.empty() || !Trimmed(field).empty()) {
     if (object.fields.empty()) endField();
-    error = {object.line, Quoted(object.fields.front().text), "the object does not end with ';'"};
+    error = {object.line, Quoted(object.fields.front().text), "the object does not end with ';'", object.column};
     return false;
   }
   return true;
@@ -165,14 +162,16 @@ bool NumberField(const FileObject& object, std::size_t k, const char* label, con
                  DesignDayField& field, DesignDayFileError& error) {
   field.label = label;
   field.line = object.line;
+  field.column = object.column;
   field.value.reset();
   if (k >= object.fields.size()) return true;
   const ObjectField& text = object.fields[k];
   field.line = text.line;
+  field.column = text.column;
   if (text.text.empty()) return true;
   double value = 0.0;
-  if (!ParseNumber(text.text, value)) {
-    error = {text.line, what, std::string(label) + ' ' + Quoted(text.text) + " is not a number"};
+  if (!ParseStrictDouble(text.text, value)) {
+    error = {text.line, what, std::string(label) + ' ' + Quoted(text.text) + " is not a number", text.column};
     return false;
   }
   field.value = value;
@@ -182,9 +181,10 @@ bool NumberField(const FileObject& object, std::size_t k, const char* label, con
 bool ReadLocation(const FileObject& object, DesignDayLocation& location, DesignDayFileError& error) {
   const std::string what = ObjectText("Site:Location", object);
   location.line = object.line;
+  location.column = object.column;
   location.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
   if (location.name.empty()) {
-    error = {object.line, what, "the location has no name"};
+    error = {object.line, what, "the location has no name", object.column};
     return false;
   }
   DesignDayField latitude, longitude, elevation;
@@ -193,7 +193,7 @@ bool ReadLocation(const FileObject& object, DesignDayLocation& location, DesignD
   if (!NumberField(object, 5, "Elevation", what, elevation, error)) return false;
   for (const DesignDayField* field : {&latitude, &longitude}) {
     if (!field->value) {
-      error = {field->line, what, "the location has no " + field->label};
+      error = {field->line, what, "the location has no " + field->label, field->column};
       return false;
     }
   }
@@ -211,14 +211,16 @@ bool ReadLocation(const FileObject& object, DesignDayLocation& location, DesignD
 bool ClassifyDesignDay(const FileObject& object, const std::string& what, DesignDay& day, bool& recognised,
                        DesignDayFileError& error) {
   recognised = false;
+  // A design day has a name: the reader takes only objects with one.
+  const ObjectField& name = object.fields[1];
   std::vector<std::string_view> words;
-  std::string_view name = day.name;
-  while (!name.empty()) {
-    const std::size_t blank = name.find(' ');
-    const std::string_view word = name.substr(0, blank);
+  std::string_view rest = day.name;
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view word = rest.substr(0, blank);
     if (!word.empty()) words.push_back(word);
     if (blank == std::string_view::npos) break;
-    name.remove_prefix(blank + 1);
+    rest.remove_prefix(blank + 1);
   }
   for (std::size_t k = 0; k + 4 < words.size(); ++k) {
     if (!EqualNoCase(words[k], "Ann") || !EqualNoCase(words[k + 3], "Condns")) continue;
@@ -238,17 +240,18 @@ bool ClassifyDesignDay(const FileObject& object, const std::string& what, Design
     }
     double percentile = 0.0;
     if (percentText.size() < 2 || percentText.back() != '%' ||
-        !ParseNumber(percentText.substr(0, percentText.size() - 1), percentile)) {
-      error = {object.line, what, Quoted(percentText) + " is not a percentile"};
+        !ParseStrictDouble(percentText.substr(0, percentText.size() - 1), percentile)) {
+      error = {name.line, what, Quoted(percentText) + " is not a percentile", name.column};
       return false;
     }
     bool known = false;
     for (double p : heating ? std::span<const double>(kHeatingPercentiles) : std::span<const double>(kCoolingPercentiles))
       known = known || SamePercentile(p, percentile);
     if (!known) {
-      error = {object.line, what,
+      error = {name.line, what,
                "the percentile " + PercentileText(percentile) + " is none of the design tables' " +
-                   (heating ? "heating percentiles (99.6 %, 99 %)" : "cooling percentiles (0.4 %, 1 %, 2 %)")};
+                   (heating ? "heating percentiles (99.6 %, 99 %)" : "cooling percentiles (0.4 %, 1 %, 2 %)"),
+               name.column};
       return false;
     }
     day.percentile = percentile;
@@ -260,8 +263,11 @@ bool ClassifyDesignDay(const FileObject& object, const std::string& what, Design
 
 bool ReadDesignDay(const FileObject& object, DesignDay& day, bool& recognised, DesignDayFileError& error) {
   const std::string what = ObjectText("design day", object);
-  day.name = object.fields.size() > 1 ? object.fields[1].text : std::string();
+  recognised = false;
+  if (object.fields.size() < 2 || object.fields[1].text.empty()) return true;  // no name, no annual day
+  day.name = object.fields[1].text;
   day.line = object.line;
+  day.column = object.column;
   if (!ClassifyDesignDay(object, what, day, recognised, error)) return false;
   if (!recognised) return true;
   // The fields are taken by position (the class name is 0). Files of an older layout, and a decimal
@@ -289,7 +295,8 @@ bool ReadDesignDay(const FileObject& object, DesignDay& day, bool& recognised, D
     error = {present ? object.fields[keyword.position].line : object.line, what,
              "field " + std::to_string(keyword.position) + " is " + Quoted(text) + ", not a " + keyword.label +
                  ": the fields are not where a design day has them (Name, Month, Day of Month, Day Type, Maximum "
-                 "Dry-Bulb Temperature, …); is a number written with a decimal comma?"};
+                 "Dry-Bulb Temperature, …); is a number written with a decimal comma?",
+             present ? object.fields[keyword.position].column : object.column};
     return false;
   }
   if (!NumberField(object, 5, "Maximum Dry-Bulb Temperature", what, day.dryBulb, error)) return false;
@@ -304,6 +311,7 @@ bool ReadDesignDay(const FileObject& object, DesignDay& day, bool& recognised, D
   } else {
     day.wetBulb.label = "Wetbulb or DewPoint at Maximum Dry-Bulb";
     day.wetBulb.line = object.fields.size() > 10 ? object.fields[10].line : object.line;
+    day.wetBulb.column = object.fields.size() > 10 ? object.fields[10].column : object.column;
   }
   return true;
 }
@@ -332,34 +340,53 @@ bool ReadHeaderLine(std::istream& in, std::string& line, bool& tooLong) {
   return any;
 }
 
-std::vector<std::string_view> SplitCommas(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(Trimmed(line.substr(0, comma)));
-    if (comma == std::string_view::npos) break;
-    line.remove_prefix(comma + 1);
-  }
-  return fields;
+// The 1-based column, in characters, of the byte at offset in line.
+std::size_t CharacterColumn(std::string_view line, std::size_t offset) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;  // not a UTF-8 continuation byte
+  return column;
 }
 
+// A header line split at its commas; the fields are views into text, without blanks around them.
+struct HeaderLine {
+  std::string_view text;
+  std::size_t number = 0;  // 1-based
+  std::vector<std::string_view> fields;
+
+  HeaderLine(std::string_view line, std::size_t lineNumber) : text(line), number(lineNumber) {
+    for (;;) {
+      const std::size_t comma = line.find(',');
+      fields.push_back(Trimmed(line.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      line.remove_prefix(comma + 1);
+    }
+  }
+  // The column where field k begins (the line's end for a field it lacks).
+  std::size_t Column(std::size_t k) const {
+    return CharacterColumn(text, k < fields.size() ? static_cast<std::size_t>(fields[k].data() - text.data()) : text.size());
+  }
+};
+
 // Field k (0: the keyword) of a header line as a number.
-bool HeaderNumber(const std::vector<std::string_view>& fields, std::size_t k, std::size_t line, const std::string& what,
-                  const std::string& label, DesignDayField& field, DesignDayFileError& error) {
+bool HeaderNumber(const HeaderLine& line, std::size_t k, const std::string& what, const std::string& label,
+                  DesignDayField& field, DesignDayFileError& error) {
   field.label = "field " + std::to_string(k + 1) + " (" + label + ")";
-  field.line = line;
+  field.line = line.number;
+  field.column = line.Column(k);
   field.value.reset();
-  if (k >= fields.size() || fields[k].empty()) return true;
+  if (k >= line.fields.size() || line.fields[k].empty()) return true;
   double value = 0.0;
-  if (!ParseNumber(fields[k], value)) {
-    error = {line, what, field.label + ' ' + Quoted(fields[k]) + " is not a number"};
+  if (!ParseStrictDouble(line.fields[k], value)) {
+    error = {line.number, what, field.label + ' ' + Quoted(line.fields[k]) + " is not a number", field.column};
     return false;
   }
   field.value = value;
   return true;
 }
 
-bool ReadLocationLine(const std::vector<std::string_view>& fields, DesignDayLocation& location, DesignDayFileError& error) {
+bool ReadLocationLine(const HeaderLine& line, DesignDayLocation& location, DesignDayFileError& error) {
+  const std::vector<std::string_view>& fields = line.fields;
   const std::string what = "LOCATION";
   location.line = 1;
   auto name = [&](std::size_t k) {
@@ -371,12 +398,12 @@ bool ReadLocationLine(const std::vector<std::string_view>& fields, DesignDayLoca
   location.country = name(3);
   location.name = location.city;
   DesignDayField latitude, longitude, elevation;
-  if (!HeaderNumber(fields, 6, 1, what, "latitude", latitude, error)) return false;
-  if (!HeaderNumber(fields, 7, 1, what, "longitude", longitude, error)) return false;
-  if (!HeaderNumber(fields, 9, 1, what, "elevation", elevation, error)) return false;
+  if (!HeaderNumber(line, 6, what, "latitude", latitude, error)) return false;
+  if (!HeaderNumber(line, 7, what, "longitude", longitude, error)) return false;
+  if (!HeaderNumber(line, 9, what, "elevation", elevation, error)) return false;
   for (const DesignDayField* field : {&latitude, &longitude}) {
     if (!field->value) {
-      error = {1, what, "the location has no " + field->label};
+      error = {1, what, "the location has no " + field->label, field->column};
       return false;
     }
   }
@@ -390,8 +417,9 @@ bool ReadLocationLine(const std::vector<std::string_view>& fields, DesignDayLoca
 // field 14 after "Heating" the mean wind speed coincident with DB 99.6 %) and the Cooling group
 // (month, hottest month's daily range, DB/MCWB at 0.4, 1 and 2 %, WB/MCDB at 0.4, 1 and 2 %, the
 // mean wind speed coincident with DB 0.4 %).
-bool ReadDesignConditionsLine(const std::vector<std::string_view>& fields, std::size_t line,
-                              std::vector<DesignDay>& days, DesignDayFileError& error) {
+bool ReadDesignConditionsLine(const HeaderLine& header, std::vector<DesignDay>& days, DesignDayFileError& error) {
+  const std::vector<std::string_view>& fields = header.fields;
+  const std::size_t line = header.number;
   const std::string what = "DESIGN CONDITIONS";
   auto find = [&](std::string_view group) -> std::size_t {
     for (std::size_t k = 1; k < fields.size(); ++k)
@@ -399,8 +427,8 @@ bool ReadDesignConditionsLine(const std::vector<std::string_view>& fields, std::
     return 0;
   };
   double count = 0.0;
-  if (fields.size() < 2 || !ParseNumber(fields[1], count) || count < 1) {
-    error = {line, what, "the line gives no design conditions"};
+  if (fields.size() < 2 || !ParseStrictDouble(fields[1], count) || count < 1) {
+    error = {line, what, "the line gives no design conditions", header.Column(1)};
     return false;
   }
   const std::size_t heating = find("Heating");
@@ -421,34 +449,34 @@ bool ReadDesignConditionsLine(const std::vector<std::string_view>& fields, std::
   };
   if (heating != 0) {
     DesignDayField wind;
-    if (!HeaderNumber(fields, heating + 14, line, what, "heating: mean wind speed coincident with the 99.6 % dry bulb", wind, error))
+    if (!HeaderNumber(header, heating + 14, what, "heating: mean wind speed coincident with the 99.6 % dry bulb", wind, error))
       return false;
     const std::pair<double, std::size_t> heatingDays[] = {{99.6, 2}, {99.0, 3}};
     for (const auto& [percentile, offset] : heatingDays) {
       DesignDay day = makeDay(DesignDayKind::HeatingDryBulb, percentile, "heating " + PercentileText(percentile) + " dry bulb");
-      if (!HeaderNumber(fields, heating + offset, line, what, day.name, day.dryBulb, error)) return false;
+      if (!HeaderNumber(header, heating + offset, what, day.name, day.dryBulb, error)) return false;
       day.windSpeed = wind;
       days.push_back(std::move(day));
     }
   }
   if (cooling != 0) {
     DesignDayField range, wind;
-    if (!HeaderNumber(fields, cooling + 2, line, what, "cooling: hottest month's daily dry-bulb range", range, error))
+    if (!HeaderNumber(header, cooling + 2, what, "cooling: hottest month's daily dry-bulb range", range, error))
       return false;
-    if (!HeaderNumber(fields, cooling + 15, line, what, "cooling: mean wind speed coincident with the 0.4 % dry bulb", wind, error))
+    if (!HeaderNumber(header, cooling + 15, what, "cooling: mean wind speed coincident with the 0.4 % dry bulb", wind, error))
       return false;
     const double percentiles[] = {0.4, 1.0, 2.0};
     for (std::size_t p = 0; p < 3; ++p) {
       const std::string percent = PercentileText(percentiles[p]);
       DesignDay dry = makeDay(DesignDayKind::CoolingDryBulb, percentiles[p], "cooling " + percent + " dry bulb");
-      if (!HeaderNumber(fields, cooling + 3 + 2 * p, line, what, dry.name, dry.dryBulb, error)) return false;
-      if (!HeaderNumber(fields, cooling + 4 + 2 * p, line, what, "cooling " + percent + " mean coincident wet bulb", dry.wetBulb, error))
+      if (!HeaderNumber(header, cooling + 3 + 2 * p, what, dry.name, dry.dryBulb, error)) return false;
+      if (!HeaderNumber(header, cooling + 4 + 2 * p, what, "cooling " + percent + " mean coincident wet bulb", dry.wetBulb, error))
         return false;
       dry.dryBulbRange = range;
       dry.windSpeed = wind;
       DesignDay wet = makeDay(DesignDayKind::CoolingWetBulb, percentiles[p], "cooling " + percent + " wet bulb");
-      if (!HeaderNumber(fields, cooling + 9 + 2 * p, line, what, wet.name, wet.wetBulb, error)) return false;
-      if (!HeaderNumber(fields, cooling + 10 + 2 * p, line, what, "cooling " + percent + " mean coincident dry bulb", wet.dryBulb, error))
+      if (!HeaderNumber(header, cooling + 9 + 2 * p, what, wet.name, wet.wetBulb, error)) return false;
+      if (!HeaderNumber(header, cooling + 10 + 2 * p, what, "cooling " + percent + " mean coincident dry bulb", wet.dryBulb, error))
         return false;
       wet.dryBulbRange = range;
       wet.windSpeed = wind;
@@ -465,8 +493,8 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 
 bool CheckNames(const DesignDayLocation& location, DesignDayFileError& error, const std::string& what) {
   for (const std::string* name : {&location.name, &location.country, &location.province, &location.city}) {
-    if (!IsUtf8(*name)) {
-      error = {location.line, what, "the location name " + Quoted(*name) + " is not UTF-8 text"};
+    if (!IsValidUtf8(*name)) {
+      error = {location.line, what, "the location name " + Quoted(*name) + " is not UTF-8 text", location.column};
       return false;
     }
   }
@@ -502,7 +530,7 @@ bool ParseDesignDays(std::string_view text, DesignDayFile& file, DesignDayFileEr
     if (EqualNoCase(className, "Site:Location")) {
       if (location != nullptr) {
         error = {object.line, ObjectText("Site:Location", object),
-                 "a second location; the first is at line " + std::to_string(location->line)};
+                 "a second location; the first is at line " + std::to_string(location->line), object.column};
         return false;
       }
       location = &object;
@@ -518,7 +546,8 @@ bool ParseDesignDays(std::string_view text, DesignDayFile& file, DesignDayFileEr
         if (earlier.kind == day.kind && SamePercentile(earlier.percentile, day.percentile)) {
           error = {object.line, ObjectText("design day", object),
                    "a second " + PercentileText(day.percentile) + ' ' + KindText(day.kind) +
-                       " design day; the first is at line " + std::to_string(earlier.line)};
+                       " design day; the first is at line " + std::to_string(earlier.line),
+                   object.column};
           return false;
         }
       }
@@ -555,17 +584,18 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
       return false;
     }
     if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.erase(0, 3);
-    if (line.find('\0') != std::string::npos) {
-      error = {number, "", "the line holds a NUL byte, so the file is not a weather file"};
+    const HeaderLine header(line, number);
+    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) {
+      error = {number, "", "the line holds a NUL byte, so the file is not a weather file",
+               CharacterColumn(line, nul)};
       return false;
     }
-    const std::vector<std::string_view> fields = SplitCommas(line);
     if (number == 1) {
       if (!StartsWithKeyword(line, "LOCATION")) {
         error = {1, "", "the file has no location: a weather file begins with its LOCATION line"};
         return false;
       }
-      if (!ReadLocationLine(fields, file.location, error)) return false;
+      if (!ReadLocationLine(header, file.location, error)) return false;
       if (!CheckNames(file.location, error, "LOCATION")) return false;
       continue;
     }
@@ -575,7 +605,7 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
         return false;
       }
       sawDesignConditions = true;
-      if (!ReadDesignConditionsLine(fields, number, file.days, error)) return false;
+      if (!ReadDesignConditionsLine(header, file.days, error)) return false;
     }
     // The header ends with DATA PERIODS; an hourly line (it begins with the year) ends it too.
     if (StartsWithKeyword(line, "DATA PERIODS") || (!line.empty() && line.front() >= '0' && line.front() <= '9')) break;

@@ -45,6 +45,7 @@ enum class DesignDayKind {
 struct DesignDayField {
   std::optional<double> value;  // none: the file leaves the field empty or does not have it
   std::size_t line = 0;         // 1-based line of the field (of the object when it is missing)
+  std::size_t column = 1;       // 1-based, in characters
   std::string label;            // how a message names the field
 };
 
@@ -53,6 +54,7 @@ struct DesignDay {
   double percentile = 0.0;  // percent of the year's hours: 99.6 or 99 (heating), 0.4, 1 or 2
   std::string name;         // the object's name; for an .epw what the values are, e.g. "cooling 1 % dry bulb"
   std::size_t line = 0;     // 1-based line where the object (the .epw's line) begins
+  std::size_t column = 1;   // 1-based, in characters
   DesignDayField dryBulb;       // maximum dry bulb (of a wet-bulb day: the mean coincident one), °C
   DesignDayField dryBulbRange;  // daily dry-bulb range, K
   DesignDayField wetBulb;       // wet bulb at the maximum dry bulb, °C; only when humidityType says so
@@ -71,7 +73,8 @@ struct DesignDayLocation {
   double latitude = 0.0;   // degrees, north positive
   double longitude = 0.0;  // degrees, east positive
   std::optional<double> elevation;  // m above sea level
-  std::size_t line = 0;
+  std::size_t line = 0;    // where the location object (line) begins
+  std::size_t column = 1;
 };
 
 struct DesignDayFile {
@@ -81,11 +84,13 @@ struct DesignDayFile {
 };
 
 struct DesignDayFileError {
-  std::size_t line = 0;  // 0: about the whole file
-  std::string object;    // the object (or .epw line) the error is about, when there is one
+  std::size_t line = 0;    // 0: about the whole file
+  std::string object;      // the object (or .epw line) the error is about, when there is one
   std::string message;
+  std::size_t column = 1;  // 1-based, in characters; 1 when the error is about the whole line
 
-  // "line 12, design day "Chicago Ohare Intl Ap Ann Clg 1% Condns DB=>MWB": …"
+  // "12:3: design day "Chicago Ohare Intl Ap Ann Clg 1% Condns DB=>MWB": …", without the place
+  // when there is none.
   VODIDUVOR_API std::string Text() const;
 };
 

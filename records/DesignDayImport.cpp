@@ -1,6 +1,5 @@
 #include "records/DesignDayImport.h"
 
-#include <cstdio>
 
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
@@ -10,6 +9,7 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherValueChecks.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace Quelmor {
@@ -28,24 +28,31 @@ std::string TrimmedName(const std::string& name) {
   return text.str();
 }
 
-// The checks a value of a weather column passes before it is stored: the range the city editor
-// accepts and the range a real station's value lies in. False with the first value outside.
-bool CheckWeatherValuesForImport(const DesignConditions& conditions, std::string& error) {
-  for (const DesignConditionValue& value : conditions.values) {
-    const WeatherColumn& column = *value.column;
-    const double tableValue = value.recordValue * column.Units().recordToTable;
-    if (column.editorRange && !column.editorRange->Contains(value.recordValue)) {
-      error = std::string(column.name) + " (" + column.meaning + ") is outside the range the city editor accepts";
+// The columns the file gives, and their values over the record's defaults.
+WeatherColumnSet GivenColumns(const DesignConditions& conditions) {
+  WeatherColumnSet given;
+  for (const DesignConditionValue& value : conditions.values) given.set(WeatherColumnIndex(*value.column));
+  return given;
+}
+
+void ApplyValues(const DesignConditions& conditions, CVODiduvorData& record) {
+  for (const DesignConditionValue& value : conditions.values) SetRecordValue(record, *value.column, value.recordValue);
+}
+
+// The checks every way into the tables makes of a city's values (records/WeatherValueChecks.h):
+// false with the first value refused; the contradictions worth a look go to warnings.
+bool CheckWeatherValuesForImport(const DesignConditions& conditions, std::vector<std::string>& warnings,
+                                 std::string& error) {
+  CVODiduvorData record;
+  ApplyValues(conditions, record);
+  for (const WeatherValueFinding& finding : CheckWeatherValues(record, GivenColumns(conditions))) {
+    const DesignConditionValue* value = conditions.Find(finding.column->name);
+    const std::string from = value != nullptr ? " (from " + value->from + ")" : std::string();
+    if (finding.Refused()) {
+      error = std::string(finding.column->name) + ": " + finding.text + from;
       return false;
     }
-    if (column.plausibleRange && !column.plausibleRange->Contains(tableValue)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "%s %.6g %s, from %s, lies outside %g to %g %s, where no real station's value is",
-                    column.name, tableValue, column.Units().tableUnit, value.from.c_str(), column.plausibleRange->low,
-                    column.plausibleRange->high, column.Units().tableUnit);
-      error = text;
-      return false;
-    }
+    warnings.push_back(finding.text);
   }
   return true;
 }
@@ -72,18 +79,19 @@ bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, Desi
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::UseExisting;
   how.source = options.source;
   how.db = &db;
-  // The city's present row of the table written, so that the columns the file does not give keep
-  // their values.
+  // Only the columns the file gives are written: the others keep what the city's row holds, or
+  // hold no value in a new row.
+  how.writtenColumns = GivenColumns(result.conditions);
   std::string lookUpError;
+  const std::string cityPath = QuotedFileText(result.countryName.str() + "/" + result.provinceName.str() + "/" + result.cityName.str());
   how.lookUpWeather = [&](CVODiduvor& record) {
     Ostrel::CADORecordset rs(&db);
     CString sql;
     sql.Format("select * from %s where CId=? order by ID", WeatherTable(options.source));
     if (!rs.Open(sql, {Ostrel::Value(record.CId)})) {
-      lookUpError = "could not read the weather row of " + QuotedFileText(result.cityName.str()) + ": " + rs.LastErrorText().str();
+      lookUpError = "could not read the weather row of " + cityPath + ": " + rs.LastErrorText().str();
       return DBS_ERROR;
     }
-    const bool exists = !rs.IsEOF() && record.MakeObjectFromRS(rs) != 0;
     // A value for a column the table lacks would be dropped while the import says it was stored.
     for (const DesignConditionValue& value : result.conditions.values) {
       bool has = false;
@@ -93,10 +101,28 @@ bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, Desi
         return DBS_ERROR;
       }
     }
-    rs.CloseRecordset();
-    for (const DesignConditionValue& value : result.conditions.values) SetRecordValue(record, *value.column, value.recordValue);
-    return exists ? DBS_EXIST : DBS_NOT_EXIST;
+    if (rs.IsEOF()) {
+      if (!rs.LastErrorText().IsEmpty()) {
+        lookUpError = "could not read the weather row of " + cityPath + ": " + rs.LastErrorText().str();
+        return DBS_ERROR;
+      }
+      return DBS_NOT_EXIST;
+    }
+    // A stored row that does not read is not written over.
+    WeatherRowState state;
+    if (!record.MakeObjectFromRS(rs, state)) {
+      lookUpError = "could not read the weather row of " + cityPath + ": " + rs.LastErrorText().str();
+      return DBS_ERROR;
+    }
+    if (!state.Readable()) {
+      lookUpError = "the weather row of " + cityPath + " in " + WeatherTable(options.source).str() +
+                    " cannot be read: " + state.UnreadableMessage().str();
+      return DBS_ERROR;
+    }
+    ApplyValues(result.conditions, record);
+    return DBS_EXIST;
   };
+  ApplyValues(result.conditions, weather);
 
   const CityWeatherStoreResult stored = StoreCityWeather(country, province, city, weather, how);
   switch (stored.failedStep) {
@@ -128,14 +154,17 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
   result = DesignDayImportResult();
   auto fail = [&](const std::string& text) {
     result.errorText = path + ": " + text;
+    result.warnings.clear();
     result.cityId = 0;
     result.cityAdded = result.rowUpdated = false;
     return false;
   };
-  // "FILE:LINE: object: message", the place first as editors read it.
+  // "FILE:LINE:COLUMN: object: message", the place first as editors read it.
   auto failAt = [&](const DesignDayFileError& error) {
-    result.errorText = path + (error.line > 0 ? ":" + std::to_string(error.line) : std::string()) + ": " +
-                       (error.object.empty() ? "" : error.object + ": ") + error.message;
+    result.errorLine = error.line;
+    result.errorText = path +
+                       (error.line > 0 ? ":" + std::to_string(error.line) + ":" + std::to_string(error.column) : std::string()) +
+                       ": " + (error.object.empty() ? "" : error.object + ": ") + error.message;
     return false;
   };
 
@@ -143,7 +172,7 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
   if (!ReadDesignDayFile(path, result.file, fileError)) return failAt(fileError);
   if (!MapDesignConditions(result.file, options.choice, result.conditions, fileError)) return failAt(fileError);
   std::string error;
-  if (!CheckWeatherValuesForImport(result.conditions, error)) return fail(error + "; nothing was imported");
+  if (!CheckWeatherValuesForImport(result.conditions, result.warnings, error)) return fail(error + "; nothing was imported");
 
   if (options.names) {
     result.countryName = TrimmedName((*options.names)[0].str());

@@ -5,10 +5,10 @@
 //
 // The country, province and city come from the file's location unless the options name them;
 // missing ones are added, and the city's row is updated when it has one, else added, in one
-// transaction through Quelmor::StoreCityWeather. A new row gets only the columns the file gives
-// (the others keep the record's defaults); an existing row keeps its values in the columns the
-// file does not give. Any error (the file, its values, the database) leaves the catalogue as it
-// was.
+// transaction through Quelmor::StoreCityWeather. Only the columns the file gives are written: the
+// others hold no value in a new row and keep their values in an existing one. The values are
+// checked as every way into the tables checks them (records/WeatherValueChecks.h). Any error (the
+// file, its values, the database) leaves the catalogue as it was.
 //
 //   Quelmor::DesignDayImportOptions how;
 //   how.source = 1;
@@ -19,6 +19,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "afx/afxstr.h"
 #include "ostrel/ADODatabase.h"
@@ -36,9 +37,14 @@ struct DesignDayImportOptions {
 };
 
 struct DesignDayImportResult {
-  // One line, the place first: "FILE:LINE: design day "…": …" (a file's error), "FILE: …" (a value
-  // or the database). Empty on success.
+  // One line, the place first: "FILE:LINE:COLUMN: design day "…": …" (a place in the file, then
+  // errorLine is not 0), "FILE: …" (a value, the file as a whole, or the database). Empty on
+  // success.
   std::string errorText;
+  std::size_t errorLine = 0;
+  // Values that contradict each other as they almost never do at a real station; stored all the
+  // same.
+  std::vector<std::string> warnings;
   DesignDayFile file;
   DesignConditions conditions;
   CString countryName;

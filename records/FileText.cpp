@@ -1,26 +1,16 @@
 #include "records/FileText.h"
 
+#include "records/TextEncoding.h"
+
 namespace records_detail {
 namespace {
 
-constexpr std::size_t kQuotedBytes = 60;
+constexpr std::size_t kQuotedBytes = 100;
 
 }  // namespace
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t k = 0; k < text.size();) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || k + length > text.size()) return false;
-    for (std::size_t j = 1; j < length; ++j)
-      if ((static_cast<unsigned char>(text[k + j]) & 0xC0) != 0x80) return false;
-    k += length;
-  }
-  return true;
-}
-
 std::string QuotedFileText(std::string_view value) {
-  const bool utf8 = IsUtf8(value);
+  const bool utf8 = Quelmor::IsValidUtf8(value);
   std::string text = "\"";
   std::size_t k = 0;
   for (; k < value.size() && k < kQuotedBytes; ++k) {

@@ -496,6 +496,42 @@ int CADORecordset::ReadField(const char* name, CString& value, const CString& de
   return ReadFieldAt(index, value, defaultText);
 }
 
+int CADORecordset::ReadField(const char* name, std::optional<int>& value) {
+  const int index = FindColumn(name);
+  if (index < 0) {
+    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
+    return 0;
+  }
+  Cell cell;
+  if (!ReadCell(index, cell)) return 0;
+  if (cell.kind == detail::CellKind::Null) {
+    value.reset();
+    return 1;
+  }
+  int number = 0;
+  if (!ReadFieldAt(index, number)) return 0;
+  value = number;
+  return 1;
+}
+
+int CADORecordset::ReadField(const char* name, std::optional<double>& value) {
+  const int index = FindColumn(name);
+  if (index < 0) {
+    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
+    return 0;
+  }
+  Cell cell;
+  if (!ReadCell(index, cell)) return 0;
+  if (cell.kind == detail::CellKind::Null) {
+    value.reset();
+    return 1;
+  }
+  double number = 0.0;
+  if (!ReadFieldAt(index, number)) return 0;
+  value = number;
+  return 1;
+}
+
 int CADORecordset::WriteField(const char* name, int value) { return Write(name, Value(value)); }
 int CADORecordset::WriteField(const char* name, long value) { return Write(name, Value(value)); }
 int CADORecordset::WriteField(const char* name, double value) { return Write(name, Value(value)); }

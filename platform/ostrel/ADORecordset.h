@@ -53,6 +53,9 @@ class CADORecordset {
   int ReadField(const char* name, long& value);
   int ReadField(const char* name, double& value);
   int ReadField(const char* name, CString& value, const CString& defaultText = CString());
+  // The same, with NULL read as no value (an empty optional).
+  int ReadField(const char* name, std::optional<int>& value);
+  int ReadField(const char* name, std::optional<double>& value);
   // Reads by 0-based position in the query's column list.
   int ReadFieldAt(int index, int& value);
   int ReadFieldAt(int index, long& value);

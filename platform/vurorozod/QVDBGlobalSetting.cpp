@@ -25,7 +25,13 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
 
 enum class ColumnType { Integer, Real, Text };
 
+constinit CQVDBGlobalSetting::NewStoreFiller g_newStoreFiller = nullptr;
+
 }  // namespace
+
+void CQVDBGlobalSetting::SetNewStoreFiller(NewStoreFiller filler) { g_newStoreFiller = filler; }
+
+CQVDBGlobalSetting::NewStoreFiller CQVDBGlobalSetting::GetNewStoreFiller() { return g_newStoreFiller; }
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
   static CQVDBGlobalSetting setting;
@@ -139,7 +145,8 @@ bool CQVDBGlobalSetting::EnsureOpen() {
     m_strLastError = "no folder for the default database: set VODIDUVOR_DB, XDG_DATA_HOME or HOME";
     return false;
   }
-  if (m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB")) {
+  const bool defaultStore = m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB");
+  if (defaultStore) {
     // The default file: its folder is created on first use.
     Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri.view());
     std::error_code ec;
@@ -155,8 +162,43 @@ bool CQVDBGlobalSetting::EnsureOpen() {
     return false;
   }
   m_strLastError.Empty();
-  EnsureTables();  // a failure is kept in GetLastErrorText(); reads of existing tables still work
+  const NewStoreFiller filler = g_newStoreFiller;
+  if (defaultStore && filler != nullptr && HasNoTables()) CreateFilledStore(filler);
+  else EnsureTables();  // a failure is kept in GetLastErrorText(); reads of existing tables still work
   return true;
+}
+
+bool CQVDBGlobalSetting::HasNoTables() {
+  for (const CString& name : m_tableNames) {
+    if (m_database.TableExists(name) || !m_database.LastErrorText().IsEmpty()) return false;
+  }
+  return true;
+}
+
+void CQVDBGlobalSetting::CreateFilledStore(NewStoreFiller filler) {
+  CString notice, error;
+  {
+    Ostrel::CADOTransaction transaction(m_database);
+    if (!transaction.IsActive()) {
+      error = m_database.LastErrorText();
+    } else if (!HasNoTables()) {
+      // Another process's first use filled it while this one waited for the writer lock.
+      transaction.Commit();
+      EnsureTables();
+      return;
+    } else if (!EnsureTables()) {
+      error = m_strLastError;
+    } else if (filler(m_database, notice, error)) {
+      if (transaction.Commit()) {
+        std::fprintf(stderr, "VODiduvor: %s\n", notice.GetString());
+        return;
+      }
+      error = m_database.LastErrorText();
+    }
+  }  // rolled back
+  EnsureTables();
+  std::fprintf(stderr, "VODiduvor: the new database %s was created empty: %s\n", m_database.GetConnectionText().GetString(),
+               error.GetString());
 }
 
 Ostrel::CADODatabase* CQVDBGlobalSetting::GetUserDatabase() {
@@ -213,10 +255,13 @@ bool CQVDBGlobalSetting::CreateTable(Table table) {
       break;
     case Table::Weather:
     case Table::WeatherNew:
-      // The weather record reads the columns in this order.
+      // The weather record reads the columns in this order. A column that may hold no value has
+      // no default either: a row written without it holds none.
       create.Format("create table %s (ID %s, CId %s", name, idType, typeText(ColumnType::Integer));
-      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns())
-        create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
+      for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+        if (column.nullable) create.AppendFormat(", %s %s", column.name, column.IsInteger() ? "integer" : realType);
+        else create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
+      }
       create += ")";
       indexedColumn = "CId";
       break;

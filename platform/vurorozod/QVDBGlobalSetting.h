@@ -68,6 +68,15 @@ class CQVDBGlobalSetting {
   // Creates the missing tables and indexes on the open connection. Non-zero on success.
   int EnsureTables();
 
+  // What fills a new default database: the default file (no URI set, no VODIDUVOR_DB) when none
+  // of the five tables is in it yet. It runs inside the transaction that creates the tables, and
+  // its notice goes to standard error once; when it fails, tables and rows are rolled back, the
+  // database is created empty and standard error says why. Null (the default): a new store stays
+  // empty. The module sets its catalogue loader when it is loaded.
+  using NewStoreFiller = bool (*)(Ostrel::CADODatabase& db, CString& notice, CString& error);
+  static void SetNewStoreFiller(NewStoreFiller filler);
+  static NewStoreFiller GetNewStoreFiller();
+
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }
 
@@ -76,6 +85,10 @@ class CQVDBGlobalSetting {
   ~CQVDBGlobalSetting();
   bool EnsureOpen();
   bool CreateTable(Table table);
+  // Whether none of the five tables exists; false also when that cannot be told.
+  bool HasNoTables();
+  // Creates the tables of a new default store and fills it, in one transaction.
+  void CreateFilledStore(NewStoreFiller filler);
   CString ResolveConnectionUri() const;
 
   CString m_tableNames[5];

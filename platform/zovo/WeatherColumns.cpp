@@ -20,7 +20,8 @@ constexpr WeatherRange kPressure{300.0, 1100.0};
 constexpr WeatherRange kTemperature{-70.0, 60.0};
 constexpr WeatherRange kHumidity{0.0, 100.0};
 constexpr WeatherRange kFactor{0.0, 1.0};
-constexpr std::nullopt_t kNoRange = std::nullopt;
+constexpr WeatherRange kWindSpeed{0.0, 60.0};       // a mean wind speed, m/s
+constexpr WeatherRange kDailyRange{0.0, 50.0};      // °C
 constexpr WeatherGridPlace kNoRow{};
 
 constexpr WeatherColumn Real(const char* name, double D::*member, U unit, WeatherGridPlace grid,
@@ -71,15 +72,15 @@ constexpr std::array<WeatherColumn, 32> kColumns = {{
          "summer outdoor dry-bulb temperature for air conditioning"),
     Real("XjKtRPjWd", &D::XjKtRPjWd, U::Celsius, {G::Summer, 4, "空调室外日平均温度(℃)"}, kTemperature,
          "summer outdoor daily mean temperature for air conditioning"),
-    Real("XjJsRJC", &D::XjJsRJC, U::Celsius, kNoRow, kNoRange, "summer design daily temperature range"),
+    Real("XjJsRJC", &D::XjJsRJC, U::Celsius, kNoRow, kDailyRange, "summer design daily temperature range"),
     Real("XjKtSwSqWd", &D::XjKtSwSqWd, U::Celsius, {G::Summer, 3, "空调室外湿球温度(℃)"}, kTemperature,
          "summer outdoor wet-bulb temperature for air conditioning"),
     Real("ZlYPjXdSd", &D::ZlYPjXdSd, U::Fraction, {G::Winter, 4, "空调相对湿度(0.*)"}, kHumidity,
          "mean relative humidity of the coldest month (the winter air-conditioning relative humidity)"),
     Real("ZRYPjXdSd", &D::ZRYPjXdSd, U::Fraction, kNoRow, kHumidity, "mean relative humidity of the hottest month"),
-    Real("DjSwZdFxPjFs", &D::DjSwZdFxPjFs, U::MetresPerSecond, {G::Winter, 6, "最多风向平均风速(m/s)"}, kNoRange,
+    Real("DjSwZdFxPjFs", &D::DjSwZdFxPjFs, U::MetresPerSecond, {G::Winter, 6, "最多风向平均风速(m/s)"}, kWindSpeed,
          "winter mean wind speed of the most frequent wind direction"),
-    Real("XjSwPjFs", &D::XjSwPjFs, U::MetresPerSecond, {G::Summer, 6, "室外平均风速(m/s)"}, kNoRange,
+    Real("XjSwPjFs", &D::XjSwPjFs, U::MetresPerSecond, {G::Summer, 6, "室外平均风速(m/s)"}, kWindSpeed,
          "summer mean outdoor wind speed"),
     Integer("XjKtDqTmDDj", &D::XjKtDqTmDDj, U::Grade, 0, {G::Summer, 7, "大气透明度等级"},
             "atmospheric clearness grade"),
@@ -91,7 +92,7 @@ constexpr std::array<WeatherColumn, 32> kColumns = {{
          "winter outdoor design temperature for ventilation"),
     Real("DjKtSwXdSd", &D::DjKtSwXdSd, U::Fraction, kNoRow, kHumidity,
          "winter outdoor relative humidity for air conditioning"),
-    Real("DjSwPjFs", &D::DjSwPjFs, U::MetresPerSecond, {G::Winter, 5, "室外平均风速(m/s)"}, kNoRange,
+    Real("DjSwPjFs", &D::DjSwPjFs, U::MetresPerSecond, {G::Winter, 5, "室外平均风速(m/s)"}, kWindSpeed,
          "winter mean outdoor wind speed"),
     Correction("DjLfStCxXz_N", &D::DjLfStCxXz_N, 0, "北", "(冬季冷风渗透朝向修正)北范围为0~1！",
                "winter cold-air infiltration correction, north"),
@@ -116,6 +117,8 @@ constexpr std::array<WeatherColumn, 32> kColumns = {{
     Real("DBMZLYPJWD", &D::DBMZLYPJWD, U::Celsius, {G::Ground, 1, "地表面最冷月平均温度(℃)"}, kTemperature,
          "coldest-month mean ground-surface temperature"),
 }};
+
+static_assert(kColumns.size() == kWeatherColumnCount);
 
 // Where a column's member lies in the record, in bytes.
 std::uintptr_t MemberOffset(const WeatherColumn& column) {
@@ -142,6 +145,22 @@ WeatherUnitInfo UnitInfo(WeatherUnit unit) {
 }
 
 std::span<const WeatherColumn> WeatherColumns() { return kColumns; }
+
+std::size_t WeatherColumnIndex(const WeatherColumn& column) {
+  return static_cast<std::size_t>(&column - kColumns.data());
+}
+
+std::span<const WeatherRelation> WeatherRelations() {
+  static const std::array<WeatherRelation, 3> relations = {{
+      {FindWeatherColumn("XjKtSwSqWd"), FindWeatherColumn("XjKtSwGqWd"),
+       "the summer wet-bulb temperature is above the dry-bulb temperature"},
+      {FindWeatherColumn("DjKtSwGqWd"), FindWeatherColumn("DjCnSwGqWd"),
+       "the winter air-conditioning temperature is above the heating temperature"},
+      {FindWeatherColumn("DjCnSwGqWd"), FindWeatherColumn("DjTfSwGqWd"),
+       "the winter ventilation temperature is below the heating temperature"},
+  }};
+  return relations;
+}
 
 std::span<const WeatherColumn* const> WeatherColumnsInFieldOrder() {
   static const std::array<const WeatherColumn*, kColumns.size()> ordered = [] {

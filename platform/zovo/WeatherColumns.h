@@ -2,12 +2,16 @@
 // The weather parameter columns: one line each in WeatherColumns.cpp says a column's name (the
 // table column and the CVODiduvorData member of the same name), its member and type, its unit in
 // the record and in the table, its default, its row in the parameter grid (or none), the range
-// the city editor accepts where it checks one, a plausible physical range and its meaning.
+// the city editor accepts where it checks one, the range every station's value lies in, whether
+// the tables may hold no value for it, and its meaning. WeatherRelations() lists the pairs of
+// columns whose values are ordered at nearly every station.
 //
 // Everything that lists the columns is derived from that table: the weather record's row mapping,
 // the tables' schema, CVODiduvorData::Init, the parameter grid, the copy into a host's record and
 // the host's CSV and JSON. CId, the key of a weather row, is not a parameter and not listed.
 
+#include <bitset>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -63,8 +67,12 @@ struct WeatherColumn {
   // What the city editor accepts, in the record's unit, and what it says otherwise.
   std::optional<WeatherRange> editorRange;
   const char* editorMessage = nullptr;
-  // The range a real value lies in, in the table's unit; not checked yet.
+  // The range every station's value lies in, in the table's unit: a value outside it is a typing
+  // error, and the import refuses it.
   std::optional<WeatherRange> plausibleRange;
+  // The tables may hold no value (NULL) here: a source that gives none leaves the column so, and
+  // it reads as defaultValue. The tables this version creates accept NULL in such columns.
+  bool nullable = true;
   const char* meaning = "";  // one line, for the docs
 
   bool IsInteger() const { return integer != nullptr; }
@@ -79,13 +87,28 @@ struct WeatherColumn {
   }
 };
 
+inline constexpr std::size_t kWeatherColumnCount = 32;
+// A set of columns, by their position in WeatherColumns().
+using WeatherColumnSet = std::bitset<kWeatherColumnCount>;
+
 // The columns in the order of the row mapping, which is the order of the tables' columns after
 // ID and CId.
 std::span<const WeatherColumn> WeatherColumns();
+// A column's position in WeatherColumns().
+std::size_t WeatherColumnIndex(const WeatherColumn& column);
 // The same columns in the order of their members in CVODiduvorData.
 std::span<const WeatherColumn* const> WeatherColumnsInFieldOrder();
 // The column of that name, ignoring case as the record store does; null when there is none.
 const WeatherColumn* FindWeatherColumn(std::string_view name);
+
+// Two columns whose values are ordered at nearly every station: lower ≤ higher. A row where they
+// are not is possible but most likely a typing error (a lost minus sign, two columns swapped).
+struct WeatherRelation {
+  const WeatherColumn* lower = nullptr;
+  const WeatherColumn* higher = nullptr;
+  const char* warning = "";  // what is unusual, for a person: "… is above …"
+};
+std::span<const WeatherRelation> WeatherRelations();
 
 // A column's value in the record's unit, and in the table's.
 double RecordValue(const CVODiduvorData& record, const WeatherColumn& column);

@@ -398,10 +398,11 @@ TEST_F(BadDatabaseCommand, AMissingWeatherTableIsMadeAgainOrNamedWhenTheFileIsRe
   ExpectOneLineFailure(Run(readOnly, {"import", Path("more.csv").string()}), "no such table: Weather");
   EXPECT_EQ(Rows(file), rows);
 
-  // Writable: the table is made again, empty; the other tables keep their rows.
+  // Writable: the table is made again, empty; the other tables keep their rows. The city has no
+  // row there now, and show says so.
   const CommandResult show = Run("sqlite:" + file.string(), {"show", "--city-id", "1"});
-  EXPECT_EQ(show.exitStatus, 0) << Shown(show);
-  EXPECT_NE(show.out.find("\"XjDqy\":0.0,"), std::string::npos) << "the reset record: " << show.out;
+  EXPECT_EQ(show.exitStatus, 3) << Shown(show);
+  EXPECT_NE(show.out.find("\"XjDqy\":null,"), std::string::npos) << "no values: " << show.out;
   const std::string after = Rows(file);
   EXPECT_EQ(after.substr(0, after.find("[Weather]")), rows.substr(0, rows.find("[Weather]")));
   EXPECT_NE(after.find("[Weather]\n[WeatherNew]"), std::string::npos) << "an empty design-code table";
@@ -422,16 +423,16 @@ TEST_F(BadDatabaseCommand, AColumnOfTheWrongTypeIsReportedAndLosesNothing) {
   EXPECT_EQ(Rows(strict), rows);
   EXPECT_EQ(Run("sqlite:" + strict.string(), {"show", "--city-id", "1"}).exitStatus, 0);
 
-  // A text where a number belongs: the city shows no value there; an export, which would write 0
-  // for it, is refused naming the row; neither changes anything.
+  // A text where a number belongs: show and export, which would hand on or write 0 for it, are
+  // refused naming the row and the column; neither changes anything.
   const fs::path text = Copy("text.db");
   Exec(text, "update Weather set XjDqy = 'n/a' where CId = 1");
   const std::string textRows = Rows(text);
   const CommandResult show = Run("sqlite:" + text.string(), {"show", "--city-id", "1"});
-  EXPECT_EQ(show.exitStatus, 0) << Shown(show);
-  EXPECT_NE(show.out.find("\"XjDqy\":0.0,"), std::string::npos) << show.out;
+  ExpectOneLineFailure(show, "cannot read the weather row of \"中国/北京/北京\" in Weather: the column XjDqy holds \"n/a\"");
+  EXPECT_TRUE(show.out.empty()) << show.out;
   const CommandResult exported = Run("sqlite:" + text.string(), {"export"});
-  ExpectOneLineFailure(exported, "cannot read the weather row of \"中国/北京/北京\" in Weather");
+  ExpectOneLineFailure(exported, "cannot read the weather row of \"中国/北京/北京\" in Weather: the column XjDqy");
   EXPECT_TRUE(exported.out.empty()) << "no half export: " << exported.out;
   EXPECT_EQ(Rows(text), textRows);
 }

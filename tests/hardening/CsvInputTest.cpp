@@ -132,7 +132,8 @@ TEST(FuzzCsv, WrittenFieldsReadBackAsTheyWere) {
 std::string RandomCatalogue(hardening::Mutator& random) {
   static const std::vector<std::string> names = {"中国", "北京", "广东", "广州", "深圳", "New York, NY",
                                                  "say \"hi\"", "两\n行", " 空格 ", "拒收", "a", "ü"};
-  static const std::vector<std::string> numbers = {"", "0", "-0", "1013.25", "-27.1", "1e5", "65", "3"};
+  // Pressures (hPa) a station can have: a value outside 300 to 1100 would refuse the whole file.
+  static const std::vector<std::string> numbers = {"", "300", "1013.25", "652.3", "1e3", "998.60", "1100"};
   static const std::vector<std::string> zones = {"", "寒冷地区", "严寒地区A区", "夏热冬暖地区"};
   std::vector<std::string> header = {"Country", "Province", "City", "DjDqy", "XjKtDqTmDDj", "DistrictCode"};
   std::string text = host::CsvLine(header);

@@ -77,6 +77,12 @@ class CatalogueCommand : public ::testing::Test {
     return path;
   }
 
+  // A refusal at a place in a file: the one line is exactly "FILE:LINE:COLUMN: message".
+  static void ExpectFileFailure(const CommandResult& r, const std::string& line) {
+    EXPECT_EQ(r.exitStatus, 2) << r.err;
+    EXPECT_EQ(r.err, line + "\n");
+  }
+
   static void ExpectOneLineFailure(const CommandResult& r, const std::string& part) {
     EXPECT_EQ(r.exitStatus, 2) << r.err;
     EXPECT_EQ(LineCount(r.err), 1) << r.err;
@@ -101,14 +107,35 @@ TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
   const std::string text = Export(Uri());
   EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
   EXPECT_EQ(LineCount(text), 14);
-  // Beijing: every value as the sample gives it, absent columns 0, pressures in hPa, humidities in %.
-  EXPECT_NE(text.find("\r\n中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,0,0,0,0,1020.4,0,-9.9,0,45,0,45,0,"
-                      "0,0,0,0,0,0,0,0,0,0,0\r\n"),
+  // Beijing: every value as the sample gives it, pressures in hPa, humidities in %; the columns the
+  // sample does not give are empty, not 0.
+  EXPECT_NE(text.find("\r\n中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,,,,,,,,1020.4,,-9.9,,45,,45,"
+                      ",,,,,,,,,,,\r\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("中国,西藏,拉萨,寒冷地区,91.14,29.66,652.3,"), std::string::npos);
   // Nothing in the handbook table yet.
   EXPECT_EQ(Export(Uri(), 1), kHeader);
+}
+
+TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
+  const fs::path file = File("own.csv", "Country,Province,City,DjDqy\n中国,新疆,吐鲁番,1028.4\n中国,西藏,那曲,\n");
+  // On a fresh default database it takes the place of the national catalogue.
+  const std::map<std::string, std::string> home = {{"XDG_DATA_HOME", (folder_ / "home").string()}};
+  const CommandResult init = hosttest::RunVodiduvor({"init", "--catalogue", file.string()}, home);
+  ASSERT_EQ(init.exitStatus, 0) << init.err;
+  EXPECT_TRUE(init.err.empty()) << init.err;
+  EXPECT_NE(init.out.find("imported 2 rows into the design-code table (2 added, 0 updated, 2 new cities)"),
+            std::string::npos)
+      << init.out;
+  const std::string text = hosttest::RunVodiduvor({"export"}, home).out;
+  EXPECT_EQ(LineCount(text), 3) << text;
+  EXPECT_NE(text.find("中国,新疆,吐鲁番,,,,,,,,,,,,,,1028.4,"), std::string::npos) << text;
+
+  // A file with an error is refused as import refuses it; --sample and --catalogue exclude each other.
+  const fs::path bad = File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n");
+  ExpectFileFailure(Run({"init", "--catalogue", bad.string()}), bad.string() + ":2:8: DjDqy: \"x\" is not a number");
+  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "excludes");
 }
 
 TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) {
@@ -175,26 +202,41 @@ TEST_F(CatalogueCommand, PartialFilesUpdateOnlyTheirColumns) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("1 added, 1 updated, 1 new city)"), std::string::npos) << r.out;
   const std::string text = Export(Uri());
-  // Beijing keeps everything else; the new city has the record's defaults (zone code 1).
-  EXPECT_NE(text.find("中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,0,0,0,5,0,0,0,1021.5,0,-9.9,"), std::string::npos)
+  // Beijing keeps everything else; the new city has no values at all, its climate zone included.
+  EXPECT_NE(text.find("中国,北京,北京,寒冷地区,116.41,39.9,998.6,33.5,26.4,,,,5,,,,1021.5,,-9.9,"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("中国,新疆,新城,严寒地区A区,0,0,0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n中国,新疆,新城," + std::string(32, ',').substr(1) + "\r\n"), std::string::npos) << text;
+  // Its host record has the record's defaults there, and show marks them.
+  const CommandResult show = Run({"show", "--names", "中国", "新疆", "新城"});
+  ASSERT_EQ(show.exitStatus, 0) << show.err;
+  const auto record = nlohmann::json::parse(show.out);
+  EXPECT_TRUE(record["DistrictCode"].is_null()) << show.out;
+  EXPECT_TRUE(record["DjDqy"].is_null()) << show.out;
 }
 
-TEST_F(CatalogueCommand, GbkFilesAreDetectedAndConverted) {
+TEST_F(CatalogueCommand, Gb18030FilesAreDetectedAndConverted) {
   const std::string sample = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv");
   const fs::path gbk = File("gbk.csv", ToGbk(sample));
   ASSERT_NE(ReadAll(gbk), sample);
   const CommandResult r = Run({"import", gbk.string()});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("converted from GBK"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("converted from GB18030"), std::string::npos) << r.out;
 
   const fs::path utf8 = File("utf8.csv", sample);
   ASSERT_EQ(Run({"import", utf8.string()}, Uri("utf8.db")).exitStatus, 0);
   EXPECT_EQ(Export(Uri()), Export(Uri("utf8.db")));
 
   const fs::path neither = File("neither.csv", "Country,Province,City\n\xFF\xFE,a,b\n");
-  ExpectOneLineFailure(Run({"import", neither.string()}), "neither UTF-8 nor GBK");
+  ExpectFileFailure(Run({"import", neither.string()}),
+                    neither.string() + ":2:1: the byte 0xFF is neither UTF-8 nor GB18030 text");
+
+  // A UTF-8 file with one line in GBK is refused at that line, and stores nothing.
+  const std::string before = Export(Uri());
+  const fs::path mixed = File("mixed.csv", sample + ToGbk("中国,日本,东京,,,,,,,,,,\n"));
+  ExpectFileFailure(Run({"import", mixed.string()}),
+                    mixed.string() + ":15:1: the byte 0xD6 is not UTF-8, while line 2 is UTF-8 text; a file must be "
+                                     "UTF-8 or GB18030 throughout (convert it, e.g. with iconv)");
+  EXPECT_EQ(Export(Uri()), before);
 }
 
 TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
@@ -219,13 +261,82 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   ASSERT_EQ(byId.exitStatus, 0) << byId.err;
   EXPECT_EQ(byId.out, byNames.out);
 
-  // The handbook table has no row for it: the names and a reset row, with DataSource 1.
+  // A value the sample does not give is null, not 0.
+  EXPECT_TRUE(record["DjCnSwGqWd"].is_null()) << byNames.out;
+
+  // The handbook table has no row for it: the names, every parameter null, DataSource 1, status 3
+  // and a line that says so.
   const CommandResult handbook = Run({"show", "--city-id", std::to_string(record["CId"].get<long>()), "--source", "1"});
-  ASSERT_EQ(handbook.exitStatus, 0) << handbook.err;
-  const auto reset = nlohmann::json::parse(handbook.out);
-  EXPECT_EQ(reset["CityName"], "北京");
-  EXPECT_EQ(reset["XjDqy"], 0.0);
-  EXPECT_EQ(reset["DataSource"], 1);
+  EXPECT_EQ(handbook.exitStatus, 3) << handbook.err;
+  EXPECT_EQ(handbook.err, "vodiduvor: 中国/北京/北京 has no row in the handbook table\n");
+  const auto none = nlohmann::json::parse(handbook.out);
+  EXPECT_EQ(none["CityName"], "北京");
+  EXPECT_EQ(none["DataSource"], 1);
+  int nulls = 0;
+  for (const auto& [key, value] : none.items()) nulls += value.is_null();
+  EXPECT_EQ(nulls, 32) << handbook.out;
+}
+
+TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a correction of 5", "Country,Province,City,DjLfStCxXz_N\n中国,北京,北京,5\n",
+       ":2:10: DjLfStCxXz_N: 5 is outside 0 to 1, the range the city editor accepts"},
+      {"a longitude of 1190", "Country,Province,City,WD,JD\n中国,北京,北京,39.8,116.4\n中国,新疆,新城,43.8,1190\n",
+       ":3:15: JD: 1190 is outside -180 to 180 degrees, where every station's value lies"},
+      {"a latitude of 95", "Country,Province,City,WD\n中国,新疆,新城,95\n", ":2:10: WD: 95 is outside -90 to 90 degrees, where every station's value lies"},
+      {"a relative humidity of 450 %", "Country,Province,City,XjTfSwXdSd\n中国,新疆,新城,450\n",
+       ":2:10: XjTfSwXdSd: 450 is outside 0 to 100 %, where every station's value lies"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = File("bad.csv", c.text);
+    const CommandResult r = Run({"import", file.string()});
+    ExpectFileFailure(r, file.string() + c.says);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Export(Uri()), before);
+  }
+
+  // A contradiction that can be real is a warning at its place (the first of its two columns), and
+  // the whole file is stored.
+  const fs::path odd = File("odd.csv",
+                            "Country,Province,City,XjKtSwGqWd,XjKtSwSqWd,DjCnSwGqWd,DjKtSwGqWd,DjTfSwGqWd\n"
+                            "中国,北京,北京,33.5,34.5,-7.6,-9.9,-3.6\n"
+                            "中国,新疆,新城,30,20,-20,-22,-25\n");
+  const CommandResult r = Run({"import", odd.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, odd.string() +
+                       ":2:15: warning: the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd "
+                       "34.5 > XjKtSwGqWd 33.5 °C)\n" +
+                       odd.string() +
+                       ":3:16: warning: the winter ventilation temperature is below the heating temperature (DjCnSwGqWd "
+                       "-20 > DjTfSwGqWd -25 °C)\n");
+  EXPECT_NE(r.out.find("imported 2 rows"), std::string::npos) << r.out;
+  EXPECT_NE(Export(Uri()).find("中国,新疆,新城,,,,,30,20,"), std::string::npos);
+}
+
+TEST_F(CatalogueCommand, ImportReadsStandardInputAndExportWritesAByteOrderMarkOnRequest) {
+  const std::string sample = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv");
+  const CommandResult fromInput = hosttest::RunVodiduvor({"--db", Uri(), "import", "-"}, {}, sample);
+  ASSERT_EQ(fromInput.exitStatus, 0) << fromInput.err;
+  EXPECT_NE(fromInput.out.find("imported 13 rows"), std::string::npos) << fromInput.out;
+  const CommandResult bad = hosttest::RunVodiduvor({"--db", Uri(), "import", "-"}, {}, "Country,Province,City,JD\n中国,北京,北京,x\n");
+  ExpectFileFailure(bad, "standard input:2:10: JD: \"x\" is not a number");
+
+  const CommandResult plain = Run({"export"});
+  const CommandResult marked = Run({"export", "--bom"});
+  ASSERT_EQ(marked.exitStatus, 0) << marked.err;
+  EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + plain.out);
+  // A spreadsheet's file with the mark reads back as the same catalogue.
+  const fs::path file = File("marked.csv", marked.out);
+  ASSERT_EQ(Run({"import", file.string()}, Uri("copy.db")).exitStatus, 0);
+  EXPECT_EQ(Export(Uri("copy.db")), plain.out);
 }
 
 TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
@@ -279,12 +390,69 @@ TEST_F(CatalogueCommand, WithoutDbTheEnvironmentOrTheDefaultFileIsUsed) {
   EXPECT_TRUE(fs::exists(fromEnvironment));
   EXPECT_EQ(Export("sqlite:" + fromEnvironment).size(), Export(Uri("env.db")).size());
 
-  // Else the file below $XDG_DATA_HOME, its folder created.
+  // Else the file below $XDG_DATA_HOME, its folder created: init --sample gives it the sample
+  // instead of the national catalogue.
   const std::map<std::string, std::string> dataHome = {{"XDG_DATA_HOME", (folder_ / "data").string()}};
-  const CommandResult byDefault = hosttest::RunVodiduvor({"init"}, dataHome);
+  const CommandResult byDefault = hosttest::RunVodiduvor({"init", "--sample"}, dataHome);
   ASSERT_EQ(byDefault.exitStatus, 0) << byDefault.err;
+  EXPECT_TRUE(byDefault.err.empty()) << byDefault.err;
   EXPECT_TRUE(fs::exists(folder_ / "data/vodiduvor/weather.db"));
-  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, kHeader);
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, dataHome).out, Export(Uri("env.db")));
+}
+
+// A fresh home: the first command of any kind finds the national catalogue, says once that it
+// was made, and shows real values.
+TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCatalogue) {
+  const std::map<std::string, std::string> home = {{"XDG_DATA_HOME", (folder_ / "home").string()}};
+  const CommandResult first = hosttest::RunVodiduvor({"show", "--names", "中国", "黑龙江", "哈尔滨"}, home);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(LineCount(first.err), 1) << first.err;
+  EXPECT_NE(first.err.find("holds the 294 stations of the national design code in its design-code table"),
+            std::string::npos)
+      << first.err;
+  const auto harbin = nlohmann::json::parse(first.out);
+  EXPECT_DOUBLE_EQ(harbin["DjCnSwGqWd"].get<double>(), -24.2);
+  EXPECT_DOUBLE_EQ(harbin["DjKtSwGqWd"].get<double>(), -27.1);
+  EXPECT_NEAR(harbin["DjDqy"].get<double>(), 100420.0, 1e-6);  // 1004.2 hPa
+  EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
+  EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
+
+  // Several first uses at once fill it once.
+  const std::map<std::string, std::string> shared = {{"XDG_DATA_HOME", (folder_ / "shared").string()}};
+  std::vector<hosttest::RunningCommand> running;
+  for (int k = 0; k < 4; ++k) running.push_back(hosttest::StartVodiduvor({"show", "--city-id", "1"}, shared));
+  int notices = 0;
+  for (hosttest::RunningCommand& command : running) {
+    const CommandResult r = hosttest::FinishVodiduvor(command, 60);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    notices += r.err.find("holds the 294 stations") != std::string::npos;
+  }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(LineCount(hosttest::RunVodiduvor({"export"}, shared).out), 1 + 294);
+
+  // Once only; every station in the design-code table, each under its province.
+  const CommandResult again = hosttest::RunVodiduvor({"export"}, home);
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_TRUE(again.err.empty()) << again.err;
+  EXPECT_EQ(LineCount(again.out), 1 + 294);
+  EXPECT_NE(again.out.find("\r\n中国,安徽,安庆,夏热冬冷地区,117.05,30.5333,1002.3,35.3,28.1,32.1,,,,,31.8,66,1023.3,-0.2,2.9,,75,4,75,"),
+            std::string::npos)
+      << again.out.substr(0, 2000);
+  EXPECT_EQ(hosttest::RunVodiduvor({"export", "--source", "1"}, home).out, kHeader);
+
+  // The shipped file imports again as it is, with the warning of its one doubtful row.
+  const CommandResult import =
+      hosttest::RunVodiduvor({"import", (fs::path(VDV_SOURCE_DIR) / "data/design-code-stations.csv").string()}, home);
+  ASSERT_EQ(import.exitStatus, 0) << import.err;
+  EXPECT_NE(import.out.find("imported 294 rows into the design-code table (0 added, 294 updated, 0 new cities)"),
+            std::string::npos)
+      << import.out;
+  EXPECT_EQ(LineCount(import.err), 1) << import.err;
+  EXPECT_NE(import.err.find("design-code-stations.csv:92:74: warning: the winter air-conditioning temperature is "
+                            "above the heating temperature (DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)"),
+            std::string::npos)
+      << import.err;
+  EXPECT_EQ(hosttest::RunVodiduvor({"export"}, home).out, again.out);
 }
 
 }  // namespace

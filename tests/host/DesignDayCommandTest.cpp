@@ -78,6 +78,10 @@ TEST_F(DesignDayCommand, ImportsAStationAndTheHostReceivesItInRadiansAndPascals)
   EXPECT_NEAR(record["XjKtSwSqWd"].get<double>(), 25.1 + weight * (24.0 - 25.1), 1e-9);
   EXPECT_NEAR(record["DjCnSwGqWd"].get<double>(), -16.6, 1e-12);
   EXPECT_NEAR(record["DjKtSwGqWd"].get<double>(), -20.0, 1e-12);
+  // What the file cannot give is no value for the host's scripts either, not a 0.
+  EXPECT_TRUE(record["XjKtRPjWd"].is_null()) << record["XjKtRPjWd"];
+  EXPECT_TRUE(record["DistrictCode"].is_null()) << record["DistrictCode"];
+  EXPECT_NE(r.out.find("DBMZLYPJWD (left empty)\n"), std::string::npos) << r.out;
 
   // The same station's weather-file header updates the row; its pressure is the standard
   // atmosphere's at 201 m.
@@ -117,12 +121,11 @@ TEST_F(DesignDayCommand, AStationWhoseNameLacksAProvinceIsNamedOnTheCommandLine)
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(hosttest::LineCount(refused.err), 1) << refused.err;
-  EXPECT_NE(refused.err.find("vodiduvor: " + Fixture("reykjavik.ddy") +
-                             ":7: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" does not give "
+  // A place in the file comes first, as editors read it.
+  EXPECT_EQ(refused.err, Fixture("reykjavik.ddy") +
+                             ":7:1: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" does not give "
                              "a country, a province and a city (CITY_PROVINCE_COUNTRY); name them instead with --names "
-                             "COUNTRY PROVINCE CITY"),
-            std::string::npos)
-      << refused.err;
+                             "COUNTRY PROVINCE CITY\n");
   EXPECT_EQ(hosttest::LineCount(Export()), 1);
 
   const CommandResult r = Run({"import-design-days", "--names", "冰岛", "首都区", "雷克雅未克", Fixture("reykjavik.ddy")});
@@ -149,8 +152,9 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
     std::string says;
   };
   const Case cases[] = {
-      {{"import-design-days", broken.string()}, broken.string() + ":55: design day"},
-      {{"import-design-days", (folder_ / "missing.ddy").string()}, (folder_ / "missing.ddy").string() + ": cannot open the file"},
+      {{"import-design-days", broken.string()}, broken.string() + ":55:9: design day"},
+      {{"import-design-days", (folder_ / "missing.ddy").string()},
+       "vodiduvor: " + (folder_ / "missing.ddy").string() + ": cannot open the file"},
       {{"import-design-days", folder_.string()}, folder_.string() + ": is a folder, not a file"},
       {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: 3 not in {0.4,1,2,code}"},
       {{"import-design-days", "--heating", "97.5", Fixture("chicago-ohare.ddy")}, "--heating: 97.5 not in {99.6,99,code}"},

@@ -298,7 +298,8 @@ TEST_P(LookUpCommand, NamesAfterTheEndOfOptions) {
            {"show", "--source", "1", "--", "中国", "--", "-x"},
        }) {
     const CommandResult r = Run(args);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    // The handbook table has no row for the city: status 3, the record printed all the same.
+    ASSERT_EQ(r.exitStatus, args[1] == "--source" ? 3 : 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["ProvinceName"], "--");
     EXPECT_EQ(json["CityName"], "-x");

@@ -52,14 +52,27 @@ TEST(Readme, TheCommandExamplesRunAsWritten) {
   fs::create_directory_symlink(fs::path(VDV_SOURCE_DIR) / "docs", top / "docs");
   fs::create_directory(top / "data-home");
 
+  // Standard error stays empty but for what the README says there: the one line of the first use
+  // of the default database, and an import's warnings.
+  int firstUseNotices = 0;
   for (std::size_t k = 1; k < examples.size(); ++k) {
     const fs::path script = top / "example.sh";
     std::ofstream(script) << "set -euo pipefail\n" << examples[0] << "\n" << examples[k] << "\n";
     const Result r = Shell("cd '" + top.string() + "' && env -u DISPLAY -u VODIDUVOR_DB XDG_DATA_HOME='" +
                            (top / "data-home").string() + "' bash --norc --noprofile example.sh 2>&1 >/dev/null");
     EXPECT_EQ(r.status, 0) << examples[k] << "\n" << r.out;
-    EXPECT_EQ(r.out, "") << examples[k] << ": its standard error";
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("VODiduvor: the new database ", 0) == 0) {
+        ++firstUseNotices;
+        continue;
+      }
+      const bool warning = line.find(": warning: ") != std::string::npos;
+      EXPECT_TRUE(warning && examples[k].find("vodiduvor import") != std::string::npos)
+          << examples[k] << ": its standard error: " << line;
+    }
   }
+  EXPECT_EQ(firstUseNotices, 1) << "the default database is created once, by the first example";
   EXPECT_TRUE(fs::exists(top / "data-home/vodiduvor/weather.db"));
   EXPECT_GT(fs::file_size(top / "cities.csv"), 0u);
 

@@ -118,7 +118,7 @@ TEST(ScenarioRun, ScriptsThatCannotBeReadGiveStatus2AndRunNothing) {
   const Case cases[] = {
       {"syntax", "call ShowWeatherDlgById 1\nclick 1\nclik 2\n", "script.txt:3:1: unknown command \"clik\""},
       {"open quote", "# fine\ncall ShowWeatherDlgByName \"中国 北京 北京\n", "script.txt:2:1: the quote is not closed"},
-      {"encoding", "call ShowWeatherDlgById 1\xFF\xFF\n", ": the file is neither UTF-8 nor GBK text"},
+      {"encoding", "call ShowWeatherDlgById 1\xFF\xFF\n", "script.txt:1:26: the byte 0xFF is neither UTF-8 nor GB18030 text"},
   };
   for (const Case& c : cases) {
     const CommandResult r = db.RunScript(c.text);
@@ -161,7 +161,9 @@ TEST(ScenarioRun, AnswersAreReportedWhenNoBoxTakesThemOrTheBoxDoesNotOfferThem) 
   EXPECT_NE(r.out.find("return 1 {\"CId\":3,"), std::string::npos) << r.out;
 }
 
-// What show prints is what a host receives when the user confirms the city at once.
+// What show prints is what a host receives when the user confirms the city at once, except that
+// show marks a value the catalogue holds none of as null where the host receives the record's
+// default (0; climate zone 1), and a city without a row in the table with status 3.
 TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
   ScenarioDatabase db;
   struct Case {
@@ -178,8 +180,18 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
     ASSERT_NE(at, std::string::npos) << run.out;
     const auto received = nlohmann::json::parse(run.out.substr(at + marker.size()));
     const CommandResult show = db.Run({"show", "--city-id", id, "--source", source});
-    ASSERT_EQ(show.exitStatus, 0) << show.err;
-    EXPECT_EQ(nlohmann::json::parse(show.out), received) << "city " << id << " source " << source;
+    ASSERT_TRUE(show.exitStatus == 0 || show.exitStatus == 3) << show.err;
+    auto shown = nlohmann::json::parse(show.out);
+    int nulls = 0;
+    for (auto& [key, value] : shown.items()) {
+      if (!value.is_null()) continue;
+      ++nulls;
+      value = key == "DistrictCode" ? 1 : 0;
+    }
+    EXPECT_EQ(shown, received) << "city " << id << " source " << source;
+    // Without a row every parameter is null; with one, only those the catalogue files left empty.
+    EXPECT_EQ(nulls == 32, show.exitStatus == 3) << show.out;
+    EXPECT_GT(nulls, 0) << "the scenario catalogue leaves some columns empty: " << show.out;
   }
 }
 

@@ -26,36 +26,62 @@ TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformedSequences) {
   for (const Case& c : cases) EXPECT_EQ(host::IsValidUtf8(c.bytes), c.valid) << c.name;
 }
 
-TEST(DecodeText, TellsUtf8FromGbkAndRefusesNeither) {
+TEST(DecodeText, TellsUtf8FromGb18030AndSaysWhereNeitherFits) {
   struct Case {
     const char* name;
     std::string bytes;
     bool ok;
     host::TextEncoding encoding;
-    std::string utf8;
+    std::string utf8OrPlace;  // the text, or the start of the error
   };
   const Case cases[] = {
       {"utf-8", "中国,北京\n", true, host::TextEncoding::Utf8, "中国,北京\n"},
       {"utf-8 with byte-order mark", "\xEF\xBB\xBF" "City\n", true, host::TextEncoding::Utf8, "City\n"},
-      // "北京,中国" in GBK.
-      {"gbk", "\xB1\xB1\xBE\xA9,\xD6\xD0\xB9\xFA", true, host::TextEncoding::Gbk, "北京,中国"},
-      {"gbk lead byte cut off at the end", "\xB1\xB1\xBE", false, host::TextEncoding::Utf8, ""},
-      {"neither", "ok\xFF\xFE", false, host::TextEncoding::Utf8, ""},
+      // "北京,中国" in GBK, which GB18030 contains.
+      {"gbk", "\xB1\xB1\xBE\xA9,\xD6\xD0\xB9\xFA", true, host::TextEncoding::Gb18030, "北京,中国"},
+      // U+9FA6 and U+20000 are not in GBK: four bytes each in GB18030.
+      {"gb18030 four-byte characters", "\x82\x35\x8F\x33,\x95\x32\x82\x36\n", true, host::TextEncoding::Gb18030,
+       "\xE9\xBE\xA6,\xF0\xA0\x80\x80\n"},
+      {"gb18030 lead byte cut off at the end", "a,b\n\xB1\xB1\xBE", false, host::TextEncoding::Utf8,
+       "line 2, column 2: the byte 0xBE"},
+      {"neither, on the second line", "City\nok\xFF\xFE\n", false, host::TextEncoding::Utf8,
+       "line 2, column 3: the byte 0xFF is neither UTF-8 nor GB18030"},
   };
   for (const Case& c : cases) {
     host::DecodedText decoded;
     std::string error;
-    EXPECT_EQ(host::DecodeText(c.bytes, decoded, error), c.ok) << c.name;
+    EXPECT_EQ(host::DecodeText(c.bytes, decoded, error), c.ok) << c.name << ": " << error;
     if (c.ok) {
       EXPECT_EQ(decoded.encoding, c.encoding) << c.name;
-      EXPECT_EQ(decoded.utf8, c.utf8) << c.name;
+      EXPECT_EQ(decoded.utf8, c.utf8OrPlace) << c.name;
     } else {
-      EXPECT_FALSE(error.empty()) << c.name;
+      EXPECT_EQ(error.rfind(c.utf8OrPlace, 0), 0u) << c.name << ": " << error;
     }
   }
 }
 
-TEST(DecodeText, ConvertsLongGbkTextWhole) {
+TEST(DecodeText, AFileThatIsUtf8ExceptSomeLinesIsRefusedAtTheFirstOfThem) {
+  // Line 3 is "日本,东京" in GBK; the other lines are UTF-8 with Chinese text.
+  const std::string mixed = "Country,City\n中国,北京\n\xC8\xD5\xB1\xBE,\xB6\xAB\xBE\xA9\n中国,上海\n\xC8\xD5\xB1\xBE,x\n";
+  host::DecodedText decoded;
+  std::string error;
+  ASSERT_FALSE(host::DecodeText(mixed, decoded, error));
+  EXPECT_EQ(error.rfind("line 3, column 1: the byte 0xC8 is not UTF-8, while line 2 is UTF-8 text", 0), 0u) << error;
+
+  // The same with the UTF-8 line after the GBK one, and the bad byte inside the line.
+  const std::string later = "Country,City\nab,\xC8\xD5\n中国,北京\n";
+  ASSERT_FALSE(host::DecodeText(later, decoded, error));
+  EXPECT_EQ(error.rfind("line 2, column 4: the byte 0xC8 is not UTF-8, while line 3 is UTF-8 text", 0), 0u) << error;
+
+  // A file with no UTF-8 line beyond ASCII is GB18030, even where some line reads as UTF-8 only
+  // by accident of its bytes: here none does, and the whole converts.
+  const std::string gbkOnly = "Country,City\n\xC8\xD5\xB1\xBE,\xB6\xAB\xBE\xA9\nplain,ascii\n";
+  ASSERT_TRUE(host::DecodeText(gbkOnly, decoded, error)) << error;
+  EXPECT_EQ(decoded.encoding, host::TextEncoding::Gb18030);
+  EXPECT_EQ(decoded.utf8, "Country,City\n日本,东京\nplain,ascii\n");
+}
+
+TEST(DecodeText, ConvertsLongGb18030TextWhole) {
   std::string gbk, expected;
   for (int k = 0; k < 5000; ++k) {
     gbk += "\xD6\xD0\xB9\xFA,";

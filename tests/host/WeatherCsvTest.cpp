@@ -97,6 +97,103 @@ TEST(WeatherCsvRead, ErrorsNameTheLineAndColumn) {
   }
 }
 
+TEST(WeatherCsvRead, ValuesTheEditorOrAStationCannotHaveAreRefusedWhereTheyStand) {
+  const std::string header = "Country,Province,City,DjLfStCxXz_N,JD,WD,XjTfSwXdSd,DjDqy,DjCnSwGqWd\n";
+  const std::string good = "中国,北京,北京,0.5,116.47,39.8,61,1021.7,-7.6\n";
+  struct Case {
+    std::string line;
+    std::size_t column;
+    const char* saying;
+  };
+  const Case cases[] = {
+      {"中国,北京,北京,5,116.47,39.8,61,1021.7,-7.6\n", 4, "(DjLfStCxXz_N): 5 is outside 0 to 1, the range the city editor accepts"},
+      {"中国,北京,北京,0.5,1190,39.8,61,1021.7,-7.6\n", 5, "(JD): 1190 is outside -180 to 180 degrees"},
+      {"中国,北京,北京,0.5,116.47,95,61,1021.7,-7.6\n", 6, "(WD): 95 is outside -90 to 90 degrees"},
+      {"中国,北京,北京,0.5,116.47,39.8,450,1021.7,-7.6\n", 7, "(XjTfSwXdSd): 450 is outside 0 to 100 %"},
+      {"中国,北京,北京,0.5,116.47,39.8,61,102170,-7.6\n", 8, "(DjDqy): 102170 is outside 300 to 1100 hPa"},
+      {"中国,北京,北京,0.5,116.47,39.8,61,1021.7,-76\n", 9, "(DjCnSwGqWd): -76 is outside -70 to 60 °C"},
+  };
+  for (const Case& c : cases) {
+    std::vector<WeatherCsvRow> rows;
+    WeatherCsvError error;
+    EXPECT_FALSE(ReadWeatherCsv(header + good + c.line, rows, error)) << c.line;
+    EXPECT_EQ(error.line, 3u) << error.Text();
+    EXPECT_EQ(error.column, c.column) << error.Text();
+    EXPECT_NE(error.Text().find(c.saying), std::string::npos) << error.Text();
+  }
+}
+
+TEST(WeatherCsvRead, ContradictionsAreWarnedOfByLineAndTheRowsAreKept) {
+  const std::string text =
+      "Country,Province,City,XjKtSwGqWd,XjKtSwSqWd,DjCnSwGqWd,DjKtSwGqWd,DjTfSwGqWd\n"
+      "中国,安徽,安庆,35.3,28.1,-0.2,2.9,4\n"
+      "中国,安徽,合肥,35,28.1,-1.7,-4.2,1\n"
+      "中国,测试,湿球,30,31,-1,-2,-3\n";
+  std::vector<WeatherCsvRow> rows;
+  WeatherCsvError error;
+  std::vector<host::WeatherCsvMessage> warnings;
+  ASSERT_TRUE(ReadWeatherCsv(text, rows, error, &warnings)) << error.Text();
+  EXPECT_EQ(rows.size(), 3u);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].Text(),
+            "line 2, column 7: the winter air-conditioning temperature is above the heating temperature "
+            "(DjKtSwGqWd 2.9 > DjCnSwGqWd -0.2 °C)");
+  EXPECT_EQ(warnings[1].line, 4u);
+  EXPECT_EQ(warnings[1].column, 5u);  // XjKtSwSqWd, the first of the two
+  EXPECT_NE(warnings[1].message.find("wet-bulb temperature is above the dry-bulb"), std::string::npos);
+  EXPECT_EQ(warnings[2].line, 4u);
+  EXPECT_NE(warnings[2].message.find("ventilation temperature is below the heating"), std::string::npos);
+}
+
+TEST(WeatherCsvRead, NamesFollowTheEditorsRuleAndEmptyLinesOfCellsArePassedOver) {
+  const std::string text =
+      ",,,\r\n"
+      "Country,Province,City,DjDqy\r\n"
+      " 中国 ,\t北京,北京  ,1021.7\r\n"
+      ",,,\r\n"
+      "中国,上海,上海,\r\n"
+      ",,,\r\n"
+      ",,,\r\n";
+  std::vector<WeatherCsvRow> rows;
+  WeatherCsvError error;
+  ASSERT_TRUE(ReadWeatherCsv(text, rows, error)) << error.Text();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].line, 3u);
+  EXPECT_EQ(rows[0].country, "中国");
+  EXPECT_EQ(rows[0].province, "北京");
+  EXPECT_EQ(rows[0].city, "北京");
+  EXPECT_EQ(rows[1].line, 5u);
+  EXPECT_TRUE(rows[1].values.empty());
+
+  // A name of blanks only is refused, as the editor refuses it.
+  EXPECT_FALSE(ReadWeatherCsv("Country,Province,City\n中国,  ,北京\n", rows, error));
+  EXPECT_EQ(error.Text(), "line 2, column 2 (Province): the name is only blanks");
+  // Only header and empty lines of cells: nothing to store, and no error.
+  ASSERT_TRUE(ReadWeatherCsv("Country,Province,City\n,,\n,,\n", rows, error)) << error.Text();
+  EXPECT_TRUE(rows.empty());
+}
+
+TEST(WeatherCsvRead, TheNationalCatalogueReadsWholeWithItsOneDoubtfulRow) {
+  std::ifstream in(std::string(VDV_SOURCE_DIR) + "/data/design-code-stations.csv", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<WeatherCsvRow> rows;
+  WeatherCsvError error;
+  std::vector<host::WeatherCsvMessage> warnings;
+  ASSERT_TRUE(ReadWeatherCsv(text.str(), rows, error, &warnings)) << error.Text();
+  EXPECT_EQ(rows.size(), 294u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].line, 92u);
+  EXPECT_EQ(rows[90].city, "安庆");
+  EXPECT_EQ(rows[90].line, 92u);
+  // Harbin: fourteen design values and its climate zone; the source has no wind speeds.
+  const WeatherCsvRow& harbin = rows[55];
+  EXPECT_EQ(harbin.city, "哈尔滨");
+  EXPECT_DOUBLE_EQ(ValueOf(harbin, "DjCnSwGqWd"), -24.2);
+  EXPECT_EQ(harbin.values.size(), 15u);
+  EXPECT_FALSE(harbin.Given().test(Quelmor::WeatherColumnIndex(*host::FindWeatherColumn("DjSwPjFs"))));
+}
+
 TEST(WeatherCsvHeader, HoldsEveryWeatherColumnOnceAndReadsBack) {
   const std::vector<std::string> header = host::WeatherCsvHeader();
   ASSERT_EQ(header.size(), 3u + host::WeatherColumns().size());

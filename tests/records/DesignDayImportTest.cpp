@@ -77,6 +77,12 @@ TEST_P(DesignDayImportTest, AddsTheStationWithItsRowInTheTablesUnits) {
   EXPECT_NEAR(column("DjSwPjFs"), 4.9, 1e-12);
   EXPECT_NEAR(column("XjJsRJC"), 10.5, 1e-12);
   EXPECT_EQ(Db().Count(TempDatabase::WeatherNewTable()), 0);
+  // What the file cannot give holds no value, not 0.
+  const auto rest = Db().Rows("select DistrictCode, XjKtRPjWd, DjTfSwGqWd, DjLfStCxXz_N from " + TempDatabase::WeatherTable() +
+                              " where CId=" + std::to_string(city));
+  ASSERT_EQ(rest.size(), 1u);
+  for (const auto& cell : rest[0]) EXPECT_FALSE(cell.has_value()) << *cell;
+  EXPECT_EQ(result.conditions.missing.size(), 21u);
 }
 
 TEST_P(DesignDayImportTest, ASecondImportUpdatesTheRowAndKeepsWhatTheFileDoesNotGive) {
@@ -116,7 +122,7 @@ TEST_P(DesignDayImportTest, ALocationWithoutAProvinceNeedsTheNames) {
   const std::string before = Everything();
   DesignDayImportResult result;
   EXPECT_FALSE(Import(ddytest::Fixture("reykjavik.ddy"), result));
-  EXPECT_NE(result.errorText.find("reykjavik.ddy:7: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" "
+  EXPECT_NE(result.errorText.find("reykjavik.ddy:7:1: Site:Location: the location name \"Reykjavik_ISL Design_Conditions\" "
                                   "does not give a country, a province and a city"),
             std::string::npos)
       << result.errorText;
@@ -135,18 +141,19 @@ TEST_P(DesignDayImportTest, ABadFileOrAValueNoStationHasChangesNothing) {
   };
   const Case cases[] = {
       {"a number that does not read", location + ddytest::DayText{"S Ann Clg 2% Condns DB=>MWB", "3O.0"}.Text() + days,
-       "test.ddy:7: design day \"S Ann Clg 2% Condns DB=>MWB\": Maximum Dry-Bulb Temperature \"3O.0\" is not a number"},
+       "test.ddy:7:3: design day \"S Ann Clg 2% Condns DB=>MWB\": Maximum Dry-Bulb Temperature \"3O.0\" is not a number"},
       {"a temperature no station has",
        location + ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Clg .4% Condns DB=>MWB", "75"}.Text() + ddytest::DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text(),
-       "XjKtSwGqWd 62.6472 °C, from interpolated between the 0.4 % and 1 % cooling dry-bulb days, lies outside -70 to 60 °C"},
+       "test.ddy: XjKtSwGqWd: 62.6471841704718 is outside -70 to 60 °C, where every station's value lies (from the "
+       "interpolation between the 0.4 % and 1 % cooling dry-bulb days); nothing was imported"},
       {"a pressure in kPa", ddytest::Location() +
                                 ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98.934", "4.9"}.Text() +
                                 ddytest::DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
                                 ddytest::Day("S Ann Clg .4% Condns DB=>MWB") + ddytest::DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text(),
-       "test.ddy: DjDqy 0.98934 hPa, from the 99.6 % heating day, lies outside 300 to 1100 hPa"},
-      {"a latitude no station has", "Site:Location, Here_P_C, 95, -87.92, -6, 201;\n" + days, "WD 95 degrees"},
+       "test.ddy: DjDqy: 0.98934 is outside 300 to 1100 hPa, where every station's value lies (from the 99.6 % heating day)"},
+      {"a latitude no station has", "Site:Location, Here_P_C, 95, -87.92, -6, 201;\n" + days, "WD: 95 is outside -90 to 90 degrees"},
   };
   for (const Case& c : cases) {
     DesignDayImportResult result;

@@ -180,6 +180,92 @@ TEST(SettingsTest, TheConnectionComesFromTheApiThenTheEnvironmentThenTheDefaultF
   Settings()->SetConnectionUri("sqlite::memory:");
 }
 
+// Fillers of a new default store for the test: each adds a country in the transaction it is
+// given; the failing one then fails.
+int g_fills = 0;
+bool FillingFiller(Ostrel::CADODatabase& db, CString& notice, CString&) {
+  ++g_fills;
+  notice = "filled for the test";
+  return db.RunStatement("insert into " + Settings()->GetCountryTableName() + " (Name) values ('甲')") != 0;
+}
+bool FailingFiller(Ostrel::CADODatabase& db, CString&, CString& error) {
+  ++g_fills;
+  db.RunStatement("insert into " + Settings()->GetCountryTableName() + " (Name) values ('乙')");
+  error = "broken for the test";
+  return false;
+}
+
+// Restores the module's filler and an in-memory connection.
+struct FillerScope {
+  CQVDBGlobalSetting::NewStoreFiller saved = CQVDBGlobalSetting::GetNewStoreFiller();
+  ~FillerScope() {
+    CQVDBGlobalSetting::SetNewStoreFiller(saved);
+    Settings()->SetConnectionUri("sqlite::memory:");
+  }
+};
+
+TEST(SettingsTest, ANewDefaultStoreIsFilledOnceInTheTransactionThatMakesItsTables) {
+  TempDatabase db;  // for its scratch folder
+  const FillerScope restore;
+  ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
+  ScopedEnvironment dataHome("XDG_DATA_HOME", db.Folder() + "/filled");
+  const std::string file = db.Folder() + "/filled/vodiduvor/weather.db";
+  CQVDBGlobalSetting::SetNewStoreFiller(&FillingFiller);
+  g_fills = 0;
+  ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "VODiduvor: filled for the test\n");
+  EXPECT_EQ(g_fills, 1);
+  CQVCountry country;
+  country.Name = "甲";
+  EXPECT_EQ(country.IsExist(nullptr), Quelmor::DBS_EXIST);
+
+  // Opened again, the store has its tables: it is not filled again.
+  Settings()->CloseDatabase();
+  ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+  EXPECT_EQ(g_fills, 1);
+}
+
+TEST(SettingsTest, AFillerThatFailsLeavesANewDefaultStoreEmptyAndSaysWhy) {
+  TempDatabase db;
+  const FillerScope restore;
+  ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
+  ScopedEnvironment dataHome("XDG_DATA_HOME", db.Folder() + "/failed");
+  CQVDBGlobalSetting::SetNewStoreFiller(&FailingFiller);
+  g_fills = 0;
+  ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_fills, 1);
+  EXPECT_NE(said.find("VODiduvor: the new database sqlite:" + db.Folder() + "/failed/vodiduvor/weather.db was created "
+                      "empty: broken for the test"),
+            std::string::npos)
+      << said;
+  // Its tables are there, without the row the filler wrote before it failed.
+  for (Table table : kAllTables) EXPECT_TRUE(Settings()->GetUserDatabase()->TableExists(Settings()->GetTableName(table)));
+  CQVCountry country;
+  country.Name = "乙";
+  EXPECT_EQ(country.IsExist(nullptr), Quelmor::DBS_NOT_EXIST);
+}
+
+TEST(SettingsTest, OnlyTheDefaultStoreIsFilled) {
+  TempDatabase db;
+  const FillerScope restore;
+  CQVDBGlobalSetting::SetNewStoreFiller(&FillingFiller);
+  g_fills = 0;
+  // A new file named by the environment, and one named through the API, stay empty.
+  {
+    ScopedEnvironment fromEnvironment("VODIDUVOR_DB", "sqlite:" + db.Folder() + "/env.db");
+    ASSERT_EQ(Settings()->SetConnectionUri(""), 1);
+    ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+  }
+  ASSERT_EQ(Settings()->SetConnectionUri(CString("sqlite:" + db.Folder() + "/api.db")), 1);
+  ASSERT_TRUE(Settings()->GetUserDatabase()->IsOpen());
+  EXPECT_EQ(g_fills, 0);
+}
+
 TEST(SettingsTest, SwitchingTheConnectionKeepsTheObjectAndChangesTheStore) {
   TempDatabase first;
   Ostrel::CADODatabase* before = Settings()->GetUserDatabase();

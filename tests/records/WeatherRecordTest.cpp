@@ -120,6 +120,64 @@ TEST_P(WeatherRecordTest, StoredUnitsConvertToPascalsAndFractionsWhenRead) {
   for (const Case& c : cases) ExpectNear(r.*c.field, c.inRecord, c.column);
 }
 
+// A column without a value reads as the record's default (climate zone 1, not 0), and the read
+// with a state names it; WriteColumns writes only the columns given, in both tables.
+TEST_P(WeatherRecordTest, ColumnsWithoutAValueReadAsDefaultsAndWriteColumnsLeavesTheOthers) {
+  using Quelmor::FindWeatherColumn;
+  using Quelmor::WeatherColumnIndex;
+  const long city = NewCity("韶关");
+  for (bool handbook : {false, true}) {
+    SCOPED_TRACE(handbook ? "handbook" : "design code");
+    const int source = handbook ? 1 : 0;
+    CVODiduvor first;
+    first.CId = city;
+    first.XjDqy = 100430.0;  // Pa
+    first.DjLfStCxXz_N = 0.25;
+    Quelmor::WeatherColumnSet given;
+    given.set(WeatherColumnIndex(*FindWeatherColumn("XjDqy")));
+    ASSERT_EQ(first.WriteColumns(given, false, nullptr, source), 1);  // a new row with XjDqy alone
+    ASSERT_GE(first.ID, 1);
+    const std::string table = handbook ? Db().WeatherNewTable() : Db().WeatherTable();
+    EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city) + " and DistrictCode is null and DjLfStCxXz_N is null"), 1);
+    ExpectNear(Stored(handbook, first.ID, "XjDqy"), 1004.3, "XjDqy");
+
+    CVODiduvor read;
+    read.DistrictCode = 5;
+    read.DjDqy = 7.0;
+    Quelmor::WeatherRowState state;
+    bool found = false;
+    ASSERT_EQ(read.ReadRowOfCity(city, source, state, found), 1);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(state.Readable());
+    EXPECT_EQ(read.DistrictCode, CVODiduvorData::kDistrictSevereColdA);
+    EXPECT_EQ(read.DjDqy, 0.0);
+    ExpectNear(read.XjDqy, 100430.0, "XjDqy read");
+    EXPECT_EQ(state.missing.count(), 31u);
+    EXPECT_FALSE(state.missing.test(WeatherColumnIndex(*FindWeatherColumn("XjDqy"))));
+    // The plain read of the Parts gives the same values.
+    const CVODiduvor plain = ReadRow(handbook, first.ID);
+    EXPECT_EQ(plain.DistrictCode, CVODiduvorData::kDistrictSevereColdA);
+
+    // An update of DjDqy alone keeps XjDqy and leaves the others without a value.
+    CVODiduvor second = read;
+    second.XjDqy = 1.0;
+    second.DjDqy = 102040.0;
+    Quelmor::WeatherColumnSet winter;
+    winter.set(WeatherColumnIndex(*FindWeatherColumn("DjDqy")));
+    ASSERT_EQ(second.WriteColumns(winter, true, nullptr, source), 1);
+    ExpectNear(Stored(handbook, first.ID, "XjDqy"), 1004.3, "XjDqy kept");
+    ExpectNear(Stored(handbook, first.ID, "DjDqy"), 1020.4, "DjDqy written");
+    EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city)), 1);
+    EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city) + " and DistrictCode is null"), 1);
+    // Without a row: found is false and the record is left alone.
+    CVODiduvor none;
+    none.DjDqy = 3.0;
+    ASSERT_EQ(none.ReadRowOfCity(NewCity(handbook ? "无行乙" : "无行甲"), source, state, found), 1);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(none.DjDqy, 3.0);
+  }
+}
+
 TEST_P(WeatherRecordTest, EveryColumnIsWrittenInTableUnitsAndReadBack) {
   const long city = NewCity("上海");
   CVODiduvor written = DistinctRecord(city);

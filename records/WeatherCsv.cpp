@@ -1,13 +1,15 @@
-#include "host/WeatherCsv.h"
+#include "records/WeatherCsv.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "host/Csv.h"
-#include "host/MessageText.h"
-#include "host/NumberText.h"
+#include "afx/afxstr.h"
+#include "records/Csv.h"
+#include "records/MessageText.h"
+#include "records/StrictNumber.h"
+#include "records/WeatherValueChecks.h"
 
-namespace host {
+namespace Quelmor {
 namespace {
 
 enum class NameField { Country, Province, City };
@@ -29,9 +31,28 @@ std::string ClimateZoneList() {
   return list;
 }
 
+bool AllEmpty(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return f.empty(); });
+}
+
 }  // namespace
 
-std::string WeatherCsvError::Text() const {
+CsvValueKind CsvKindOf(const WeatherColumn& column) {
+  if (column.unit == WeatherUnit::ZoneCode) return CsvValueKind::ClimateZoneText;
+  return column.IsInteger() ? CsvValueKind::Integer : CsvValueKind::Real;
+}
+
+WeatherColumnSet WeatherCsvRow::Given() const {
+  WeatherColumnSet given;
+  for (const WeatherCsvValue& value : values) given.set(WeatherColumnIndex(*value.column));
+  return given;
+}
+
+void WeatherCsvRow::ApplyTo(CVODiduvorData& record) const {
+  for (const WeatherCsvValue& value : values) SetFromTableValue(record, *value.column, value.tableValue);
+}
+
+std::string WeatherCsvMessage::Text() const {
   std::string text = "line " + std::to_string(line);
   if (column > 0) {
     text += ", column " + std::to_string(column);
@@ -40,14 +61,31 @@ std::string WeatherCsvError::Text() const {
   return text + ": " + message;
 }
 
-bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, WeatherCsvError& error) {
+void CheckWeatherValuesAt(const CVODiduvorData& record, const WeatherColumnSet& given, std::size_t line,
+                          const std::function<std::size_t(const WeatherColumn&)>& fileColumnOf,
+                          std::vector<WeatherCsvMessage>& refused, std::vector<WeatherCsvMessage>& warnings) {
+  for (const WeatherValueFinding& finding : CheckWeatherValues(record, given)) {
+    if (finding.Refused()) {
+      const std::size_t column = fileColumnOf ? fileColumnOf(*finding.column) : 0;
+      refused.push_back({line, column, column > 0 ? finding.column->name : "", finding.text});
+    } else {
+      // At the first of the two columns; the message names both.
+      warnings.push_back({line, fileColumnOf ? fileColumnOf(*finding.column) : 0, "", finding.text});
+    }
+  }
+}
+
+bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, WeatherCsvError& error,
+                    std::vector<WeatherCsvMessage>* warnings) {
   rows.clear();
+  if (warnings) warnings->clear();
   std::vector<CsvRecord> records;
   CsvError csvError;
   if (!ParseCsv(text, records, csvError)) {
     error = {csvError.line, csvError.column, "", csvError.message};
     return false;
   }
+  records.erase(std::remove_if(records.begin(), records.end(), AllEmpty), records.end());
   if (records.empty()) {
     error = {1, 0, "", "the file is empty; it needs a header line with Country, Province and City"};
     return false;
@@ -56,6 +94,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
   const CsvRecord& header = records.front();
   std::vector<HeaderColumn> columns;
   int nameColumnIndex[3] = {-1, -1, -1};
+  std::size_t fileColumnOf[kWeatherColumnCount] = {};
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     HeaderColumn column;
     column.name = header.fields[k];
@@ -77,6 +116,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       }
     }
     if (column.nameField) nameColumnIndex[static_cast<int>(*column.nameField)] = static_cast<int>(k);
+    if (column.weather) fileColumnOf[WeatherColumnIndex(*column.weather)] = k + 1;
     columns.push_back(std::move(column));
   }
   for (int f = 0; f < 3; ++f) {
@@ -85,6 +125,7 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       return false;
     }
   }
+  const auto columnOf = [&fileColumnOf](const WeatherColumn& column) { return fileColumnOf[WeatherColumnIndex(column)]; };
 
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
@@ -101,20 +142,24 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       const HeaderColumn& column = columns[k];
       const std::string& field = record.fields[k];
       if (column.nameField) {
-        if (field.empty()) {
-          error = {record.line, k + 1, column.name, "the name is empty"};
+        // The city editor's rule: the name as stored has no blanks around it, and is not empty.
+        CString name(field);
+        name.Trim();
+        if (name.IsEmpty()) {
+          error = {record.line, k + 1, column.name, field.empty() ? "the name is empty" : "the name is only blanks"};
           return false;
         }
         switch (*column.nameField) {
-          case NameField::Country: row.country = field; break;
-          case NameField::Province: row.province = field; break;
-          case NameField::City: row.city = field; break;
+          case NameField::Country: row.country = name.str(); break;
+          case NameField::Province: row.province = name.str(); break;
+          case NameField::City: row.city = name.str(); break;
         }
         continue;
       }
       if (field.empty()) continue;  // no value in the source
       WeatherCsvValue value;
       value.column = column.weather;
+      value.fileColumn = k + 1;
       switch (CsvKindOf(*column.weather)) {
         case CsvValueKind::Real:
           if (!ParseStrictDouble(field, value.tableValue)) {
@@ -144,6 +189,16 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
       }
       row.values.push_back(value);
     }
+
+    CVODiduvorData checked;
+    row.ApplyTo(checked);
+    std::vector<WeatherCsvMessage> refused, found;
+    CheckWeatherValuesAt(checked, row.Given(), row.line, columnOf, refused, found);
+    if (!refused.empty()) {
+      error = refused.front();
+      return false;
+    }
+    if (warnings) warnings->insert(warnings->end(), found.begin(), found.end());
     rows.push_back(std::move(row));
   }
   return true;
@@ -151,9 +206,9 @@ bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, Wea
 
 std::vector<std::string> WeatherCsvHeader() {
   std::vector<std::string> header = {"Country", "Province", "City", "DistrictCode"};
-  for (const WeatherColumn* column : WeatherColumns())
+  for (const WeatherColumn* column : WeatherColumnsInFieldOrder())
     if (CsvKindOf(*column) != CsvValueKind::ClimateZoneText) header.emplace_back(column->name);
   return header;
 }
 
-}  // namespace host
+}  // namespace Quelmor

@@ -1,6 +1,6 @@
-#include "host/Csv.h"
+#include "records/Csv.h"
 
-namespace host {
+namespace Quelmor {
 namespace {
 
 // Not text: a name holding it would be stored other than it reads.
@@ -117,4 +117,4 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   return line;
 }
 
-}  // namespace host
+}  // namespace Quelmor

@@ -1,10 +1,10 @@
-#include "host/MessageText.h"
+#include "records/MessageText.h"
 
 #include <cstdio>
 
-#include "host/TextEncoding.h"
+#include "records/TextEncoding.h"
 
-namespace host {
+namespace Quelmor {
 
 std::string QuotedForMessage(std::string_view value) {
   std::string quoted = "\"";
@@ -30,4 +30,4 @@ std::string QuotedForMessage(std::string_view value) {
   return quoted + "\"";
 }
 
-}  // namespace host
+}  // namespace Quelmor

@@ -1,0 +1,48 @@
+#pragma once
+// Filling the tables from a catalogue file: Quelmor::ReadCatalogueText turns the file's bytes
+// into checked rows (records/WeatherCsv.h), Quelmor::ImportWeatherRows stores them.
+//
+//   Quelmor::CatalogueText catalogue;
+//   if (!Quelmor::ReadCatalogueText(bytes, catalogue, error)) ... error: "line 4, column 5 (DjDqy): …"
+//   Quelmor::CatalogueImportCounts counts;
+//   if (!Quelmor::ImportWeatherRows(db, catalogue.rows, source, counts, error)) ... nothing stored
+//
+// A row stores only the columns the file gives: a column it leaves empty keeps what the city's row
+// holds, or no value in a new row.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/ADODatabase.h"
+#include "records/Export.h"
+#include "records/TextEncoding.h"
+#include "records/WeatherCsv.h"
+
+namespace Quelmor {
+
+struct CatalogueText {
+  std::vector<WeatherCsvRow> rows;
+  std::vector<WeatherCsvMessage> warnings;  // contradictions worth a look; the rows are stored anyway
+  TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Decodes the bytes (UTF-8 or GB18030) and reads them as the catalogue's CSV. False with the
+// first problem, its place first ("line 3, column 7: …"), when the file cannot be stored whole.
+VODIDUVOR_API bool ReadCatalogueText(std::string_view bytes, CatalogueText& catalogue, std::string& error);
+
+struct CatalogueImportCounts {
+  int rowsAdded = 0;    // weather rows inserted
+  int rowsUpdated = 0;  // weather rows that existed and were updated
+  int citiesAdded = 0;  // cities that were not in the catalogue
+};
+
+// Adds missing countries, provinces and cities and adds or updates each city's row of the table
+// that source chooses, all in one transaction (or inside the one open on db): on any failure
+// nothing is stored and error names the row's line. A stored row that does not read (a text where
+// a number belongs) is a failure that names the city, the table and the column, so that an import
+// never writes over what it could not read.
+VODIDUVOR_API bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow>& rows, int source,
+                                     CatalogueImportCounts& counts, std::string& error);
+
+}  // namespace Quelmor

@@ -1,0 +1,58 @@
+#include "records/NewCatalogue.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "records/CatalogueImport.h"
+
+namespace Quelmor {
+
+std::string FindShippedCatalogue(const char* fileName) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&FindShippedCatalogue), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code ec;
+  const std::filesystem::path module = std::filesystem::weakly_canonical(info.dli_fname, ec);
+  if (ec) return {};
+  // <prefix>/lib/libVODiduvor.so or <prefix>/lib/<multiarch>/libVODiduvor.so
+  std::filesystem::path folder = module.parent_path();
+  for (int up = 0; up < 2 && !folder.empty(); ++up, folder = folder.parent_path()) {
+    const std::filesystem::path candidate = folder.parent_path() / "share" / "vodiduvor" / fileName;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return {};
+}
+
+bool FillNewCatalogue(Ostrel::CADODatabase& db, CString& notice, CString& error) {
+  const std::string path = FindShippedCatalogue(kNationalCatalogueFile);
+  if (path.empty()) {
+    error.Format("the national catalogue %s is not installed beside the module (share/vodiduvor)", kNationalCatalogueFile);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    error.Format("cannot read %s", path.c_str());
+    return false;
+  }
+  CatalogueText catalogue;
+  std::string reason;
+  if (!ReadCatalogueText(bytes.str(), catalogue, reason)) {
+    error.Format("%s, %s", path.c_str(), reason.c_str());
+    return false;
+  }
+  CatalogueImportCounts counts;
+  if (!ImportWeatherRows(db, catalogue.rows, 0, counts, reason)) {
+    error.Format("%s, %s", path.c_str(), reason.c_str());
+    return false;
+  }
+  notice.Format("the new database %s holds the %d stations of the national design code in its design-code table (%s)",
+                db.GetConnectionText(), counts.rowsAdded, path.c_str());
+  return true;
+}
+
+}  // namespace Quelmor
