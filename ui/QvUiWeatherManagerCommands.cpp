@@ -29,12 +29,27 @@ void CQvUiWeatherManagerDlg::RunEditor(int nMode) {
 
   // After a modify the selection follows what was stored (a new name, another province); after an
   // add that was completed it moves to the new city, so that the user sees what was made.
-  if (nMode == CQvUiWeatherChildDlg::kModeModify || result == IDOK) {
+  if (result == IDOK) {
     m_country = editor.m_country;
     m_province = editor.m_province;
     m_city = editor.m_city;
+  } else if (nMode == CQvUiWeatherChildDlg::kModeModify) {
+    // A cancelled editor holds what was typed last, which may have been refused (the name of
+    // another city): the selection is the edited city as it is stored now.
+    SelectStoredCity();
   }
   ShowUIData();
+}
+
+void CQvUiWeatherManagerDlg::SelectStoredCity() {
+  CQVCity city;
+  CQVProvince province;
+  CQVCountry country;
+  // Unreadable rows leave the selection as it was before the editor opened.
+  if (!city.ReadData(m_city.ID) || !province.ReadData(city.PId) || !country.ReadData(province.CId)) return;
+  m_country = country;
+  m_province = province;
+  m_city = city;
 }
 
 void CQvUiWeatherManagerDlg::OnBtnDelete() {

@@ -115,6 +115,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
 
   // Add and modify: runs the editor in that mode.
   void RunEditor(int nMode);
+  // Makes the current city, with its province and country, the rows stored under m_city.ID.
+  void SelectStoredCity();
   // Switches the modify, copy and delete commands (buttons and menu entries).
   void EnableCommands(bool bCityCommands, bool bDelete);
   void SetMenuEntryEnabled(int index, bool bEnabled);

@@ -5,9 +5,9 @@
 // the grid built and filled), the backend's loop until the dialog is on the screen (wx: its windows
 // made, shown, mapped and settled), and the close. BM_ManagerOpenWxBesideHeadless does one open of
 // each per iteration; counters: headless_ms and wx_ms (mean per open), ratio = wx / headless
-// (target at most 3), ratio_fastest (fastest open of each, less disturbed by a busy machine),
-// items_read = tree items the toolkit read from the tree control (it reads the children of the
-// rows it shows, to know which have any).
+// (target at most 1.5), ratio_fastest (fastest open of each, less disturbed by a busy machine),
+// items_read = tree items the toolkit read from the tree control (the rows of the unfolded
+// branches and the lists of children that row paths were taken from; a folded branch is not read).
 //
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 

@@ -215,7 +215,11 @@ CRect CWxBackendImpl::ScreenRect() const {
 // -----------------------------------------------------------------------------------------------
 // CWxWindowBackend
 
-CWxWindowBackend::CWxWindowBackend() : m_impl(std::make_unique<afxwx::CWxBackendImpl>()) {}
+CWxWindowBackend::CWxWindowBackend() : m_impl(std::make_unique<afxwx::CWxBackendImpl>()) {
+  // The toolkit's debug messages (its own focus bookkeeping) are not the program's to show; its
+  // warnings and errors still reach standard error.
+  wxLog::SetLogLevel(wxLOG_Info);
+}
 CWxWindowBackend::~CWxWindowBackend() = default;
 
 void CWxWindowBackend::RunModalLoop(CDialog& dialog) { m_impl->RunModalLoop(dialog); }

@@ -1,6 +1,7 @@
 #include "afxwx/afxwxcontrols.h"
 
 #include <gtk/gtk.h>
+#include <wx/arrstr.h>
 #include <wx/dcclient.h>
 #include <wx/bmpbuttn.h>
 #include <wx/image.h>
@@ -111,32 +112,38 @@ wxString WrapText(const wxString& text, const wxWindow& window, int width) {
   wxClientDC dc(const_cast<wxWindow*>(&window));
   dc.SetFont(window.GetFont());
   wxString result;
-  wxString line;
-  auto fits = [&](const wxString& candidate) { return dc.GetTextExtent(candidate).x <= width; };
-  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    wxUniChar ch = *it;
-    if (ch == '\n') {
-      result += line + "\n";
-      line.clear();
+  wxString plain = text;
+  plain.Replace("\r", "");
+  wxArrayString paragraphs = wxSplit(plain, '\n', '\0');
+  for (size_t p = 0; p < paragraphs.size(); ++p) {
+    if (p > 0) result += "\n";
+    const wxString& paragraph = paragraphs[p];
+    if (paragraph.empty()) continue;
+    // One measurement of the whole paragraph: extents[i] is the width (pixels) of its first i + 1
+    // characters.
+    wxArrayInt extents;
+    if (!dc.GetPartialTextExtents(paragraph, extents) || extents.size() != paragraph.length()) {
+      result += paragraph;
       continue;
     }
-    if (ch == '\r') continue;
-    wxString candidate = line + ch;
-    if (line.empty() || fits(candidate)) {
-      line = candidate;
-      continue;
+    size_t start = 0;      // first character of the line being filled
+    int startOffset = 0;   // pixels before it
+    for (size_t i = 0; i < paragraph.length(); ++i) {
+      if (i == start || extents[i] - startOffset <= width) continue;
+      // Break at the last space of the line, if it has one; else before this character.
+      size_t space = paragraph.rfind(' ', i - 1);
+      if (space != wxString::npos && space > start && paragraph[i] != ' ') {
+        result += paragraph.Mid(start, space - start) + "\n";
+        start = space + 1;
+      } else {
+        result += paragraph.Mid(start, i - start) + "\n";
+        start = paragraph[i] == ' ' ? i + 1 : i;
+      }
+      startOffset = start > 0 ? extents[start - 1] : 0;
     }
-    // Break at the last space of the line, if it has one; else before this character.
-    int space = line.Find(' ', true);
-    if (space > 0 && ch != ' ') {
-      result += line.Left(static_cast<size_t>(space)) + "\n";
-      line = line.Mid(static_cast<size_t>(space) + 1) + ch;
-    } else {
-      result += line + "\n";
-      line = ch == ' ' ? wxString() : wxString(ch);
-    }
+    result += paragraph.Mid(start);
   }
-  return result + line;
+  return result;
 }
 
 namespace {

@@ -34,6 +34,8 @@ class CWxControlView {
   virtual void Flush() {}
   // Commits what the user is typing in the view, before the dialog acts on other input.
   virtual void CommitEdits() {}
+  // Closes a drop-down or other popup the view has open, before its windows are destroyed.
+  virtual void ClosePopups() {}
   // Draws the colours the model recorded again (a group box's caption takes them only once it is
   // on the screen).
   void ReapplyColours();

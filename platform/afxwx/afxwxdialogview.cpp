@@ -38,6 +38,7 @@ CWxDialogView::CWxDialogView(CWxBackendImpl& backend, CDialog& model, wxWindow* 
 
 CWxDialogView::~CWxDialogView() {
   m_bClosing = true;
+  for (const auto& view : m_views) view->ClosePopups();
   // The windows go first, while the views their handlers name still exist.
   delete m_window;
   m_window = nullptr;
@@ -127,6 +128,10 @@ void CWxDialogView::RunModal() {
   CDialog* model = Model();
   if (model == nullptr || model->IsEnded() || m_window == nullptr) return;
   m_bRunning = true;
+  // Once the loop runs and the window is shown; the toolkit would choose a control of its own.
+  m_window->CallAfter([this] {
+    if (!m_bClosing && m_bRunning) FocusFirstTabStop();
+  });
   m_window->ShowModal();
   m_bRunning = false;
 }
@@ -208,39 +213,53 @@ void CWxDialogView::OnMove(wxMoveEvent& event) {
   --m_nPlacing;
 }
 
-void CWxDialogView::MoveFocusFrom(CWxControlView& from, bool forward) {
-  // The views in tab order (the model's child order) that take the focus from the keyboard.
-  std::vector<CWxControlView*> order;
+bool CWxDialogView::IsTabStop(const CWxControlView& view) const {
+  wxWindow* window = view.Window();
+  CWnd* model = view.Model();
+  if (window == nullptr || model == nullptr || !window->IsShown() || !window->IsEnabled()) return false;
+  return (model->GetStyle() & WS_TABSTOP) != 0 && model->IsWindowVisible() && model->IsWindowEnabled();
+}
+
+void CWxDialogView::FocusFirstTabStop() {
   for (const auto& view : m_views) {
-    wxWindow* window = view->Window();
-    CWnd* model = view->Model();
-    if (window == nullptr || model == nullptr || !window->IsShown() || !window->IsEnabled()) continue;
-    if (view.get() != &from && !window->AcceptsFocusFromKeyboard() && dynamic_cast<CWxGridView*>(view.get()) == nullptr) continue;
-    // Of a group of radio buttons only the checked one takes the focus, as Tab does on the platform.
-    auto* radio = dynamic_cast<CWxButtonView*>(view.get());
-    if (radio != nullptr && radio->GetKind() == CWxButtonView::Kind::Radio && model->GetButtonCheck() != BST_CHECKED &&
-        view.get() != &from) {
-      continue;
+    if (IsTabStop(*view)) {
+      view->Window()->SetFocus();
+      return;
     }
-    order.push_back(view.get());
   }
-  auto self = std::find(order.begin(), order.end(), &from);
-  if (self == order.end() || order.size() < 2) return;
-  std::size_t index = static_cast<std::size_t>(self - order.begin());
-  std::size_t next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
-  order[next]->Window()->SetFocusFromKbd();
+}
+
+void CWxDialogView::MoveFocusFrom(CWxControlView* from, bool forward) {
+  const std::size_t count = m_views.size();
+  std::size_t start = forward ? count - 1 : 0;  // from no view: the first or the last tab stop
+  for (std::size_t i = 0; i < count; ++i) {
+    if (m_views[i].get() == from) start = i;
+  }
+  for (std::size_t step = 1; step <= count; ++step) {
+    std::size_t index = forward ? (start + step) % count : (start + count - step) % count;
+    CWxControlView& view = *m_views[index];
+    if (&view != from && IsTabStop(view)) {
+      view.Window()->SetFocusFromKbd();
+      return;
+    }
+  }
 }
 
 void CWxDialogView::OnCharHook(wxKeyEvent& event) {
   int key = event.GetKeyCode();
   if (key == WXK_TAB && !m_bClosing && !event.ControlDown() && !event.AltDown()) {
-    // The grid's own Tab handling stays inside it; from the grid, Tab goes to the next control.
+    // The template's tab stops in its order, not the toolkit's (which also stops at radio buttons
+    // and keeps Tab inside the grid). Leaving the grid commits what was typed there.
     CWxControlView* view = FindViewOfWindow(wxWindow::FindFocus());
-    if (auto* grid = dynamic_cast<CWxGridView*>(view)) {
-      grid->CommitEdits();
-      MoveFocusFrom(*grid, !event.ShiftDown());
-      return;
-    }
+    if (auto* grid = dynamic_cast<CWxGridView*>(view)) grid->CommitEdits();
+    MoveFocusFrom(view, !event.ShiftDown());
+    return;
+  }
+  if ((key == WXK_UP || key == WXK_DOWN || key == WXK_LEFT || key == WXK_RIGHT) && !m_bClosing && !event.HasAnyModifiers()) {
+    // On a push button the arrows would move the keyboard to whatever control lies that way (a
+    // radio button, which the toolkit then checks); they stay on the button.
+    auto* button = dynamic_cast<CWxButtonView*>(FindViewOfWindow(wxWindow::FindFocus()));
+    if (button != nullptr && button->GetKind() == CWxButtonView::Kind::Push) return;
     event.Skip();
     return;
   }

@@ -72,8 +72,16 @@ class CWxDialogView {
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
   void PlaceWindow(CDialog& model);
-  // Tab out of a view whose toolkit window keeps Tab to itself.
-  void MoveFocusFrom(CWxControlView& from, bool forward);
+  // Whether a view takes the focus from Tab now: its model is a tab stop (WS_TABSTOP), visible and
+  // enabled, and it has a window.
+  bool IsTabStop(const CWxControlView& view) const;
+  // Gives the keyboard to the first tab stop in the template's order (as the platform does when
+  // a dialog opens).
+  void FocusFirstTabStop();
+  // Tab and Shift+Tab: the next or previous tab stop in the template's order from the view that
+  // has the focus (from a control that is no tab stop, the tab stops after or before it); from
+  // no view, the first or the last.
+  void MoveFocusFrom(CWxControlView* from, bool forward);
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMove(wxMoveEvent& event);

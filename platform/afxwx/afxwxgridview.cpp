@@ -1,7 +1,15 @@
 #include "afxwx/afxwxgridview.h"
 
+#include <wx/combo.h>
+#include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
+#include <gtk/gtk.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
 
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
@@ -37,12 +45,94 @@ bool SameChoices(const wxPGChoices& shown, const CPropertyGridItem& row) {
   return true;
 }
 
+// A drop-down row: the model's choices (their values are their positions), showing the model's
+// text also when it is none of them (a name stored after the list was made). Such a text has the
+// value kNoChoice and selects no entry of the list.
+class CWxListProperty final : public wxEnumProperty {
+ public:
+  static constexpr long kNoChoice = -1;
+
+  CWxListProperty(const wxString& label, const wxString& name, wxPGChoices& choices)
+      : wxEnumProperty(label, name, choices, 0) {}
+
+  const wxString& ShownText() const { return m_text; }
+  void SetShownText(const wxString& text) { m_text = text; }
+
+  void OnSetValue() override {
+    wxEnumProperty::OnSetValue();
+    if (!m_value.IsNull() && m_value.IsType(wxPG_VARIANT_TYPE_LONG) && GetIndexForValue(m_value.GetLong()) < 0) {
+      SetIndex(-1);
+    }
+  }
+  wxString ValueToString(wxVariant& value, int argFlags) const override {
+    if (!value.IsNull() && value.IsType(wxPG_VARIANT_TYPE_LONG) && m_choices.Index(static_cast<int>(value.GetLong())) < 0) {
+      return m_text;
+    }
+    return wxEnumProperty::ValueToString(value, argFlags);
+  }
+
+ private:
+  wxString m_text;
+};
+
+// The editor of a CWxListProperty: the toolkit's list, whose closed field shows the row's text
+// also when no entry is selected (it would be blank).
+class CWxListEditor final : public wxPGChoiceEditor {
+ public:
+  wxString GetName() const override { return "VdvList"; }
+  wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                const wxSize& size) const override {
+    wxPGWindowList windows = wxPGChoiceEditor::CreateControls(grid, property, pos, size);
+    ShowTextOfNoChoice(property, windows.GetPrimary());
+    return windows;
+  }
+  void UpdateControl(wxPGProperty* property, wxWindow* control) const override {
+    wxPGChoiceEditor::UpdateControl(property, control);
+    ShowTextOfNoChoice(property, control);
+  }
+
+  // Registered with the toolkit once; the toolkit owns it.
+  static wxPGEditor* Get() {
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new CWxListEditor);
+    return editor;
+  }
+
+ private:
+  static void ShowTextOfNoChoice(wxPGProperty* property, wxWindow* control) {
+    auto* list = dynamic_cast<CWxListProperty*>(property);
+    auto* combo = dynamic_cast<wxComboCtrl*>(control);
+    if (list != nullptr && combo != nullptr && list->GetChoiceSelection() < 0) combo->SetText(list->ShownText());
+  }
+};
+
 bool IsInside(const wxWindow* window, const wxWindow* container) {
   for (const wxWindow* w = window; w != nullptr; w = w->GetParent()) {
     if (w == container) return true;
   }
   return false;
 }
+
+// The grid's scroll bar: always drawn while rows are out of view (a bar that appears only under the
+// pointer leaves no sign of them) and narrow, as the template's width must hold the captions, the
+// values and the bar.
+const char kGridCss[] = R"css(
+.vdv-grid scrollbar { padding: 0px; border-width: 0px; }
+.vdv-grid scrollbar slider { min-width: 4px; min-height: 16px; margin: 1px; border-width: 0px; }
+)css";
+
+void InstallGridCss() {
+  static bool installed = false;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (installed || screen == nullptr) return;
+  installed = true;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kGridCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// Colours of the category rows: dark text on the theme's face, at a contrast well above 4.5:1.
+const wxColour kCategoryText(32, 32, 32);
 
 }  // namespace
 
@@ -51,8 +141,13 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                         wxBORDER_NONE | wxTAB_TRAVERSAL);
   m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxPG_DEFAULT_STYLE | wxBORDER_THEME | wxTAB_TRAVERSAL);
+                              wxPG_DEFAULT_STYLE | wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
   m_grid->SetFont(owner.Font());
+  if (GtkWidget* widget = m_grid->GetHandle(); widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
+    InstallGridCss();
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "vdv-grid");
+  }
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
   m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
@@ -84,10 +179,36 @@ void CWxGridView::Layout() {
 }
 
 void CWxGridView::FitSplitter() {
-  // The captions in full where they fit; the values keep at least a third of the width.
-  m_grid->SetSplitterLeft();
-  int width = m_grid->GetClientSize().x;
-  if (width > 0 && m_grid->GetSplitterPosition() > width * 2 / 3) m_grid->SetSplitterPosition(width * 2 / 3);
+  // The caption column as wide as its longest caption; where the width cannot hold that and the
+  // longest value too, the values are shown whole and the captions give way.
+  wxClientDC dc(m_grid);
+  dc.SetFont(m_grid->GetFont());
+  // Widths (pixels) by font and text: the grids show the same captions and choices every time.
+  static std::map<std::pair<wxString, wxString>, int> widths;
+  const wxString font = m_grid->GetFont().GetNativeFontInfoDesc();
+  auto width = [&](const wxString& text) {
+    auto [found, made] = widths.try_emplace({font, text}, 0);
+    if (made) found->second = dc.GetTextExtent(text).x;
+    return found->second;
+  };
+  int caption = 0;
+  int value = 0;
+  for (const auto& [row, property] : m_rows) {
+    if (row->IsCategory()) continue;
+    caption = std::max(caption, width(property->GetLabel()));
+    value = std::max(value, width(property->GetValueAsString()));
+    for (const CString& choice : row->GetChoices()) value = std::max(value, width(ToWx(choice)));
+  }
+  // Pixels: how far after the margin and after the splitter the toolkit draws a text, and the
+  // column left clear before the line that ends it.
+  constexpr int kLabelInset = 5;
+  constexpr int kValueInset = 6;
+  constexpr int kCaptionRoom = 2;  // the drawn text may be a pixel wider than measured
+  constexpr int kValueRoom = 2;
+  int gridWidth = m_grid->GetClientSize().x;
+  int splitter = m_grid->GetMarginWidth() + kLabelInset + caption + kCaptionRoom;
+  if (gridWidth > 0) splitter = std::max(std::min(splitter, gridWidth - (kValueInset + value + kValueRoom)), gridWidth / 3);
+  m_grid->SetSplitterPosition(splitter);
 }
 
 void CWxGridView::SyncAll(CWnd& model) {
@@ -161,7 +282,8 @@ wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index)
   wxPGProperty* property = nullptr;
   if (row.GetStyle() == ItemDropDownList) {
     wxPGChoices choices = ChoicesOf(row);
-    property = new wxEnumProperty(ToWx(row.GetCaption()), name, choices);
+    property = new CWxListProperty(ToWx(row.GetCaption()), name, choices);
+    property->SetEditor(CWxListEditor::Get());
   } else {
     property = new wxStringProperty(ToWx(row.GetCaption()), name, ToWx(row.GetValueText()));
   }
@@ -171,6 +293,7 @@ wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index)
 
 void CWxGridView::Rebuild(CPropertyGrid& model) {
   ++m_nSyncing;
+  ClosePopups();
   m_grid->Freeze();
   m_grid->Clear();
   m_rows.clear();
@@ -234,13 +357,15 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
 
 void CWxGridView::SyncRowValue(wxPGProperty* property, const CPropertyGridItem& row) {
   wxString text = ToWx(row.GetValueText());
-  if (auto* list = dynamic_cast<wxEnumProperty*>(property)) {
+  if (auto* list = dynamic_cast<CWxListProperty*>(property)) {
     int index = list->GetChoices().Index(text);
-    if (index >= 0) {
-      if (list->GetChoiceSelection() != index || property->IsValueUnspecified()) m_grid->SetPropertyValue(property, static_cast<long>(index));
-    } else if (!property->IsValueUnspecified()) {
-      // A text that is none of the choices (an empty city): the row shows no value.
-      m_grid->SetPropertyValueUnspecified(property);
+    long value = index >= 0 ? static_cast<long>(index) : CWxListProperty::kNoChoice;
+    bool textChanged = list->ShownText() != text;
+    list->SetShownText(text);
+    if (property->IsValueUnspecified() || property->GetValue().GetLong() != value) {
+      m_grid->SetPropertyValue(property, value);
+    } else if (textChanged) {
+      m_grid->RefreshProperty(property);
     }
     return;
   }
@@ -281,6 +406,7 @@ void CWxGridView::SyncLook(CPropertyGrid& model) {
       break;
     default: break;
   }
+  m_grid->SetCaptionTextColour(kCategoryText);
   m_grid->Refresh();
 }
 
@@ -305,10 +431,21 @@ void CWxGridView::CommitEdits() {
   if (m_grid->GetEditorControl() != nullptr && m_grid->IsEditorsValueModified()) m_grid->CommitChangesFromEditor();
 }
 
+void CWxGridView::ClosePopups() {
+  // A list destroyed while open would draw its rows from a half-destroyed control.
+  if (auto* list = dynamic_cast<wxComboCtrl*>(m_grid->GetEditorControl()); list != nullptr && list->IsPopupShown()) {
+    list->Dismiss();
+  }
+}
+
 bool CWxGridView::WantsDialogKey(int keyCode, const wxWindow* focus) const {
   if (keyCode != WXK_RETURN && keyCode != WXK_NUMPAD_ENTER && keyCode != WXK_ESCAPE) return false;
   wxWindow* editor = m_grid->GetEditorControl();
-  if (editor == nullptr || !IsInside(focus, editor)) return false;
+  if (editor == nullptr) return false;
+  // An open list takes Enter (its highlighted choice) and Escape (closes it) itself; the keyboard
+  // is then in the list's popup window, not in the editor.
+  if (auto* list = dynamic_cast<wxComboCtrl*>(editor); list != nullptr && list->IsPopupShown()) return true;
+  if (!IsInside(focus, editor)) return false;
   // An untouched value lets Enter press the default button and Escape cancel the dialog.
   return m_grid->IsEditorsValueModified();
 }

@@ -28,8 +28,10 @@ class CWxGridView final : public CWxControlView {
   void OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) override;
   void Flush() override;
   void CommitEdits() override;
+  void ClosePopups() override;
 
-  // Whether a dialog key belongs to the grid now: Enter and Escape while a typed value is open.
+  // Whether a dialog key belongs to the grid now: Enter and Escape while a typed value is open, or
+  // while a drop-down list is open.
   bool WantsDialogKey(int keyCode, const wxWindow* focus) const;
   // The property showing a model row or category; null when there is none.
   wxPGProperty* FindViewRow(const CPropertyGridItem* row) const;
@@ -45,6 +47,7 @@ class CWxGridView final : public CWxControlView {
   void SyncSelection(CPropertyGrid& model);
   void SyncLook(CPropertyGrid& model);
   void Layout();
+  // Sizes the caption column to the captions and values the grid holds now.
   void FitSplitter();
   void ShowHelp();
 

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "afx/afxresource.h"
 
@@ -80,11 +82,16 @@ void EnsureImageHandlers() {
   (void)done;
 }
 
-// Every image the icon holds.
+// Every image the icon holds; each file is decoded once per process (the dialogs show the same
+// icons every time they open), found again by its bytes.
 std::vector<wxImage> DecodeIcon(HICON handle) {
   std::vector<wxImage> images;
   const CIconResource* icon = AfxGetIconFromHandle(handle);
   if (icon == nullptr || icon->data.empty()) return images;
+  static std::unordered_map<std::string, std::vector<wxImage>> decoded;
+  const std::string bytes(icon->data.begin(), icon->data.end());
+  auto known = decoded.find(bytes);
+  if (known != decoded.end()) return known->second;
   wxBitmapType type = ImageTypeOf(*icon);
   if (type == wxBITMAP_TYPE_INVALID) return images;
   EnsureImageHandlers();
@@ -99,6 +106,7 @@ std::vector<wxImage> DecodeIcon(HICON handle) {
     wxImage image;
     if (image.LoadFile(stream, type, index) && image.IsOk()) images.push_back(image);
   }
+  decoded.emplace(bytes, images);
   return images;
 }
 

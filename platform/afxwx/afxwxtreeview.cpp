@@ -1,12 +1,13 @@
 #include "afxwx/afxwxtreeview.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtk/gtk.h>
+#include <wx/fontutil.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
 
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "afxwx/afxwxdialogview.h"
@@ -14,12 +15,25 @@
 
 namespace afxwx {
 
+// ---------------------------------------------------------------------------------------------
+// CTreeStore: the tree model the toolkit reads. Its rows are the model's items: an iterator holds
+// the item's handle, which stays valid as long as the item (GTK_TREE_MODEL_ITERS_PERSIST). A row
+// path is the index of the item and of each ancestor among its siblings.
+
+struct CTreeStore {
+  GObject parent;
+  CWxTreeView* view;  // not owned; null once the view is gone
+  gint stamp;
+};
+
+struct CTreeStoreClass {
+  GObjectClass parent;
+};
+
 namespace {
 
-constexpr int kFirstMenuCommand = 1;  // toolkit command of context-menu entry 0
-
-wxDataViewItem ViewItem(HTREEITEM item) { return wxDataViewItem(static_cast<void*>(item)); }
-HTREEITEM ModelItem(const wxDataViewItem& item) { return static_cast<HTREEITEM>(item.GetID()); }
+constexpr int kFirstMenuCommand = 1;       // toolkit command of context-menu entry 0
+constexpr unsigned int kTypingPause = 1000;  // ms after which typed text starts a new search
 
 // Counts a toolkit handler of the tree while it runs.
 class CScopeCount {
@@ -33,7 +47,173 @@ class CScopeCount {
   int& m_count;
 };
 
-GtkTreeView* TreeViewOf(wxDataViewCtrl* view) { return GTK_TREE_VIEW(view->GtkGetTreeView()); }
+CTreeStore* StoreOf(GtkTreeModel* model) { return reinterpret_cast<CTreeStore*>(model); }
+
+// The tree behind the store, or null (the view or the tree is gone).
+CTreeCtrl* TreeOf(GtkTreeModel* model) {
+  CTreeStore* store = StoreOf(model);
+  return store->view != nullptr ? store->view->ShownModel() : nullptr;
+}
+
+HTREEITEM ItemOf(const GtkTreeIter* iter) { return iter != nullptr ? static_cast<HTREEITEM>(iter->user_data) : nullptr; }
+
+gboolean SetIter(GtkTreeModel* model, GtkTreeIter* iter, HTREEITEM item) {
+  iter->stamp = StoreOf(model)->stamp;
+  iter->user_data = item;
+  iter->user_data2 = nullptr;
+  iter->user_data3 = nullptr;
+  return item != nullptr ? TRUE : FALSE;
+}
+
+// The item of an iterator when it is one of this store's and its item still exists.
+HTREEITEM ValidItem(GtkTreeModel* model, CTreeCtrl* tree, const GtkTreeIter* iter) {
+  if (tree == nullptr || iter == nullptr || iter->stamp != StoreOf(model)->stamp) return nullptr;
+  HTREEITEM item = ItemOf(iter);
+  return tree->IsValidItem(item) ? item : nullptr;
+}
+
+void CountRead(GtkTreeModel* model, std::size_t count) {
+  if (CTreeStore* store = StoreOf(model); store->view != nullptr) store->view->CountItemsRead(count);
+}
+
+GtkTreeModelFlags StoreGetFlags(GtkTreeModel*) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+gint StoreGetNColumns(GtkTreeModel*) { return 1; }
+GType StoreGetColumnType(GtkTreeModel*, gint) { return G_TYPE_STRING; }
+
+gboolean StoreGetIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) {
+  CTreeCtrl* tree = TreeOf(model);
+  gint depth = 0;
+  gint* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
+  if (tree == nullptr || depth <= 0) return FALSE;
+  CWxTreeView& view = *StoreOf(model)->view;
+  HTREEITEM item = nullptr;
+  for (gint level = 0; level < depth; ++level) {
+    const std::vector<HTREEITEM>& children = view.ChildrenOf(*tree, item);
+    if (indices[level] < 0 || static_cast<std::size_t>(indices[level]) >= children.size()) return FALSE;
+    item = children[static_cast<std::size_t>(indices[level])];
+  }
+  return SetIter(model, iter, item);
+}
+
+GtkTreePath* StoreGetPath(GtkTreeModel* model, GtkTreeIter* iter) {
+  CTreeCtrl* tree = TreeOf(model);
+  HTREEITEM item = ValidItem(model, tree, iter);
+  GtkTreePath* path = gtk_tree_path_new();
+  for (HTREEITEM h = item; h != nullptr; h = tree->GetParentItem(h)) {
+    gtk_tree_path_prepend_index(path, StoreOf(model)->view->PositionOf(*tree, h));
+  }
+  return path;
+}
+
+void StoreGetValue(GtkTreeModel* model, GtkTreeIter* iter, gint, GValue* value) {
+  g_value_init(value, G_TYPE_STRING);
+  CTreeCtrl* tree = TreeOf(model);
+  if (HTREEITEM item = ValidItem(model, tree, iter)) g_value_set_string(value, tree->GetItemText(item).GetString());
+}
+
+gboolean StoreIterNext(GtkTreeModel* model, GtkTreeIter* iter) {
+  CTreeCtrl* tree = TreeOf(model);
+  HTREEITEM item = ValidItem(model, tree, iter);
+  HTREEITEM next = item != nullptr ? tree->GetNextSiblingItem(item) : nullptr;
+  if (next != nullptr) CountRead(model, 1);
+  if (next == nullptr) iter->stamp = 0;
+  return SetIter(model, iter, next);
+}
+
+gboolean StoreIterPrevious(GtkTreeModel* model, GtkTreeIter* iter) {
+  CTreeCtrl* tree = TreeOf(model);
+  HTREEITEM item = ValidItem(model, tree, iter);
+  HTREEITEM previous = item != nullptr ? tree->GetPrevSiblingItem(item) : nullptr;
+  if (previous != nullptr) CountRead(model, 1);
+  if (previous == nullptr) iter->stamp = 0;
+  return SetIter(model, iter, previous);
+}
+
+gboolean StoreIterChildren(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) {
+  CTreeCtrl* tree = TreeOf(model);
+  if (tree == nullptr) return FALSE;
+  HTREEITEM first = nullptr;
+  if (parent == nullptr) {
+    first = tree->GetRootItem();
+  } else if (HTREEITEM item = ValidItem(model, tree, parent)) {
+    first = tree->GetChildItem(item);
+  }
+  if (first != nullptr) CountRead(model, 1);
+  return SetIter(model, iter, first);
+}
+
+// Whether a row has children, from the model's flag alone: no child is read.
+gboolean StoreIterHasChild(GtkTreeModel* model, GtkTreeIter* iter) {
+  CTreeCtrl* tree = TreeOf(model);
+  HTREEITEM item = ValidItem(model, tree, iter);
+  return item != nullptr && tree->ItemHasChildren(item) ? TRUE : FALSE;
+}
+
+gint StoreIterNChildren(GtkTreeModel* model, GtkTreeIter* iter) {
+  CTreeCtrl* tree = TreeOf(model);
+  if (tree == nullptr) return 0;
+  HTREEITEM item = iter != nullptr ? ValidItem(model, tree, iter) : nullptr;
+  if (iter != nullptr && item == nullptr) return 0;
+  return static_cast<gint>(StoreOf(model)->view->ChildrenOf(*tree, item).size());
+}
+
+gboolean StoreIterNthChild(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
+  CTreeCtrl* tree = TreeOf(model);
+  if (tree == nullptr || n < 0) return FALSE;
+  HTREEITEM item = parent != nullptr ? ValidItem(model, tree, parent) : nullptr;
+  if (parent != nullptr && item == nullptr) return FALSE;
+  const std::vector<HTREEITEM>& children = StoreOf(model)->view->ChildrenOf(*tree, item);
+  return SetIter(model, iter, static_cast<std::size_t>(n) < children.size() ? children[static_cast<std::size_t>(n)] : nullptr);
+}
+
+gboolean StoreIterParent(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* child) {
+  CTreeCtrl* tree = TreeOf(model);
+  HTREEITEM item = ValidItem(model, tree, child);
+  return SetIter(model, iter, item != nullptr ? tree->GetParentItem(item) : nullptr);
+}
+
+void StoreInterfaceInit(gpointer iface, gpointer) {
+  auto* model = static_cast<GtkTreeModelIface*>(iface);
+  model->get_flags = StoreGetFlags;
+  model->get_n_columns = StoreGetNColumns;
+  model->get_column_type = StoreGetColumnType;
+  model->get_iter = StoreGetIter;
+  model->get_path = StoreGetPath;
+  model->get_value = StoreGetValue;
+  model->iter_next = StoreIterNext;
+  model->iter_previous = StoreIterPrevious;
+  model->iter_children = StoreIterChildren;
+  model->iter_has_child = StoreIterHasChild;
+  model->iter_n_children = StoreIterNChildren;
+  model->iter_nth_child = StoreIterNthChild;
+  model->iter_parent = StoreIterParent;
+}
+
+GType StoreType() {
+  static GType type = [] {
+    GTypeInfo info = {};
+    info.class_size = sizeof(CTreeStoreClass);
+    info.instance_size = sizeof(CTreeStore);
+    GType registered = g_type_register_static(G_TYPE_OBJECT, "VdvTreeStore", &info, GTypeFlags(0));
+    GInterfaceInfo tree = {};
+    tree.interface_init = StoreInterfaceInit;
+    g_type_add_interface_static(registered, GTK_TYPE_TREE_MODEL, &tree);
+    return registered;
+  }();
+  return type;
+}
+
+CTreeStore* NewStore(CWxTreeView* view) {
+  auto* store = static_cast<CTreeStore*>(g_object_new(StoreType(), nullptr));
+  store->view = view;
+  store->stamp = g_random_int_range(1, G_MAXINT32);
+  return store;
+}
+
+GtkTreeModel* AsModel(CTreeStore* store) { return GTK_TREE_MODEL(store); }
+
+// ---------------------------------------------------------------------------------------------
+// Signal handlers of the toolkit's tree
 
 gboolean ButtonPressThunk(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   // Only presses on the rows (the bin window), not on the scroll bars.
@@ -46,106 +226,193 @@ gboolean ButtonPressThunk(GtkWidget* widget, GdkEventButton* event, gpointer dat
 }
 
 gboolean KeyPressThunk(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* view = static_cast<CWxTreeView*>(data);
-  return view->OnKeyPress(event->keyval, event->state & gtk_accelerator_get_default_mod_mask()) ? TRUE : FALSE;
+  return static_cast<CWxTreeView*>(data)->OnKeyPress(event) ? TRUE : FALSE;
+}
+
+gboolean FocusInThunk(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<CWxTreeView*>(data)->OnFocusChange(true);
+  return FALSE;
+}
+
+gboolean FocusOutThunk(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<CWxTreeView*>(data)->OnFocusChange(false);
+  return FALSE;
+}
+
+void CommitThunk(GtkIMContext*, gchar* text, gpointer data) {
+  static_cast<CWxTreeView*>(data)->OnTypedText(text, gtk_get_current_event_time());
+}
+
+void SelectionChangedThunk(GtkTreeSelection*, gpointer data) { static_cast<CWxTreeView*>(data)->OnSelectionChanged(); }
+
+gboolean TestExpandThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
+  return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), true) ? TRUE : FALSE;
+}
+
+gboolean TestCollapseThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
+  return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), false) ? TRUE : FALSE;
+}
+
+// Letters of ASCII in one case; every other byte as it is (UTF-8 texts compare byte-wise).
+std::string Folded(const CString& text) {
+  std::string folded(text.GetString());
+  for (char& ch : folded) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The item after item in the tree's order (depth first), folded branches included; wraps to the
+// root item at the end.
+HTREEITEM NextInTree(CTreeCtrl& model, HTREEITEM item) {
+  if (item == nullptr) return model.GetRootItem();
+  if (HTREEITEM child = model.GetChildItem(item)) return child;
+  for (HTREEITEM h = item; h != nullptr; h = model.GetParentItem(h)) {
+    if (HTREEITEM next = model.GetNextSiblingItem(h)) return next;
+  }
+  return model.GetRootItem();
 }
 
 }  // namespace
 
-// The model as the toolkit reads it: items are the model's handles. A stale handle (its item was
-// deleted) reads as an item without text or children until the view reloads.
-class CTreeViewModel final : public wxDataViewModel {
- public:
-  explicit CTreeViewModel(HWND tree) : m_hTree(tree) {}
+// ---------------------------------------------------------------------------------------------
+// CWxTreeWindow
 
-  std::size_t ItemsRead() const { return m_nItemsRead; }
-
-  unsigned int GetColumnCount() const override { return 1; }
-  wxString GetColumnType(unsigned int) const override { return "string"; }
-
-  void GetValue(wxVariant& value, const wxDataViewItem& item, unsigned int) const override {
-    CTreeCtrl* tree = Tree();
-    value = tree && item.IsOk() ? ToWx(tree->GetItemText(ModelItem(item))) : wxString();
+CWxTreeWindow::CWxTreeWindow(wxWindow* parent, const wxPoint& position, const wxSize& size, bool border) {
+  if (!PreCreation(parent, position, size) ||
+      !CreateBase(parent, wxID_ANY, position, size, (border ? wxBORDER_SIMPLE : wxBORDER_NONE) | wxWANTS_CHARS,
+                  wxDefaultValidator, "tree")) {
+    return;
   }
-  bool SetValue(const wxVariant&, const wxDataViewItem&, unsigned int) override { return false; }
+  m_widget = gtk_scrolled_window_new(nullptr, nullptr);
+  g_object_ref(m_widget);
+  GTKScrolledWindowSetBorder(m_widget, border ? wxBORDER_SIMPLE : wxBORDER_NONE);
+  // The column is as wide as the tree (rows are not measured), so there is nothing to scroll to
+  // sideways.
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(m_widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  // A scroll bar that shows only under the pointer would hide that rows are out of view.
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(m_widget), FALSE);
+  m_tree = gtk_tree_view_new();
+  gtk_container_add(GTK_CONTAINER(m_widget), m_tree);
+  gtk_widget_show(m_tree);
+  m_focusWidget = m_tree;
+  m_parent->DoAddChild(this);
+  PostCreation(size);
+}
 
-  wxDataViewItem GetParent(const wxDataViewItem& item) const override {
-    CTreeCtrl* tree = Tree();
-    if (tree == nullptr || !item.IsOk()) return wxDataViewItem();
-    return ViewItem(tree->GetParentItem(ModelItem(item)));
-  }
+CWxTreeWindow::~CWxTreeWindow() {
+  if (m_onDestroy) std::exchange(m_onDestroy, nullptr)();
+}
 
-  bool IsContainer(const wxDataViewItem& item) const override {
-    if (!item.IsOk()) return true;
-    CTreeCtrl* tree = Tree();
-    return tree != nullptr && tree->ItemHasChildren(ModelItem(item));
-  }
-  bool HasContainerColumns(const wxDataViewItem&) const override { return true; }
+void CWxTreeWindow::DoApplyWidgetStyle(GtkRcStyle* style) {
+  wxControl::DoApplyWidgetStyle(style);
+  GTKApplyStyle(m_tree, style);
+}
 
-  unsigned int GetChildren(const wxDataViewItem& item, wxDataViewItemArray& children) const override {
-    CTreeCtrl* tree = Tree();
-    if (tree == nullptr) return 0;
-    unsigned int count = 0;
-    HTREEITEM first = item.IsOk() ? tree->GetChildItem(ModelItem(item)) : tree->GetRootItem();
-    if (item.IsOk() && !tree->IsValidItem(ModelItem(item))) first = nullptr;
-    for (HTREEITEM child = first; child != nullptr; child = tree->GetNextSiblingItem(child)) {
-      children.Add(ViewItem(child));
-      ++count;
-    }
-    m_nItemsRead += count;
-    return count;
-  }
+GdkWindow* CWxTreeWindow::GTKGetWindow(wxArrayGdkWindows&) const {
+  return m_tree != nullptr ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) : nullptr;
+}
 
- private:
-  CTreeCtrl* Tree() const { return dynamic_cast<CTreeCtrl*>(CWnd::FromHandle(m_hTree)); }
-
-  HWND m_hTree;
-  mutable std::size_t m_nItemsRead = 0;
-};
+// ---------------------------------------------------------------------------------------------
+// CWxTreeView
 
 CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : CWxControlView(owner, model.m_hWnd) {
   const CRect& rect = model.GetModelRect();
   DWORD style = model.GetStyle();
   bool border = (style & WS_BORDER) != 0 || (model.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0;
-  m_view = new wxDataViewCtrl(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
-                              wxDV_NO_HEADER | wxDV_SINGLE | (border ? wxBORDER_SIMPLE : wxBORDER_NONE));
-  m_view->SetFont(owner.Font());
-  m_pModel = new CTreeViewModel(model.m_hWnd);
-  m_view->AssociateModel(m_pModel);  // the control takes a reference; this view keeps its own
-  wxDataViewColumn* column = m_view->AppendTextColumn(wxString(), 0, wxDATAVIEW_CELL_INERT);
-  m_view->SetExpanderColumn(column);
+  m_window = new CWxTreeWindow(parent, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()), border);
+  m_window->SetFont(owner.Font());
+  m_pStore = NewStore(this);
 
-  GtkTreeView* tree = TreeViewOf(m_view);
+  GtkTreeView* tree = GtkTree();
+  gtk_tree_view_set_headers_visible(tree, FALSE);
+  GtkCellRenderer* text = gtk_cell_renderer_text_new();
+  g_object_set(text, "font-desc", owner.Font().GetNativeFontInfo()->description, nullptr);
+  GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", text, "text", 0, nullptr);
   // Rows of one height and a column as wide as the tree: the toolkit then measures only the rows
   // it draws, not every row of the unfolded branches.
-  if (GtkTreeViewColumn* gtkColumn = gtk_tree_view_get_column(tree, 0)) {
-    gtk_tree_view_column_set_sizing(gtkColumn, GTK_TREE_VIEW_COLUMN_FIXED);
-    gtk_tree_view_column_set_fixed_width(gtkColumn, std::max(rect.Width() - 4, 1));
-    gtk_tree_view_column_set_expand(gtkColumn, TRUE);
-  }
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(column, std::max(rect.Width() - 4, 1));
+  gtk_tree_view_column_set_expand(column, TRUE);
+  gtk_tree_view_append_column(tree, column);
+  gtk_tree_view_set_expander_column(tree, column);
   gtk_tree_view_set_fixed_height_mode(tree, TRUE);
   gtk_tree_view_set_enable_tree_lines(tree, (style & TVS_HASLINES) != 0);
   gtk_tree_view_set_show_expanders(tree, (style & TVS_HASBUTTONS) != 0);
+  // Typed text finds items here (OnTypedText), also in folded branches, which the toolkit's
+  // search does not look into.
   gtk_tree_view_set_enable_search(tree, FALSE);
+  gtk_tree_selection_set_mode(gtk_tree_view_get_selection(tree), GTK_SELECTION_SINGLE);
   g_signal_connect(tree, "button-press-event", G_CALLBACK(ButtonPressThunk), this);
   g_signal_connect(tree, "key-press-event", G_CALLBACK(KeyPressThunk), this);
+  g_signal_connect(tree, "focus-in-event", G_CALLBACK(FocusInThunk), this);
+  g_signal_connect(tree, "focus-out-event", G_CALLBACK(FocusOutThunk), this);
+  g_signal_connect(tree, "test-expand-row", G_CALLBACK(TestExpandThunk), this);
+  g_signal_connect(tree, "test-collapse-row", G_CALLBACK(TestCollapseThunk), this);
+  g_signal_connect(gtk_tree_view_get_selection(tree), "changed", G_CALLBACK(SelectionChangedThunk), this);
 
-  m_view->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &CWxTreeView::OnSelectionChanged, this);
-  m_view->Bind(wxEVT_DATAVIEW_ITEM_EXPANDING, &CWxTreeView::OnExpanding, this);
-  m_view->Bind(wxEVT_DATAVIEW_ITEM_COLLAPSING, &CWxTreeView::OnCollapsing, this);
-  m_view->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CWxTreeView::OnContextMenu, this);
-  RouteMouseMotion(m_view);
+  RouteMouseMotion(m_window);
+  m_window->SetOnDestroy([this] { ReleaseWindow(); });
 }
 
 CWxTreeView::~CWxTreeView() {
-  if (m_pModel != nullptr) m_pModel->DecRef();
+  ReleaseWindow();
+  if (m_pInput != nullptr) g_object_unref(m_pInput);
+  m_pStore->view = nullptr;
+  g_object_unref(m_pStore);
+}
+
+void CWxTreeView::ReleaseWindow() {
+  if (m_window == nullptr) return;
+  GtkTreeView* tree = GtkTree();
+  g_signal_handlers_disconnect_by_data(tree, this);
+  g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(tree), this);
+  if (m_bAttached) gtk_tree_view_set_model(tree, nullptr);
+  m_bAttached = false;
+  if (m_pInput != nullptr) {
+    g_signal_handlers_disconnect_by_data(m_pInput, this);
+    gtk_im_context_set_client_window(m_pInput, nullptr);
+  }
+  m_window->SetOnDestroy(nullptr);
+  m_window = nullptr;
 }
 
 CTreeCtrl* CWxTreeView::TreeModel() const { return dynamic_cast<CTreeCtrl*>(Model()); }
 
-std::size_t CWxTreeView::ItemsRead() const { return m_pModel->ItemsRead(); }
+std::size_t CWxTreeView::ItemsRead() const { return m_nItemsRead; }
+
+const std::vector<HTREEITEM>& CWxTreeView::ChildrenOf(CTreeCtrl& model, HTREEITEM parent) {
+  auto [found, made] = m_children.try_emplace(parent);
+  if (made) {
+    std::vector<HTREEITEM>& children = found->second;
+    for (HTREEITEM child = parent != nullptr ? model.GetChildItem(parent) : model.GetRootItem(); child != nullptr;
+         child = model.GetNextSiblingItem(child)) {
+      m_positions[child] = static_cast<int>(children.size());
+      children.push_back(child);
+    }
+    m_nItemsRead += children.size();
+  }
+  return found->second;
+}
+
+int CWxTreeView::PositionOf(CTreeCtrl& model, HTREEITEM item) {
+  if (!model.IsValidItem(item)) return -1;
+  auto found = m_positions.find(item);
+  if (found != m_positions.end()) return found->second;
+  ChildrenOf(model, model.GetParentItem(item));
+  found = m_positions.find(item);
+  return found != m_positions.end() ? found->second : -1;
+}
+
+GtkTreePath* CWxTreeView::PathOf(CTreeCtrl& model, HTREEITEM item) {
+  if (item == nullptr || !model.IsValidItem(item)) return nullptr;
+  GtkTreeIter iter;
+  SetIter(AsModel(m_pStore), &iter, item);
+  return StoreGetPath(AsModel(m_pStore), &iter);
+}
 
 void CWxTreeView::SyncAll(CWnd& model) {
+  if (m_window == nullptr) return;
   CWxControlView::SyncAll(model);
   if (auto* tree = dynamic_cast<CTreeCtrl*>(&model)) {
     Reload(*tree);
@@ -155,8 +422,13 @@ void CWxTreeView::SyncAll(CWnd& model) {
 }
 
 void CWxTreeView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) {
+  if (m_window == nullptr) return;
   switch (change) {
     case WindowChange::Items:
+      // The toolkit's rows may name items that are gone: it reads nothing more until the reload.
+      if (m_nInTreeEvent == 0) Detach();
+      m_children.clear();
+      m_positions.clear();
       m_bStructureDirty = true;
       m_bSelectionDirty = true;
       RequestFlush();
@@ -177,7 +449,7 @@ void CWxTreeView::OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item
 }
 
 void CWxTreeView::Flush() {
-  if (m_nInTreeEvent > 0) return;  // the handler asks again when it is done
+  if (m_nInTreeEvent > 0 || m_window == nullptr) return;  // a handler asks again when it is done
   CTreeCtrl* model = TreeModel();
   if (model == nullptr) return;
   if (m_bStructureDirty) {
@@ -200,10 +472,23 @@ void CWxTreeView::AfterTreeEvent() {
   Owner().AfterInput();
 }
 
+void CWxTreeView::Detach() {
+  if (!m_bAttached) return;
+  ++m_nSyncing;
+  gtk_tree_view_set_model(GtkTree(), nullptr);
+  --m_nSyncing;
+  m_bAttached = false;
+}
+
 void CWxTreeView::Reload(CTreeCtrl& model) {
   ++m_nSyncing;
   // The toolkit forgets what it read and reads the model again as far as it shows it.
-  m_pModel->Cleared();
+  Detach();
+  m_children.clear();
+  m_positions.clear();
+  m_pShownModel = &model;
+  m_bAttached = true;
+  gtk_tree_view_set_model(GtkTree(), AsModel(m_pStore));
   m_knownExpanded.clear();
   ExpandAsModel(model, nullptr);
   --m_nSyncing;
@@ -217,25 +502,45 @@ void CWxTreeView::ExpandAsModel(CTreeCtrl& model, HTREEITEM parent) {
        item = model.GetNextSiblingItem(item)) {
     if (!model.IsExpanded(item) || !model.ItemHasChildren(item)) continue;
     m_knownExpanded[item] = true;
-    m_view->Expand(ViewItem(item));
+    SetViewExpanded(item, true);
     ExpandAsModel(model, item);
   }
 }
 
 void CWxTreeView::SetViewExpanded(HTREEITEM item, bool expanded) {
+  CTreeCtrl* model = TreeModel();
+  GtkTreePath* path = model != nullptr && m_bAttached ? PathOf(*model, item) : nullptr;
+  if (path == nullptr) return;
   ++m_nSyncing;
   if (expanded) {
-    m_view->Expand(ViewItem(item));
+    gtk_tree_view_expand_row(GtkTree(), path, FALSE);
   } else {
-    m_view->Collapse(ViewItem(item));
+    gtk_tree_view_collapse_row(GtkTree(), path);
   }
   --m_nSyncing;
+  gtk_tree_path_free(path);
+}
+
+void CWxTreeView::ExpandAncestorsInView(CTreeCtrl& model, HTREEITEM item) {
+  std::vector<HTREEITEM> ancestors;
+  for (HTREEITEM parent = model.GetParentItem(item); parent != nullptr; parent = model.GetParentItem(parent)) {
+    ancestors.push_back(parent);
+  }
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    if (!IsExpandedInView(*it)) SetViewExpanded(*it, true);
+  }
 }
 
 void CWxTreeView::SyncItem(CTreeCtrl& model, HTREEITEM item) {
-  ++m_nSyncing;
-  m_pModel->ItemChanged(ViewItem(item));  // its text
-  --m_nSyncing;
+  if (!m_bAttached) return;
+  if (GtkTreePath* path = PathOf(model, item)) {  // its text
+    GtkTreeIter iter;
+    SetIter(AsModel(m_pStore), &iter, item);
+    ++m_nSyncing;
+    gtk_tree_model_row_changed(AsModel(m_pStore), path, &iter);
+    --m_nSyncing;
+    gtk_tree_path_free(path);
+  }
   // Its expanded state, where the model changed it (the view may show more unfolded: the
   // selection's ancestors).
   bool expanded = model.IsExpanded(item) && model.ItemHasChildren(item);
@@ -245,47 +550,57 @@ void CWxTreeView::SyncItem(CTreeCtrl& model, HTREEITEM item) {
   if (!changed) return;
   bool parentShown = true;
   for (HTREEITEM parent = model.GetParentItem(item); parent != nullptr; parent = model.GetParentItem(parent)) {
-    parentShown = parentShown && m_view->IsExpanded(ViewItem(parent));
+    parentShown = parentShown && IsExpandedInView(parent);
   }
-  if (parentShown && expanded != m_view->IsExpanded(ViewItem(item))) SetViewExpanded(item, expanded);
+  if (parentShown && expanded != IsExpandedInView(item)) SetViewExpanded(item, expanded);
 }
 
 void CWxTreeView::SyncSelection(CTreeCtrl& model) {
+  if (!m_bAttached) return;
   ++m_nSyncing;
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GtkTree());
   HTREEITEM selected = model.GetSelectedItem();
   if (selected != nullptr && model.IsValidItem(selected)) {
-    wxDataViewItem item = ViewItem(selected);
-    m_view->EnsureVisible(item);  // unfolds its ancestors in the view
-    if (m_view->GetSelection() != item) m_view->Select(item);
-    if (m_view->GetCurrentItem() != item) m_view->SetCurrentItem(item);
-  } else if (m_view->GetSelection().IsOk()) {
-    m_view->UnselectAll();
+    ExpandAncestorsInView(model, selected);  // as the platform unfolds to a selected item
+    if (GtkTreePath* path = PathOf(model, selected)) {
+      gtk_tree_view_set_cursor(GtkTree(), path, nullptr, FALSE);
+      if (!gtk_tree_selection_path_is_selected(selection, path)) gtk_tree_selection_select_path(selection, path);
+      gtk_tree_view_scroll_to_cell(GtkTree(), path, nullptr, FALSE, 0, 0);
+      gtk_tree_path_free(path);
+    }
+  } else {
+    gtk_tree_selection_unselect_all(selection);
   }
   --m_nSyncing;
 }
 
-bool CWxTreeView::IsExpandedInView(HTREEITEM item) const { return m_view->IsExpanded(ViewItem(item)); }
+bool CWxTreeView::IsExpandedInView(HTREEITEM item) {
+  CTreeCtrl* model = TreeModel();
+  GtkTreePath* path = model != nullptr && m_bAttached ? PathOf(*model, item) : nullptr;
+  if (path == nullptr) return false;
+  bool expanded = gtk_tree_view_row_expanded(GtkTree(), path) != FALSE;
+  gtk_tree_path_free(path);
+  return expanded;
+}
 
 HTREEITEM CWxTreeView::SelectedInView() const {
-  wxDataViewItem item = m_view->GetSelection();
-  return item.IsOk() ? ModelItem(item) : nullptr;
+  GtkTreeModel* shown = nullptr;
+  GtkTreeIter iter;
+  if (!m_bAttached || !gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GtkTree()), &shown, &iter)) return nullptr;
+  CTreeCtrl* model = TreeModel();
+  HTREEITEM item = ItemOf(&iter);
+  return model != nullptr && model->IsValidItem(item) ? item : nullptr;
 }
 
 bool CWxTreeView::ItemScreenRect(HTREEITEM item, wxRect* rect) {
   CTreeCtrl* model = TreeModel();
-  if (model == nullptr || !model->IsValidItem(item)) return false;
+  if (model == nullptr || !m_bAttached || !model->IsValidItem(item)) return false;
   for (HTREEITEM parent = model->GetParentItem(item); parent != nullptr; parent = model->GetParentItem(parent)) {
     if (!IsExpandedInView(parent)) return false;
   }
-  GtkTreeView* tree = TreeViewOf(m_view);
-  // The row's path: from the root down, the index of each ancestor among its siblings.
-  std::vector<int> indices;
-  for (HTREEITEM h = item; h != nullptr; h = model->GetParentItem(h)) {
-    int index = 0;
-    for (HTREEITEM s = model->GetPrevSiblingItem(h); s != nullptr; s = model->GetPrevSiblingItem(s)) ++index;
-    indices.insert(indices.begin(), index);
-  }
-  GtkTreePath* path = gtk_tree_path_new_from_indicesv(indices.data(), indices.size());
+  GtkTreeView* tree = GtkTree();
+  GtkTreePath* path = PathOf(*model, item);
+  if (path == nullptr) return false;
   GdkRectangle cell;
   gtk_tree_view_get_cell_area(tree, path, gtk_tree_view_get_column(tree, 0), &cell);
   gtk_tree_path_free(path);
@@ -314,35 +629,35 @@ bool CWxTreeView::ItemScreenRect(HTREEITEM item, wxRect* rect) {
 
 void CWxTreeView::ScrollIntoView(HTREEITEM item) {
   CTreeCtrl* model = TreeModel();
-  if (model == nullptr || !model->IsValidItem(item)) return;
-  ++m_nSyncing;
-  m_view->EnsureVisible(ViewItem(item));
-  --m_nSyncing;
+  if (model == nullptr || !m_bAttached || !model->IsValidItem(item)) return;
+  ExpandAncestorsInView(*model, item);
+  if (GtkTreePath* path = PathOf(*model, item)) {
+    ++m_nSyncing;
+    gtk_tree_view_scroll_to_cell(GtkTree(), path, nullptr, FALSE, 0, 0);
+    --m_nSyncing;
+    gtk_tree_path_free(path);
+  }
 }
 
 bool CWxTreeView::ExpanderScreenPoint(HTREEITEM item, wxPoint* point) {
   wxRect rect;
   if (!ItemScreenRect(item, &rect)) return false;
   int expanderSize = 16;  // pixels, the style's default
-  gtk_widget_style_get(GTK_WIDGET(TreeViewOf(m_view)), "expander-size", &expanderSize, nullptr);
+  gtk_widget_style_get(GTK_WIDGET(GtkTree()), "expander-size", &expanderSize, nullptr);
   *point = wxPoint(rect.x - expanderSize / 2 - 2, rect.y + rect.height / 2);
   return true;
 }
 
 HTREEITEM CWxTreeView::ItemAtPoint(double x, double y, bool* onText) const {
-  GtkTreeView* tree = TreeViewOf(m_view);
+  if (!m_bAttached) return nullptr;
+  GtkTreeView* tree = GtkTree();
   GtkTreePath* path = nullptr;
   GtkTreeViewColumn* column = nullptr;
   if (!gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, &column, nullptr, nullptr)) {
     return nullptr;
   }
-  HTREEITEM item = nullptr;
-  GtkTreeModel* gtkModel = gtk_tree_view_get_model(tree);
   GtkTreeIter iter;
-  if (gtkModel != nullptr && gtk_tree_model_get_iter(gtkModel, &iter, path)) {
-    // The toolkit's tree model keeps the item in the iterator's user data.
-    item = static_cast<HTREEITEM>(iter.user_data);
-  }
+  HTREEITEM item = gtk_tree_model_get_iter(AsModel(m_pStore), &iter, path) ? ItemOf(&iter) : nullptr;
   GdkRectangle cell;
   gtk_tree_view_get_cell_area(tree, path, column, &cell);
   gtk_tree_path_free(path);
@@ -352,21 +667,25 @@ HTREEITEM CWxTreeView::ItemAtPoint(double x, double y, bool* onText) const {
 }
 
 bool CWxTreeView::OnButtonPress(int button, double x, double y, unsigned int time) {
-  // The right button comes as the toolkit's context-menu event (OnContextMenu).
-  if (Owner().IsClosing() || button != 1) return false;
+  if (Owner().IsClosing() || (button != 1 && button != 3)) return false;
   bool onText = false;
   HTREEITEM item = ItemAtPoint(x, y, &onText);
+  if (button == 3) {
+    if (item == nullptr) return false;
+    OnContextMenu(item, true);
+    return true;
+  }
   // Empty space, the expanders and the indents: the toolkit's (an expander unfolds through
-  // OnExpanding).
+  // OnTestExpand).
   if (item == nullptr || !onText) {
     m_lastPress = PressRecord();
     return false;
   }
-  gtk_widget_grab_focus(GTK_WIDGET(TreeViewOf(m_view)));
+  gtk_widget_grab_focus(GTK_WIDGET(GtkTree()));
   // A second press on the same row within the desktop's double-click time and distance.
   int doubleTime = 400;     // ms
   int doubleDistance = 5;   // pixels
-  g_object_get(gtk_widget_get_settings(GTK_WIDGET(TreeViewOf(m_view))), "gtk-double-click-time", &doubleTime,
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(GtkTree())), "gtk-double-click-time", &doubleTime,
                "gtk-double-click-distance", &doubleDistance, nullptr);
   bool doubleClick = m_lastPress.item == item && time - m_lastPress.time <= static_cast<unsigned int>(doubleTime) &&
                      std::abs(x - m_lastPress.x) <= doubleDistance && std::abs(y - m_lastPress.y) <= doubleDistance;
@@ -400,7 +719,7 @@ void CWxTreeView::DoubleClick(HTREEITEM item) {
   Owner().AfterInput();
 }
 
-HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) const {
+HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) {
   if (model.ItemHasChildren(item) && IsExpandedInView(item)) return model.GetChildItem(item);
   for (HTREEITEM h = item; h != nullptr; h = model.GetParentItem(h)) {
     if (HTREEITEM next = model.GetNextSiblingItem(h)) return next;
@@ -408,7 +727,7 @@ HTREEITEM CWxTreeView::NextShown(CTreeCtrl& model, HTREEITEM item) const {
   return nullptr;
 }
 
-HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) const {
+HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) {
   HTREEITEM previous = model.GetPrevSiblingItem(item);
   if (previous == nullptr) return model.GetParentItem(item);
   // The last row shown below the previous sibling.
@@ -420,26 +739,33 @@ HTREEITEM CWxTreeView::PreviousShown(CTreeCtrl& model, HTREEITEM item) const {
   return previous;
 }
 
-int CWxTreeView::RowsPerPage() const {
+int CWxTreeView::RowsPerPage() {
   GdkRectangle visible;
-  gtk_tree_view_get_visible_rect(TreeViewOf(m_view), &visible);
-  int rowHeight = m_view->GetCharHeight() + 4;  // pixels, about one row
+  gtk_tree_view_get_visible_rect(GtkTree(), &visible);
+  int rowHeight = m_window->GetCharHeight() + 4;  // pixels, about one row
   if (CTreeCtrl* model = TreeModel(); model != nullptr && model->GetSelectedItem() != nullptr) {
     wxRect rect;
-    if (const_cast<CWxTreeView*>(this)->ItemScreenRect(model->GetSelectedItem(), &rect) && rect.height > 0) rowHeight = rect.height;
+    if (ItemScreenRect(model->GetSelectedItem(), &rect) && rect.height > 0) rowHeight = rect.height;
   }
   return std::max(1, visible.height / std::max(rowHeight, 1) - 1);
 }
 
-bool CWxTreeView::OnKeyPress(unsigned int keyval, unsigned int modifiers) {
-  if (Owner().IsClosing() || modifiers != 0) return false;
+bool CWxTreeView::OnKeyPress(GdkEventKey* event) {
+  if (Owner().IsClosing()) return false;
   CTreeCtrl* model = TreeModel();
   if (model == nullptr) return false;
+  unsigned int keyval = event->keyval;
+  unsigned int modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (keyval == GDK_KEY_Menu || (keyval == GDK_KEY_F10 && modifiers == GDK_SHIFT_MASK)) {
+    if (HTREEITEM selected = model->GetSelectedItem()) OnContextMenu(selected, false);
+    return true;
+  }
   HTREEITEM item = model->GetSelectedItem();
   HTREEITEM target = nullptr;
+  bool navigation = modifiers == 0;
   // The platform's tree keys: the arrows, Home, End and the page keys move the selection along
   // the rows shown; Right unfolds, or goes to the first child; Left folds, or goes to the parent.
-  switch (keyval) {
+  switch (navigation ? keyval : 0) {
     case GDK_KEY_Down:
     case GDK_KEY_KP_Down:
       target = item ? NextShown(*model, item) : model->GetRootItem();
@@ -489,8 +815,13 @@ bool CWxTreeView::OnKeyPress(unsigned int keyval, unsigned int modifiers) {
       }
       break;
     default:
-      return false;
+      // Text: through the input method, which gives it to OnTypedText (at once for a plain key,
+      // after composing for Chinese).
+      if ((modifiers & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || m_pInput == nullptr) return false;
+      return gtk_im_context_filter_keypress(m_pInput, event) != FALSE;
   }
+  // A key that moves the selection ends the text typed for finding.
+  m_strTyped.Empty();
   if (target != nullptr && target != item) model->SelectItem(target);
   m_bSelectionDirty = true;
   RequestFlush();
@@ -498,23 +829,78 @@ bool CWxTreeView::OnKeyPress(unsigned int keyval, unsigned int modifiers) {
   return true;
 }
 
-void CWxTreeView::OnContextMenu(wxDataViewEvent& event) {
+void CWxTreeView::OnFocusChange(bool in) {
+  if (Owner().IsClosing()) return;
+  if (in && m_pInput == nullptr) {
+    // Made when the tree first has the keyboard; a tree never typed into needs none.
+    m_pInput = gtk_im_multicontext_new();
+    g_signal_connect(m_pInput, "commit", G_CALLBACK(CommitThunk), this);
+  }
+  if (m_pInput == nullptr) return;
+  if (in) {
+    gtk_im_context_set_client_window(m_pInput, gtk_widget_get_window(GTK_WIDGET(GtkTree())));
+    gtk_im_context_focus_in(m_pInput);
+  } else {
+    gtk_im_context_focus_out(m_pInput);
+    gtk_im_context_reset(m_pInput);
+  }
+}
+
+HTREEITEM CWxTreeView::FindTyped(CTreeCtrl& model, HTREEITEM from, const CString& text, bool includeFrom) const {
+  const std::string wanted = Folded(text);
+  if (wanted.empty() || model.GetRootItem() == nullptr) return nullptr;
+  HTREEITEM start = includeFrom && from != nullptr ? from : NextInTree(model, from);
+  // First the items that start with the text, then those that contain it.
+  for (bool prefix : {true, false}) {
+    HTREEITEM item = start;
+    do {
+      std::string shown = Folded(model.GetItemText(item));
+      if (prefix ? shown.compare(0, wanted.size(), wanted) == 0 : shown.find(wanted) != std::string::npos) return item;
+      item = NextInTree(model, item);
+    } while (item != start);
+  }
+  return nullptr;
+}
+
+void CWxTreeView::OnTypedText(const char* utf8, unsigned int time) {
+  CTreeCtrl* model = TreeModel();
+  if (model == nullptr || utf8 == nullptr || *utf8 == '\0' || Owner().IsClosing()) return;
+  // A control character (Enter, Escape, Tab) is no text to find.
+  if (static_cast<unsigned char>(*utf8) < 0x20) return;
+  bool continues = !m_strTyped.IsEmpty() && time - m_nLastTypedTime <= kTypingPause;
+  m_nLastTypedTime = time;
+  m_strTyped = continues ? m_strTyped + utf8 : CString(utf8);
+  HTREEITEM selected = model->GetSelectedItem();
+  // The same letter again and again goes from item to item that starts with it, as on the
+  // platform; a longer text first tries the item it already found.
+  const std::string typed(m_strTyped.GetString());
+  const std::string piece(utf8);
+  bool repeated = continues && typed.size() % piece.size() == 0;
+  for (std::size_t at = 0; repeated && at < typed.size(); at += piece.size()) {
+    repeated = typed.compare(at, piece.size(), piece) == 0;
+  }
+  HTREEITEM found = repeated ? FindTyped(*model, selected, CString(utf8), false)
+                             : FindTyped(*model, selected, m_strTyped, continues);
+  if (found == nullptr) return;
+  if (found != selected) model->SelectItem(found);
+  m_bSelectionDirty = true;
+  RequestFlush();
+  Owner().AfterInput();
+}
+
+void CWxTreeView::OnContextMenu(HTREEITEM item, bool mouse) {
   if (Owner().IsClosing()) return;
   CTreeCtrl* model = TreeModel();
-  if (model == nullptr) return;
-  // A right click names the row under the pointer; the keyboard's menu key the selection.
-  bool mouse = event.GetItem().IsOk();
-  HTREEITEM item = mouse ? ModelItem(event.GetItem()) : model->GetSelectedItem();
-  if (item == nullptr || !model->IsValidItem(item)) return;
-  gtk_widget_grab_focus(GTK_WIDGET(TreeViewOf(m_view)));
-  wxPoint position = m_view->ScreenToClient(wxGetMousePosition());
+  if (model == nullptr || item == nullptr || !model->IsValidItem(item)) return;
+  gtk_widget_grab_focus(GTK_WIDGET(GtkTree()));
+  wxPoint position = m_window->ScreenToClient(wxGetMousePosition());
   wxRect rect;
-  if (!mouse && ItemScreenRect(item, &rect)) position = m_view->ScreenToClient(rect.GetBottomLeft());
+  if (!mouse && ItemScreenRect(item, &rect)) position = m_window->ScreenToClient(rect.GetBottomLeft());
   model->UserRightClickItem(item);
   auto* menuTree = dynamic_cast<CMutiTreeCtrl*>(CWnd::FromHandle(Handle()));
   if (menuTree != nullptr && menuTree->IsContextMenuOpen()) {
     // Shown once this handler has returned, so the menu's own loop runs outside it.
-    m_view->CallAfter([this, position] { ShowContextMenu(position); });
+    m_window->CallAfter([this, position] { ShowContextMenu(position); });
   }
   m_bSelectionDirty = true;
   RequestFlush();
@@ -541,7 +927,7 @@ void CWxTreeView::ShowContextMenu(wxPoint position) {
     ++index;
   }
   m_pOpenMenu = &menu;
-  int chosen = m_view->GetPopupMenuSelectionFromUser(menu, position);
+  int chosen = m_window->GetPopupMenuSelectionFromUser(menu, position);
   m_pOpenMenu = nullptr;
   model = dynamic_cast<CMutiTreeCtrl*>(CWnd::FromHandle(hwnd));
   if (model == nullptr) return;
@@ -553,14 +939,14 @@ void CWxTreeView::ShowContextMenu(wxPoint position) {
   if (!Owner().IsClosing()) Owner().AfterInput();
 }
 
-void CWxTreeView::OnSelectionChanged(wxDataViewEvent& event) {
-  (void)event;
+void CWxTreeView::OnSelectionChanged() {
   if (m_nSyncing > 0 || Owner().IsClosing()) return;
-  // The keyboard moved the selection: the model decides, and the view follows it.
+  // The toolkit moved the selection itself (a row folded over it): the model decides, and the
+  // view follows it.
   HTREEITEM item = SelectedInView();
   HWND hwnd = Handle();
   CWxDialogView* owner = &Owner();
-  m_view->CallAfter([this, hwnd, item, owner] {
+  m_window->CallAfter([this, hwnd, item, owner] {
     auto* model = dynamic_cast<CTreeCtrl*>(CWnd::FromHandle(hwnd));
     if (model == nullptr || owner->IsClosing()) return;
     if (item != nullptr && model->IsValidItem(item)) model->SelectItem(item);
@@ -570,28 +956,17 @@ void CWxTreeView::OnSelectionChanged(wxDataViewEvent& event) {
   });
 }
 
-void CWxTreeView::OnExpanding(wxDataViewEvent& event) {
-  if (m_nSyncing > 0 || Owner().IsClosing()) return;
-  HTREEITEM item = ModelItem(event.GetItem());
+bool CWxTreeView::OnTestExpand(HTREEITEM item, bool expand) {
+  if (m_nSyncing > 0 || Owner().IsClosing()) return false;
   CTreeCtrl* model = TreeModel();
-  if (model == nullptr || !model->IsValidItem(item)) return;
+  if (model == nullptr || !model->IsValidItem(item)) return true;
+  bool refused = false;
   {
     CScopeCount inEvent(m_nInTreeEvent);
-    if (!model->UserExpandItem(item, true)) event.Veto();
+    refused = !model->UserExpandItem(item, expand);
   }
   AfterTreeEvent();
-}
-
-void CWxTreeView::OnCollapsing(wxDataViewEvent& event) {
-  if (m_nSyncing > 0 || Owner().IsClosing()) return;
-  HTREEITEM item = ModelItem(event.GetItem());
-  CTreeCtrl* model = TreeModel();
-  if (model == nullptr || !model->IsValidItem(item)) return;
-  {
-    CScopeCount inEvent(m_nInTreeEvent);
-    if (!model->UserExpandItem(item, false)) event.Veto();
-  }
-  AfterTreeEvent();
+  return refused;
 }
 
 }  // namespace afxwx

@@ -133,7 +133,7 @@ TEST_F(WeatherManagerCommandsTest, CancelInTheEditorChangesNothingAndDoesNotRefr
   EXPECT_NEAR(WeatherValue(c.beijing, "XjDqy"), 998.6, 1e-9);
 }
 
-TEST_F(WeatherManagerCommandsTest, AModifyCancelledAfterStoringRefreshesTheTree) {
+TEST_F(WeatherManagerCommandsTest, AModifyCancelledAfterStoringRefreshesTheTreeAndKeepsTheStoredCity) {
   ui.QueueStep([&](CDialog&) {
     ASSERT_TRUE(ui.SelectTreePath("中国/广东/深圳"));
     Db().AddCity(c.guangdong, "旁路");
@@ -149,11 +149,16 @@ TEST_F(WeatherManagerCommandsTest, AModifyCancelledAfterStoringRefreshesTheTree)
   ui.QueueStep([&](CDialog&) {
     EXPECT_EQ(ui.TreeChildren("中国").Value(), (std::vector<CString>{"北京", "广东省"}));
     EXPECT_EQ(ui.TreeChildren("中国/广东省").Value(), (std::vector<CString>{"广州", "深圳", "旁路"}));
+    // The edited city as stored, not the city whose name was typed and refused.
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东省/深圳");
+    EXPECT_EQ(ui.GridText("城市").Value(), "深圳");
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00") << "Shenzhen has no row; Guangzhou's is 100400.00";
     ui.Click(IDCANCEL);
   });
   dlg.DoModal();
   ExpectCleanScript();
   EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
+  EXPECT_EQ(dlg.m_city.ID, c.shenzhen);
 }
 
 TEST_F(WeatherManagerCommandsTest, AnAddCancelledAfterItsCityWasStoredShowsTheCity) {

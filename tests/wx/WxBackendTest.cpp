@@ -9,6 +9,11 @@
 
 #include <set>
 
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+
+#include "afxwx/afxwxresources.h"
+
 #include "WxTestDialog.h"
 #include "WxTestSupport.h"
 
@@ -162,6 +167,7 @@ TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
   HTREEITEM city = nullptr;
   HTREEITEM nextCity = nullptr;
   afxwx::CWxTreeView* tree = nullptr;
+  std::size_t itemsReadFolded = 0;
   auto selected = [&](HTREEITEM item) { return dlg.m_tree.GetSelectedItem() == item && tree->SelectedInView() == item; };
   script.Then("the dialog is on the screen",
               [&] { return Shown(script) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, dlg.m_provinces[1]); }, [&] {
@@ -175,11 +181,17 @@ TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
     EXPECT_TRUE(tree->IsExpandedInView(dlg.m_hFirstCountry));
     EXPECT_FALSE(tree->IsExpandedInView(province));
     EXPECT_EQ(tree->SelectedInView(), dlg.m_hRoot);
+    // The folded provinces show their expanders without one of their 6,000 cities read (each
+    // holds 200): the rows read are the root, the countries and the provinces.
+    itemsReadFolded = tree->ItemsRead();
+    EXPECT_LT(itemsReadFolded, 200u);
     script.ClickTreeButton(IDD_WX_TEST, IDC_WX_TREE, province);
   });
   script.Then("the expander unfolds the province",
               [&] { return dlg.m_tree.IsExpanded(province) && script.TreeItemShown(IDD_WX_TEST, IDC_WX_TREE, city); }, [&] {
     EXPECT_TRUE(tree->IsExpandedInView(province));
+    EXPECT_GE(tree->ItemsRead(), itemsReadFolded + 200u) << "the unfolded province's 200 cities are read";
+    EXPECT_LT(tree->ItemsRead(), itemsReadFolded + 3u * 200u) << "no other province is read";
     script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, city);
   });
   script.Then("a click selects the city", [&] { return selected(city); }, [&] {
@@ -370,6 +382,49 @@ TEST_F(WxBackendTest, DialogEndedUnderAnOpenBoxClosesWhenTheBoxIsAnswered) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   script.ExpectFinished();
   EXPECT_EQ(dlg.m_answers, (std::vector<int>{IDOK}));
+}
+
+// Wrapping a static's text to its width: every line fits (a line of one character may not), no
+// character is lost, and a line breaks at a space where it has one.
+TEST_F(WxBackendTest, WrappedTextFitsItsWidthAndKeepsEveryCharacter) {
+  wxFrame frame(nullptr, wxID_ANY, "wrap");
+  frame.SetFont(afxwx::MakeTemplateFont(DialogFont{9, "宋体", 400, false, 0}));
+  wxClientDC dc(&frame);
+  dc.SetFont(frame.GetFont());
+  struct Case {
+    const char* text;
+    int width;  // pixels
+  };
+  const Case cases[] = {
+      {"注意：由于《实用供热空调设计手册》第二版中增加了一些规范中所没有的城市，因此这些城市在规范版的数据中都是0。", 150},
+      {"The quick brown fox jumps over the lazy dog near the river bank", 90},
+      {"第一行\n第二行比较长一些需要换行才能放下", 60},
+      {"Supercalifragilistic", 20},
+  };
+  for (const Case& c : cases) {
+    wxString text = wxString::FromUTF8(c.text);
+    wxString wrapped = afxwx::WrapText(text, frame, c.width);
+    SCOPED_TRACE(std::string(wrapped.utf8_str()));
+    wxArrayString lines = wxSplit(wrapped, '\n', '\0');
+    EXPECT_GT(lines.size(), 1u);
+    wxString joined;
+    for (const wxString& line : lines) {
+      if (line.length() > 1) {
+        EXPECT_LE(dc.GetTextExtent(line).x, c.width) << line.utf8_str();
+      }
+      joined += line;
+    }
+    // A break at a space takes the space; nothing else is lost or added.
+    wxString expected = text;
+    expected.Replace("\n", "");
+    expected.Replace(" ", "");
+    joined.Replace(" ", "");
+    EXPECT_EQ(joined, expected);
+  }
+  // Between words, not inside one.
+  int twoWords = std::max(dc.GetTextExtent("alpha beta").x, dc.GetTextExtent("gamma delta").x);
+  wxString words = afxwx::WrapText("alpha beta gamma delta", frame, twoWords + 1);
+  EXPECT_EQ(words, "alpha beta\ngamma delta");
 }
 
 }  // namespace

@@ -2,128 +2,14 @@
 // select a city in the tree, switch the data source, open the editor, change a value, confirm,
 // answer the message boxes, then check what the database holds.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "entry/ShowWeatherDlg.h"
-#include "host/Catalogue.h"
-#include "host/WeatherCsv.h"
-#include "res/resource.h"
-#include "support/TempDatabase.h"
-#include "ui/QvUiWeatherManagerDlg.h"
-#include "WxTestSupport.h"
+#include "WxManagerFixture.h"
 
 namespace {
 
 using vdv_test::UiScript;
-
-constexpr UINT kManager = IDD_WEATHER_MANAGER;
-constexpr UINT kEditor = IDD_WEATHER_CHILD;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class WxManagerFlowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    VDV_START_WX_OR_SKIP(m_wx);
-    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
-    ASSERT_TRUE(m_db->IsReady());
-    LoadSample();
-    m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
-    m_wx->ClearMessageBoxes();
-  }
-  void TearDown() override {
-    m_scope.reset();
-    m_db.reset();
-  }
-
-  // The sample catalogue in the design-code table, and a handbook row for Guangzhou.
-  void LoadSample() {
-    std::vector<host::WeatherCsvRow> rows;
-    host::WeatherCsvError csvError;
-    ASSERT_TRUE(host::ReadWeatherCsv(ReadFile(std::string(VDV_SOURCE_DIR) + "/data/sample-cities.csv"), rows, csvError))
-        << csvError.message;
-    std::string error;
-    std::string uri = m_db->Uri();
-    Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
-    ASSERT_NE(db, nullptr) << error;
-    host::ImportCounts counts;
-    ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
-    ASSERT_EQ(counts.citiesAdded, 13);
-    m_guangzhou = CityId("广州");
-    m_shenzhen = CityId("深圳");
-    m_beijing = CityId("北京");
-    m_db->AddWeather(m_guangzhou, {{"JD", 113.26}, {"WD", 23.13}, {"XjDqy", 1010.0}, {"DistrictCode", 5}}, true);
-  }
-
-  long long CityId(const std::string& name) {
-    return m_db->Integer("select Id from " + vdv_test::TempDatabase::CityTable() + " where Name = ?", {name});
-  }
-  double HandbookValue(long long city, const std::string& column) {
-    return m_db->Real("select " + column + " from " + vdv_test::TempDatabase::WeatherNewTable() + " where CId = " +
-                      std::to_string(city));
-  }
-
-  afxwx::CWxDialogView* Manager() { return vdv_test::FindDialogView(*m_wx, kManager); }
-  afxwx::CWxDialogView* Editor() { return vdv_test::FindDialogView(*m_wx, kEditor); }
-  afxwx::CWxTreeView* Tree() { return vdv_test::FindControlViewAs<afxwx::CWxTreeView>(Manager(), IDC_TREE_CITY); }
-  CTreeCtrl* TreeModel() { return Tree() ? dynamic_cast<CTreeCtrl*>(Tree()->Model()) : nullptr; }
-  static afxwx::CWxGridView* Grid(afxwx::CWxDialogView* dialog) {
-    return vdv_test::FindControlViewAs<afxwx::CWxGridView>(dialog, IDC_WEATHER_GRID);
-  }
-  static CPropertyGridItem* Row(afxwx::CWxDialogView* dialog, const char* caption) {
-    auto* grid = Grid(dialog) ? dynamic_cast<CPropertyGrid*>(Grid(dialog)->Model()) : nullptr;
-    return grid ? grid->FindItemByCaption(caption) : nullptr;
-  }
-  // What the grid shows in a row.
-  static std::string Shown(afxwx::CWxDialogView* dialog, const char* caption) {
-    CPropertyGridItem* row = Row(dialog, caption);
-    wxPGProperty* property = row ? Grid(dialog)->FindViewRow(row) : nullptr;
-    return property ? std::string(property->GetValueAsString().utf8_str()) : std::string("<no row>");
-  }
-  // The tree item of a path of names below the root item.
-  HTREEITEM Item(std::initializer_list<const char*> path) {
-    CTreeCtrl* tree = TreeModel();
-    if (tree == nullptr) return nullptr;
-    HTREEITEM item = tree->GetRootItem();
-    for (const char* name : path) {
-      HTREEITEM child = tree->GetChildItem(item);
-      while (child != nullptr && tree->GetItemText(child) != name) child = tree->GetNextSiblingItem(child);
-      if (child == nullptr) return nullptr;
-      item = child;
-    }
-    return item;
-  }
-  CString SelectedText() {
-    CTreeCtrl* tree = TreeModel();
-    return tree && tree->GetSelectedItem() ? tree->GetItemText(tree->GetSelectedItem()) : CString();
-  }
-  CQvUiWeatherManagerDlg* ManagerModel() { return Manager() ? dynamic_cast<CQvUiWeatherManagerDlg*>(Manager()->Model()) : nullptr; }
-  bool BoxShown(UiScript& script, const char* text) {
-    return script.MessageBoxShown() && script.TopMessageBox()->Request().text == text;
-  }
-  void SaveShot(wxWindow* window, const std::string& name, vdv_test::ImageStats* stats) {
-    wxImage shot = vdv_test::CaptureWindow(window);
-    ASSERT_TRUE(shot.IsOk());
-    *stats = vdv_test::AnalyseImage(shot);
-    EXPECT_TRUE(shot.SaveFile(vdv_test::ScreenshotDir() + "/" + name, wxBITMAP_TYPE_PNG));
-  }
-
-  CWxWindowBackend* m_wx = nullptr;
-  std::unique_ptr<vdv_test::TempDatabase> m_db;
-  std::unique_ptr<CWindowBackendScope> m_scope;
-  long long m_guangzhou = 0;
-  long long m_shenzhen = 0;
-  long long m_beijing = 0;
-};
+class WxManagerFlowTest : public vdv_test::WxManagerTest {};
+using vdv_test::kManager;
+using vdv_test::kEditor;
 
 TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   UiScript script(*m_wx);

@@ -2,7 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -153,6 +158,37 @@ ImageStats AnalyseImage(const wxImage& image) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// CapturedStderr
+
+CapturedStderr::CapturedStderr() {
+  char pattern[] = "/tmp/vodiduvor-stderr-XXXXXX";
+  int file = mkstemp(pattern);
+  if (file < 0) return;
+  m_path = pattern;
+  std::fflush(stderr);
+  m_saved = dup(2);
+  dup2(file, 2);
+  close(file);
+}
+
+CapturedStderr::~CapturedStderr() {
+  if (m_saved >= 0) {
+    std::fflush(stderr);
+    dup2(m_saved, 2);
+    close(m_saved);
+  }
+  if (!m_path.empty()) std::remove(m_path.c_str());
+}
+
+std::string CapturedStderr::Text() const {
+  std::fflush(stderr);
+  std::ifstream in(m_path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// ---------------------------------------------------------------------------------------------
 // UiScript
 
 UiScript::UiScript(CWxWindowBackend& backend, int stepTimeoutMs) : m_backend(backend), m_nStepTimeoutMs(stepTimeoutMs) {}
@@ -280,6 +316,11 @@ void UiScript::PressKey(const char* keysymName, bool shift, bool control) {
 void UiScript::TypeText(const std::string& text) {
   m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
   m_input.Type(text);
+}
+
+void UiScript::TypeUnicode(const std::string& utf8) {
+  m_input.FocusWindow(XWindowOf(m_backend.Impl().TopModalWindow()));
+  m_input.TypeUnicode(utf8);
 }
 
 void UiScript::Notify() {

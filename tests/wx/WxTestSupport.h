@@ -86,6 +86,21 @@ struct ImageStats {
 };
 ImageStats AnalyseImage(const wxImage& image);
 
+// Standard error of the process while it lives (the toolkit's assertions and warnings go there),
+// kept in a file of its own; Text() reads what was written so far.
+class CapturedStderr {
+ public:
+  CapturedStderr();
+  ~CapturedStderr();
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+  std::string Text() const;
+
+ private:
+  int m_saved = -1;  // the original descriptor 2
+  std::string m_path;
+};
+
 class UiScript : public wxTimer {
  public:
   using Condition = std::function<bool()>;
@@ -130,6 +145,8 @@ class UiScript : public wxTimer {
   // Keys go to the top modal window, which gets the keyboard first.
   void PressKey(const char* keysymName, bool shift = false, bool control = false);
   void TypeText(const std::string& text);
+  // Any text, Chinese too (XInput::TypeUnicode).
+  void TypeUnicode(const std::string& utf8);
 
  private:
   void Notify() override;

@@ -7,12 +7,60 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace vdv_test {
 
 XInput::XInput() : m_display(XOpenDisplay(nullptr)) {}
 
 XInput::~XInput() {
-  if (m_display != nullptr) XCloseDisplay(m_display);
+  if (m_display == nullptr) return;
+  for (unsigned char code : m_borrowedCodes) {
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(m_display, code, 1, &none, 1);
+  }
+  XCloseDisplay(m_display);
+}
+
+unsigned char XInput::SpareKeyCode() {
+  int minCode = 0;
+  int maxCode = 0;
+  XDisplayKeycodes(m_display, &minCode, &maxCode);
+  int perCode = 0;
+  KeySym* keysyms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  unsigned char spare = 0;
+  for (int code = maxCode; code >= minCode && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && keysyms[(code - minCode) * perCode + i] == NoSymbol;
+    bool borrowed = std::find(m_borrowedCodes.begin(), m_borrowedCodes.end(), code) != m_borrowedCodes.end();
+    if (empty && !borrowed) spare = static_cast<unsigned char>(code);
+  }
+  XFree(keysyms);
+  return spare;
+}
+
+void XInput::TypeUnicode(const std::string& utf8) {
+  if (m_display == nullptr) return;
+  for (std::size_t i = 0; i < utf8.size();) {
+    // One UTF-8 sequence.
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned long codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
+      codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    i += static_cast<std::size_t>(length);
+    unsigned char code = SpareKeyCode();
+    if (code == 0) return;
+    m_borrowedCodes.push_back(code);
+    // Latin-1 keysyms are their code points; every other character has keysym 0x1000000 + U.
+    KeySym keysym = codePoint < 0x100 ? codePoint : 0x1000000 | codePoint;
+    XChangeKeyboardMapping(m_display, code, 1, &keysym, 1);
+    XSync(m_display, False);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+  }
+  Flush();
 }
 
 void XInput::Flush() { XFlush(m_display); }

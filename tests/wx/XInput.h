@@ -5,6 +5,7 @@
 // caller). The windows see the events when the loop next runs.
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -27,12 +28,19 @@ class XInput {
   void Key(const char* keysymName, bool shift = false, bool control = false);
   // Types ASCII text (letters, digits, '.', '-', ' ').
   void Type(const std::string& text);
+  // Types any text (UTF-8, Chinese too) as the key presses an input method turns into characters:
+  // each character is the keysym of a key code that has none, mapped for the time being (the
+  // codes are given back when this object goes).
+  void TypeUnicode(const std::string& utf8);
   // Gives the keyboard to a top-level X window (the tests run without a window manager).
   void FocusWindow(unsigned long xid);
 
  private:
   void Flush();
+  // A key code without keysyms, not yet mapped by TypeUnicode; 0 when none is left.
+  unsigned char SpareKeyCode();
   _XDisplay* m_display = nullptr;
+  std::vector<unsigned char> m_borrowedCodes;  // mapped by TypeUnicode, to be cleared again
 };
 
 }  // namespace vdv_test
