@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <span>
 
 #include "afx/afxstr.h"
 #include "records/FileText.h"
