@@ -1,5 +1,24 @@
+# The headers' folder after install: one include root for the module and the platform libraries.
+set(VDV_INSTALL_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/vodiduvor)
+
+# vdv_versioned_library(TARGET FILE_NAME): a shared library of the project, installed as
+# libFILE_NAME.so.MAJOR -> .so.MAJOR.MINOR.PATCH, finding the project's other libraries beside it.
+function(vdv_versioned_library target file_name)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${file_name}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
 # vdv_platform_library(NAME SOURCES...): a platform stand-in, shared, headers under platform/.
+# Its file is named libvodiduvor-NAME.so (without underscores), so that it says whose it is.
 function(vdv_platform_library name)
   add_library(${name} SHARED ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  add_library(VODiduvor::${name} ALIAS ${name})
+  string(REPLACE "_" "" file_name "vodiduvor-${name}")
+  vdv_versioned_library(${name} ${file_name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform> $<INSTALL_INTERFACE:${VDV_INSTALL_INCLUDE_ROOT}>)
+  target_compile_features(${name} INTERFACE cxx_std_17)
 endfunction()

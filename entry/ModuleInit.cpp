@@ -11,6 +11,23 @@
 namespace {
 
 AFX_EXTENSION_MODULE g_module;  // constant-initialised: usable before any other start-up code
+// The manager's button icons: a resource library of this module with a handle of its own (the
+// record's address), searched after the application's resources so that a host may replace them.
+AFX_EXTENSION_MODULE g_buttonIcons;
+
+HINSTANCE ButtonIconsHandle() { return reinterpret_cast<HINSTANCE>(&g_buttonIcons); }
+
+// A failure leaves the buttons without icons; the manager works without them.
+void AttachButtonIcons(HINSTANCE instance) {
+  CString error;
+  if (!AfxRegisterResourceFiles(ButtonIconsHandle(), kButtonIconsResourceScript, VODiduvorResourceFiles(), &error)) {
+    AfxTraceFault("VODiduvor: the button icons cannot be read: %s", error.GetString());
+    return;
+  }
+  AfxInitExtensionModule(g_buttonIcons, instance);
+  g_buttonIcons.hResource = ButtonIconsHandle();
+  new CDynLinkLibrary(g_buttonIcons, TRUE);  // owned by the framework; leaves with the module
+}
 
 HINSTANCE ThisModuleInstance() {
   Dl_info info{};
@@ -39,6 +56,7 @@ __attribute__((constructor)) void AttachModule() {
     return;
   }
   new CDynLinkLibrary(g_module);  // owned by the framework from here on
+  AttachButtonIcons(instance);
 }
 
 // Process detach.
@@ -46,7 +64,9 @@ __attribute__((destructor)) void DetachModule() {
   // The loader is this module's code, which is going away.
   if (CQVDBGlobalSetting::GetNewStoreFiller() == &Quelmor::FillNewCatalogue) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
   HINSTANCE instance = g_module.hModule;
-  AfxTermExtensionModule(g_module);
+  AfxTermExtensionModule(g_module);  // both libraries of the module leave the chain
+  AfxTermExtensionModule(g_buttonIcons);
+  AfxUnregisterResources(ButtonIconsHandle());
   if (instance != nullptr) AfxUnregisterResources(instance);
 }
 

@@ -1,7 +1,12 @@
 #include "entry/ShowWeatherDlg.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
 #include "entry/ModuleInit.h"
+#include "entry/ScenarioPlayer.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -9,12 +14,26 @@
 
 namespace {
 
-// Runs the manager on this location with data attached, the module's resources current while it
-// runs; the host's are current again before the dialog is destroyed. Returns DoModal's result
-// (-1 when the module did not start).
+// Runs the manager on this location with data attached, on the window backend chosen for the
+// program, the module's resources current while it runs; the host's are current again before the
+// dialog is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL
+// without opening it when there is no backend to show it (the reason goes to standard error).
 INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const CQVCity& city,
                    CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
   if (!VODiduvorModuleReady()) return -1;
+  CString reason;
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
+  // Asked for headless with a script: the script's lines for this call act in the dialogs.
+  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
+      !Quelmor::BeginScriptedCall(script, reason))
+    backend = nullptr;
+  if (backend == nullptr) {
+    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
+    return IDCANCEL;
+  }
+  CWindowBackendScope useBackend(*backend);
   CQvUiWeatherManagerDlg dialog;
   dialog.m_country = country;
   dialog.m_province = province;

@@ -9,6 +9,11 @@
 // On OK the record holds the chosen city's id (CId), its three names, JD and WD in signed radians,
 // pressures in Pa, relative humidities as fractions and the data source shown last. On Cancel
 // nothing is written.
+//
+// The manager opens on the backend AfxChooseWindowBackend (afx/afxbackend.h) picks: real windows
+// when a display is there, the headless backend when the program or VODIDUVOR_UI=headless asks
+// for it. When there is none, one line on standard error says why and the call returns as Cancel
+// does.
 
 #include "afx/afxstr.h"
 #include "records/Export.h"

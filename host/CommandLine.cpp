@@ -70,6 +70,16 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "0 the file was imported (warnings may have been given); 2 a bad file or value, a stored row that does "
         "not read (nothing is imported then), or a database that cannot be used.",
         "One transaction for the whole file: a file with an error changes nothing. FILE - is standard input."}},
+      {"import-design-days",
+       {"import-design-days [--source 0|1] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
+        "[--cooling 0.4|1|2|code] [--] FILE",
+        "0 the station was imported; 2 a bad file or value, bad arguments, or a database that cannot be used "
+        "(nothing is imported then).",
+        "FILE is a design-day file (.ddy) or a weather file (.epw), of which only the header is read. The station "
+        "is added or updated as import does it, in one transaction. code takes the design code's values: the "
+        "summer dry and wet bulb at 50 unmet hours, interpolated between the 0.4 % and 1 % days, the winter "
+        "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
+        "takes that day's values as they stand."}},
       {"export",
        {"export [--source 0|1] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
@@ -253,6 +263,27 @@ CommandLine::CommandLine()
   import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GB18030; - for standard input")
       ->required()
       ->type_name("FILE");
+
+  importDesignDays = m_app.add_subcommand(
+      "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
+  importDesignDays->footer(Footer("import-design-days"));
+  AddSource(*importDesignDays, designDays.source,
+            "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
+  importDesignDays->add_option("--names", designDays.names, "the station's country, province and city names, "
+                                                            "instead of those of the file's location")
+      ->expected(3)
+      ->type_name("COUNTRY PROVINCE CITY");
+  importDesignDays
+      ->add_option("--heating", designDays.heating,
+                   "the winter values: code (default), or the heating design day 99.6 or 99 (percent) as it stands")
+      ->check(CLI::IsMember({"99.6", "99", "code"}).description(""))
+      ->type_name("99.6|99|code");
+  importDesignDays
+      ->add_option("--cooling", designDays.cooling,
+                   "the summer values: code (default), or the cooling design day 0.4, 1 or 2 (percent) as it stands")
+      ->check(CLI::IsMember({"0.4", "1", "2", "code"}).description(""))
+      ->type_name("0.4|1|2|code");
+  importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
 
   exportCommand = m_app.add_subcommand("export", "write every city with a row in a table as CSV");
   exportCommand->footer(Footer("export"));

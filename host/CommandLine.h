@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/DesignDayCommand.h"
 
 namespace host {
 
@@ -89,6 +90,9 @@ class CommandLine {
   CLI::App* import = nullptr;
   int importSource = 0;
   std::string importFile;
+
+  CLI::App* importDesignDays = nullptr;
+  DesignDayCommandOptions designDays;
 
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;

@@ -20,6 +20,7 @@
 #include "host/DatabaseUri.h"
 #include "host/ExitStatus.h"
 #include "host/FilePosition.h"
+#include "host/ImportSummary.h"
 #include "host/NumberText.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
@@ -33,7 +34,7 @@
 namespace host {
 namespace {
 
-const char* TableName(int source) { return source == 0 ? "design-code" : "handbook"; }
+const char* TableName(int source) { return WeatherTableText(source); }
 
 // A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
 std::filesystem::path ShippedCatalogue(const char* fileName) {
@@ -144,9 +145,7 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   // Stored all the same: a contradiction can be real.
   for (const WeatherCsvMessage& warning : warnings)
     WarnInFile(context, label, CsvFieldPosition(decoded.utf8, warning.line, warning.column), warning.message);
-  context.out << "imported " << rows.size() << (rows.size() == 1 ? " row" : " rows") << " into the " << TableName(source) << " table ("
-              << counts.rowsAdded << " added, " << counts.rowsUpdated << " updated, "
-              << counts.citiesAdded << (counts.citiesAdded == 1 ? " new city)" : " new cities)")
+  context.out << ImportSummaryLine(rows.size(), source, counts)
               << (decoded.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
 }
@@ -187,6 +186,10 @@ nlohmann::ordered_json FoundCityJson(const Quelmor::tagFoundCity& city) {
 }
 
 }  // namespace
+
+Ostrel::CADODatabase* OpenForWriting(const CommandContext& context, int& status) {
+  return Open(context, status, CQVDBGlobalSetting::Intent::Write);
+}
 
 int Fail(const CommandContext& context, int status, const std::string& message) {
   std::string line = message;

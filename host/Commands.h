@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace Ostrel {
+class CADODatabase;
+}
+
 namespace host {
 
 struct CommandContext {
@@ -46,5 +50,9 @@ int RunScenario(const CommandContext& context, const std::string& script);
 
 // Writes "vodiduvor: message" as one line to err and returns status.
 int Fail(const CommandContext& context, int status, const std::string& message);
+
+// Opens the catalogue for a command that writes into it, as import does: null, with the message
+// written and the exit status in status, when it cannot be used.
+Ostrel::CADODatabase* OpenForWriting(const CommandContext& context, int& status);
 
 }  // namespace host

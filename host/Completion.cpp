@@ -59,7 +59,7 @@ Slot OperandSlot(const CLI::App& command, int k) {
   if (name == "show" || name == "manage" || name == "compare")
     return k == 0 ? Slot::Country : k == 1 ? Slot::Province : k == 2 ? Slot::City : Slot::Nothing;
   if (name == "list") return k == 0 ? Slot::Country : k == 1 ? Slot::Province : Slot::Nothing;
-  if ((name == "import" || name == "run") && k == 0) return Slot::Files;
+  if ((name == "import" || name == "import-design-days" || name == "run") && k == 0) return Slot::Files;
   return Slot::Nothing;
 }
 

@@ -7,6 +7,7 @@
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
+#include "entry/ScenarioActions.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/ExitStatus.h"
 #include "host/RecordJson.h"
@@ -24,14 +25,6 @@ std::string OneLine(std::string text) {
 }
 
 std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// "中国/北京" and "/中国/北京" name the same item; "/" and "" the root.
-std::string NormalPath(std::string path) {
-  while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  return path.empty() ? "/" : path;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
@@ -147,70 +140,10 @@ void ScenarioRunner::RunLineInDialog(std::size_t index, CDialog& top) {
 }
 
 void ScenarioRunner::RunAction(const ScenarioStep& step, CUiDriver& driver) {
-  const CString text(step.text);
-  const std::string title = driver.TopDialogTitle().str();
-  const int id = static_cast<int>(step.number);
-  auto act = [&](const ActionResult& result) {
-    if (!result) Refused(step, result.Reason().str());
-  };
-
-  switch (step.kind) {
-    case StepKind::Select: {
-      const auto item = driver.TreeItemData(text);
-      if (!item) return Fail(step, "select: " + item.Reason().str());
-      return act(driver.SelectTreePath(text));
-    }
-    case StepKind::Click:
-      if (!driver.ReadControl(id))
-        return Fail(step, "click: the dialog " + Quoted(title) + " has no control " + std::to_string(id));
-      return act(driver.Click(id));
-    case StepKind::Menu:
-      return act(driver.ChooseTreeMenuCommand(static_cast<UINT>(step.number)));
-    case StepKind::Grid: {
-      CString reason;
-      if (!driver.FindGridRow(text, &reason)) return Fail(step, "grid: " + reason.str());
-      return act(driver.SetGridValue(text, CString(step.value)));
-    }
-    case StepKind::Answer:
-      return QueueAnswer(step);
-    case StepKind::ExpectGrid: {
-      const auto seen = driver.GridText(text);
-      if (!seen) return Fail(step, "expect grid: " + seen.Reason().str());
-      if (seen.Value().str() != step.value)
-        Fail(step, "expect grid " + step.text + ": saw " + Quoted(seen.Value().str()) + ", expected " + Quoted(step.value));
-      return;
-    }
-    case StepKind::ExpectTitle:
-      if (title != step.value) Fail(step, "expect title: saw " + Quoted(title) + ", expected " + Quoted(step.value));
-      return;
-    case StepKind::ExpectEnabled: {
-      const auto control = driver.ReadControl(id);
-      if (!control)
-        return Fail(step, "expect enabled: the dialog " + Quoted(title) + " has no control " + std::to_string(id));
-      if (control->enabled != step.flag)
-        Fail(step, "expect enabled " + std::to_string(id) + ": saw " + (control->enabled ? "1" : "0") +
-                       ", expected " + (step.flag ? "1" : "0"));
-      return;
-    }
-    case StepKind::ExpectMenu: {
-      const auto enabled = driver.TreeMenuEntryEnabled(id);
-      if (!enabled) return Fail(step, "expect menu: " + enabled.Reason().str());
-      if (enabled.Value() != step.flag)
-        Fail(step, "expect menu " + std::to_string(id) + ": saw " + (enabled.Value() ? "1" : "0") + ", expected " +
-                       (step.flag ? "1" : "0"));
-      return;
-    }
-    case StepKind::ExpectSelected: {
-      const auto selected = driver.SelectedTreePath();
-      if (!selected) return Fail(step, "expect selected: nothing is selected, expected " + Quoted(NormalPath(step.text)));
-      const std::string seen = NormalPath(selected.Value().str());
-      if (seen != NormalPath(step.text))
-        Fail(step, "expect selected: saw " + Quoted(seen) + ", expected " + Quoted(NormalPath(step.text)));
-      return;
-    }
-    case StepKind::Call:
-      return;  // a call never runs inside a dialog
-  }
+  if (step.kind == StepKind::Answer) return QueueAnswer(step);
+  const Quelmor::scenario::ActionOutcome outcome = Quelmor::scenario::RunAction(step, driver);
+  if (outcome.kind == Quelmor::scenario::ActionOutcome::Kind::Failed) Fail(step, outcome.message);
+  if (outcome.kind == Quelmor::scenario::ActionOutcome::Kind::Refused) Refused(step, outcome.message);
 }
 
 void ScenarioRunner::QueueAnswer(const ScenarioStep& step) {

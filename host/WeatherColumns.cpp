@@ -2,6 +2,6 @@
 
 namespace host {
 
-std::span<const WeatherColumn* const> WeatherColumns() { return Quelmor::WeatherColumnsInFieldOrder(); }
+Quelmor::WeatherList<const WeatherColumn*> WeatherColumns() { return Quelmor::WeatherColumnsInFieldOrder(); }
 
 }  // namespace host

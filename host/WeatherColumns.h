@@ -2,7 +2,6 @@
 // The weather columns as files and JSON give them: by their table column names, in the order of
 // the record's fields, values in the table's units (zovo/WeatherColumns.h describes each column).
 
-#include <span>
 #include <string_view>
 
 #include "records/WeatherCsv.h"
@@ -18,6 +17,6 @@ using Quelmor::TableValue;
 using Quelmor::WeatherColumn;
 
 // Every weather column, in the order of the record's fields.
-std::span<const WeatherColumn* const> WeatherColumns();
+Quelmor::WeatherList<const WeatherColumn*> WeatherColumns();
 
 }  // namespace host

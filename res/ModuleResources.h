@@ -7,5 +7,7 @@
 #include "afx/afxresource.h"
 
 inline constexpr const char* kVODiduvorResourceScript = "VODiduvor.rc";
+// The manager's button icons, registered under an instance of their own (entry/ModuleInit.cpp).
+inline constexpr const char* kButtonIconsResourceScript = "ButtonIcons.rc";
 
 std::span<const AfxResourceFile> VODiduvorResourceFiles();

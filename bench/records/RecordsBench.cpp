@@ -15,6 +15,7 @@
 #include "records/QVCity.h"
 #include "records/VODiduvor.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/RatioReporter.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
@@ -265,35 +266,6 @@ void BM_ReadAllLocations_Raw(benchmark::State& state) {
   for (sqlite3_stmt* s : st) sqlite3_finalize(s);
 }
 
-// Collects the median of each benchmark, to print the ratios after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") || runs.size() == 1)
-        m_median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_AddNewCity_Module", "BM_AddNewCity_Raw"},
-        {"BM_ReadWeather_Module", "BM_ReadWeather_Raw"},
-        {"BM_ReadWeather_ModuleFormattedSql", "BM_ReadWeather_Raw"},
-        {"BM_ReadAllLocations_Module", "BM_ReadAllLocations_Raw"},
-    };
-    std::printf("\nmodule / raw sqlite3, medians of this run:\n");
-    for (const auto& [module, raw] : pairs) {
-      auto m = m_median.find(module), r = m_median.find(raw);
-      if (m == m_median.end() || r == m_median.end() || r->second <= 0) continue;
-      std::printf("  %-36s %10.2f us  vs %10.2f us  ratio %.2f\n", module, m->second, r->second, m->second / r->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> m_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,7 +294,11 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   BuildStore(synchronous && *synchronous ? synchronous : "normal");
-  RatioReporter reporter;
+  vdvbench::RatioReporter reporter("module / raw sqlite3",
+                                   {{"BM_AddNewCity_Module", "BM_AddNewCity_Raw"},
+                                    {"BM_ReadWeather_Module", "BM_ReadWeather_Raw"},
+                                    {"BM_ReadWeather_ModuleFormattedSql", "BM_ReadWeather_Raw"},
+                                    {"BM_ReadAllLocations_Module", "BM_ReadAllLocations_Raw"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   RemoveStore();

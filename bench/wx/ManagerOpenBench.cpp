@@ -25,7 +25,6 @@
 #include "afx/afxheadless.h"
 #include "afx/afxmodule.h"
 #include "entry/ShowWeatherDlg.h"
-#include "host/res/HostIcons.h"
 #include "res/resource.h"
 #include "support/GeneratedCatalogue.h"
 #include "afxwx/afxwxbackend.h"
@@ -120,8 +119,6 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
     state.SkipWithError("no display: set VDV_TEST_DISPLAY or DISPLAY, or run under xvfb-run");
     return;
   }
-  CString iconError;
-  Check(RegisterHostIcons(AfxGetInstanceHandle(), &iconError), "the host icons do not register");
   TheCatalogue();
   const long city = vdvbench::GeneratedCatalogue::kFirstCityId;
   // Warm both paths once (file cache, fonts, the toolkit's first windows).

@@ -4,12 +4,14 @@
 // script uses (afx/afxinput.h), so a real click and a scripted click take one path through the
 // message map. The dialogs never see the backend.
 //
-// One backend is current for the process; by default the headless one (afx/afxheadless.h).
+// One backend is current for the process; by default the headless one (afx/afxheadless.h). A
+// module's entry point asks AfxChooseWindowBackend which one its dialog runs on.
 
 #include "afx/afxgeom.h"
 #include "afx/afxtypes.h"
 
 class CDialog;
+class CString;
 class CWnd;
 struct DialogFont;
 struct MessageBoxRequest;
@@ -70,8 +72,39 @@ class CWindowBackend {
 
 // The current backend; the headless backend unless another was set.
 CWindowBackend& AfxGetWindowBackend();
-// Makes backend current (not owned; null restores the headless default) and returns the previous.
+// Makes backend current (not owned; null restores the headless default) and returns the backend
+// set before, null when none was.
 CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend);
+
+// Why AfxChooseWindowBackend chose what it chose.
+enum class WindowBackendChoice {
+  None,               // nothing could be chosen
+  ProgramsOwn,        // the backend the program made current
+  HeadlessRequested,  // VODIDUVOR_UI=headless
+  Windows,            // the wx backend
+};
+
+// The backend an entry point of a module opens its dialog on, in this order:
+//   1. the backend the program made current with AfxSetWindowBackend (a test, a host that drives
+//      the dialogs itself);
+//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless (the module
+//      then plays VODIDUVOR_UI_SCRIPT, if set, in its dialogs);
+//   3. the wx backend (real windows) when a display is there ($DISPLAY set, or VODIDUVOR_UI=wx):
+//      its library is loaded on first use (AfxLoadWxWindowBackend).
+// Null, with a one-line reason in *reason, when none can be used: no display and no request, a
+// VODIDUVOR_UI of another value, or a wx backend that cannot start. *choice says which rule chose.
+// The result is not made current.
+CWindowBackend* AfxChooseWindowBackend(CString* reason = nullptr, WindowBackendChoice* choice = nullptr);
+
+// The wx backend from libvodiduvor-afxwx.so.0 (found beside this library, else by the loader's
+// search path), loaded with dlopen and started on $DISPLAY on the first call; later calls return
+// the same backend, or the same failure. Null with a one-line reason starting "no display" when
+// $DISPLAY is not set or the library cannot open it, else with what failed. The toolkit is closed
+// at exit, or by AfxUnloadWxWindowBackend. Programs that never call this never load the toolkit.
+CWindowBackend* AfxLoadWxWindowBackend(CString* reason = nullptr);
+// Closes the loaded wx backend's toolkit (no dialog may be open); it cannot start again in this
+// process. Does nothing when it was not loaded.
+void AfxUnloadWxWindowBackend();
 
 // Makes a backend current for a scope.
 class CWindowBackendScope {

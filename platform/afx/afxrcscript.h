@@ -40,7 +40,10 @@ struct DialogUnitRect {
   int y = 0;
   int cx = 0;
   int cy = 0;
-  friend bool operator==(const DialogUnitRect&, const DialogUnitRect&) = default;
+  friend bool operator==(const DialogUnitRect& a, const DialogUnitRect& b) {
+    return a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy;
+  }
+  friend bool operator!=(const DialogUnitRect& a, const DialogUnitRect& b) { return !(a == b); }
 };
 
 struct DialogFont {

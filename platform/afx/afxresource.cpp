@@ -20,7 +20,7 @@ const CResourceScript* ScriptOf(HINSTANCE instance) {
 }  // namespace
 
 bool AfxRegisterResources(HINSTANCE instance, std::string_view scriptName, std::string_view scriptText,
-                          std::span<const AfxResourceFile> files, CString* error) {
+                          AfxResourceFileList files, CString* error) {
   if (instance == nullptr) {
     if (error) *error = "resources need a module instance";
     return false;
@@ -40,7 +40,7 @@ bool AfxRegisterResources(HINSTANCE instance, std::string_view scriptName, std::
 }
 
 bool AfxRegisterResourceFiles(HINSTANCE instance, std::string_view scriptName,
-                              std::span<const AfxResourceFile> files, CString* error) {
+                              AfxResourceFileList files, CString* error) {
   for (const AfxResourceFile& file : files) {
     if (file.name != nullptr && scriptName == file.name) {
       return AfxRegisterResources(instance, scriptName,
@@ -72,12 +72,16 @@ HINSTANCE AfxFindResourceHandle(UINT id, AfxResourceType type) {
   };
   HINSTANCE current = AfxGetResourceHandle();
   if (holds(current)) return current;
-  for (CDynLinkLibrary* library = AfxGetFirstDynLinkLibrary(); library != nullptr; library = library->m_pNextDLL) {
-    if (holds(library->m_hResource)) return library->m_hResource;
-  }
+  auto inChain = [&holds](bool system) -> HINSTANCE {
+    for (CDynLinkLibrary* library = AfxGetFirstDynLinkLibrary(); library != nullptr; library = library->m_pNextDLL) {
+      if ((library->m_bSystem != FALSE) == system && holds(library->m_hResource)) return library->m_hResource;
+    }
+    return nullptr;
+  };
+  if (HINSTANCE found = inChain(false)) return found;
   HINSTANCE application = AfxGetInstanceHandle();
   if (holds(application)) return application;
-  return nullptr;
+  return inChain(true);
 }
 
 const CDialogTemplate* AfxFindDialogTemplate(UINT id) {

@@ -2,12 +2,14 @@
 // Resources by module instance. A module registers its compiled-in resource script under its own
 // instance handle; look-ups then either ask one instance, or run the application's resource search:
 // the module state's current resource handle first, then the chain of extension modules (the module
-// loaded last first), then the application's own instance. So while a module's handle is current,
-// a resource of the host with the same id does not shadow the module's.
+// loaded last first), then the application's own instance, then the chain's system libraries
+// (CDynLinkLibrary with bSystem: defaults that the application may replace). So while a module's
+// handle is current, a resource of the host with the same id does not shadow the module's.
 
 #include <cstddef>
-#include <span>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
 
 #include "afx/afxrcscript.h"
 #include "afx/afxstr.h"
@@ -20,16 +22,36 @@ struct AfxResourceFile {
   std::size_t size;            // bytes
 };
 
+// The files of one script: a C array, std::array, std::vector or std::span of AfxResourceFile, or
+// {} for none. A view: the files must outlive the call it is passed to.
+class AfxResourceFileList {
+ public:
+  AfxResourceFileList() = default;
+  AfxResourceFileList(const AfxResourceFile* files, std::size_t count) : m_files(files), m_count(count) {}
+  template <class Files, class = std::enable_if_t<std::is_convertible_v<
+                             decltype(std::data(std::declval<const Files&>())), const AfxResourceFile*>>>
+  AfxResourceFileList(const Files& files)  // NOLINT: implicit, so that callers pass their list as it is
+      : m_files(std::data(files)), m_count(std::size(files)) {}
+
+  const AfxResourceFile* begin() const { return m_files; }
+  const AfxResourceFile* end() const { return m_files + m_count; }
+  std::size_t size() const { return m_count; }
+
+ private:
+  const AfxResourceFile* m_files = nullptr;
+  std::size_t m_count = 0;
+};
+
 enum class AfxResourceType { Dialog, Icon };
 
 // Parses the script (its #include and ICON files are taken from files) and registers what it holds
 // under instance, replacing what was registered there before. Returns false with a message in
 // *error when the script is malformed; nothing is registered then.
 bool AfxRegisterResources(HINSTANCE instance, std::string_view scriptName, std::string_view scriptText,
-                          std::span<const AfxResourceFile> files = {}, CString* error = nullptr);
+                          AfxResourceFileList files = {}, CString* error = nullptr);
 // Same, the script being files[scriptName].
 bool AfxRegisterResourceFiles(HINSTANCE instance, std::string_view scriptName,
-                              std::span<const AfxResourceFile> files, CString* error = nullptr);
+                              AfxResourceFileList files, CString* error = nullptr);
 void AfxUnregisterResources(HINSTANCE instance);
 bool AfxHasResources(HINSTANCE instance);
 

@@ -42,7 +42,18 @@ class CString {
   friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
   friend bool operator==(const CString& a, const char* b) { return a.m_text == (b ? b : ""); }
   friend bool operator==(const char* a, const CString& b) { return b == a; }
+#if __cplusplus >= 202002L
   friend auto operator<=>(const CString& a, const CString& b) { return a.m_text <=> b.m_text; }
+#else
+  // A host may build as C++17: the operators C++20 derives from == and <=>.
+  friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+  friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
+  friend bool operator!=(const char* a, const CString& b) { return !(b == a); }
+  friend bool operator<(const CString& a, const CString& b) { return a.m_text < b.m_text; }
+  friend bool operator>(const CString& a, const CString& b) { return b.m_text < a.m_text; }
+  friend bool operator<=(const CString& a, const CString& b) { return !(b.m_text < a.m_text); }
+  friend bool operator>=(const CString& a, const CString& b) { return !(a.m_text < b.m_text); }
+#endif
 
   // Trimming of white space (space, tab, line feed, vertical tab, form feed, carriage return).
   CString& Trim() { TrimRight(); return TrimLeft(); }

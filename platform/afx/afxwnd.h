@@ -34,7 +34,11 @@ struct CtlColors {
   std::optional<COLORREF> background;
   int backgroundMode = OPAQUE;
   HBRUSH brush = nullptr;
-  friend bool operator==(const CtlColors&, const CtlColors&) = default;
+  friend bool operator==(const CtlColors& a, const CtlColors& b) {
+    return a.text == b.text && a.background == b.background && a.backgroundMode == b.backgroundMode &&
+           a.brush == b.brush;
+  }
+  friend bool operator!=(const CtlColors& a, const CtlColors& b) { return !(a == b); }
 };
 
 class CWnd : public CCmdTarget {

@@ -7,6 +7,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -248,10 +250,10 @@ CWxWindowBackend* AfxWxStartBackend(CString* error) {
   if (!AfxWxDisplayConfigured()) return fail("no display: DISPLAY is not set");
   if (wxTheApp == nullptr) {
     wxApp::SetInstance(new afxwx::CWxBackendApp);
+    // The windows carry the host program's name (their class on the desktop), not the module's.
     static int argc = 1;
-    static char name[] = "vodiduvor";
-    static char* argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv)) return fail("the window toolkit cannot open the display named by DISPLAY");
+    static char* argv[] = {program_invocation_short_name, nullptr};
+    if (!wxEntryStart(argc, argv)) return fail("no display: the window toolkit cannot open the display named by DISPLAY");
     toolkit.started = true;
     if (!wxTheApp->CallOnInit()) {
       wxEntryCleanup();
@@ -282,3 +284,6 @@ void AfxWxStopBackend() {
   }
   toolkit.stopped = true;
 }
+
+CWindowBackend* AfxWxBackendStart(CString* error) { return AfxWxStartBackend(error); }
+void AfxWxBackendStop() { AfxWxStopBackend(); }

@@ -5,7 +5,10 @@
 // feeds the user's mouse and keyboard input back through the same entry points a script uses
 // (afx/afxinput.h, the tree's and the grid's User* operations).
 //
-// The system's own code never sees this library; a host program makes it current:
+// The system's own code never sees this library, and nothing needs to link it: the window layer
+// loads it with dlopen when a dialog first opens on a display (AfxLoadWxWindowBackend in
+// afx/afxbackend.h), through the two C functions at the end. A program that links it may start it
+// itself and make it current:
 //
 //   CString error;
 //   CWxWindowBackend* wx = AfxWxStartBackend(&error);   // null without a display
@@ -69,3 +72,7 @@ CWxWindowBackend* AfxWxGetBackend();
 // Closes the toolkit: the headless backend becomes current again if the wx one was. Call it when no
 // dialog is open, before the program ends. The toolkit cannot be started again in this process.
 void AfxWxStopBackend();
+
+// For the window layer's loader, found by name with dlsym: AfxWxStartBackend and AfxWxStopBackend.
+extern "C" CWindowBackend* AfxWxBackendStart(CString* error);
+extern "C" void AfxWxBackendStop();

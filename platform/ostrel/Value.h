@@ -31,7 +31,8 @@ class Value {
   double AsReal() const { return std::get<double>(m_value); }
   const std::string& AsText() const { return std::get<std::string>(m_value); }
 
-  friend bool operator==(const Value&, const Value&) = default;
+  friend bool operator==(const Value& a, const Value& b) { return a.m_value == b.m_value; }
+  friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 
  private:
   std::variant<std::monostate, long long, double, std::string> m_value;

@@ -7,6 +7,14 @@
 #include "afx/afxstr.h"
 
 namespace Quelmor {
+
+constexpr WeatherColumn WeatherColumn::CheckedByEditor(WeatherRange range, const char* message) const {
+  WeatherColumn checked = *this;
+  checked.editorRange = range;
+  checked.editorMessage = message;
+  return checked;
+}
+
 namespace {
 
 using D = CVODiduvorData;
@@ -144,13 +152,13 @@ WeatherUnitInfo UnitInfo(WeatherUnit unit) {
   return {"", "", 1.0, 1.0};
 }
 
-std::span<const WeatherColumn> WeatherColumns() { return kColumns; }
+WeatherList<WeatherColumn> WeatherColumns() { return kColumns; }
 
 std::size_t WeatherColumnIndex(const WeatherColumn& column) {
   return static_cast<std::size_t>(&column - kColumns.data());
 }
 
-std::span<const WeatherRelation> WeatherRelations() {
+WeatherList<WeatherRelation> WeatherRelations() {
   static const std::array<WeatherRelation, 3> relations = {{
       {FindWeatherColumn("XjKtSwSqWd"), FindWeatherColumn("XjKtSwGqWd"),
        "the summer wet-bulb temperature is above the dry-bulb temperature"},
@@ -162,7 +170,7 @@ std::span<const WeatherRelation> WeatherRelations() {
   return relations;
 }
 
-std::span<const WeatherColumn* const> WeatherColumnsInFieldOrder() {
+WeatherList<const WeatherColumn*> WeatherColumnsInFieldOrder() {
   static const std::array<const WeatherColumn*, kColumns.size()> ordered = [] {
     std::array<const WeatherColumn*, kColumns.size()> columns{};
     for (std::size_t k = 0; k < kColumns.size(); ++k) columns[k] = &kColumns[k];

@@ -13,12 +13,38 @@
 #include <bitset>
 #include <cstddef>
 #include <optional>
-#include <span>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
 #include <string_view>
 
 #include "zovo/VODiduvorData.h"
 
 namespace Quelmor {
+
+// A read-only view of a fixed array of the table: what std::span<const T> gives, in a form the
+// headers a host includes can use as C++17 too.
+template <class T>
+class WeatherList {
+ public:
+  constexpr WeatherList() = default;
+  constexpr WeatherList(const T* items, std::size_t count) : m_items(items), m_count(count) {}
+  template <class Items, class = std::enable_if_t<std::is_convertible_v<
+                             decltype(std::data(std::declval<const Items&>())), const T*>>>
+  constexpr WeatherList(const Items& items)  // NOLINT: implicit, as a span converts
+      : m_items(std::data(items)), m_count(std::size(items)) {}
+
+  constexpr const T* begin() const { return m_items; }
+  constexpr const T* end() const { return m_items + m_count; }
+  constexpr const T* data() const { return m_items; }
+  constexpr std::size_t size() const { return m_count; }
+  constexpr bool empty() const { return m_count == 0; }
+  constexpr const T& operator[](std::size_t index) const { return m_items[index]; }
+
+ private:
+  const T* m_items = nullptr;
+  std::size_t m_count = 0;
+};
 
 // A value's unit in the record. Two units are stored in other units: Pa as hPa, fractions as
 // percent; the others are stored as they are.
@@ -79,12 +105,8 @@ struct WeatherColumn {
   bool InGrid() const { return grid.category != WeatherGridCategory::None; }
   WeatherUnitInfo Units() const { return UnitInfo(unit); }
 
-  constexpr WeatherColumn CheckedByEditor(WeatherRange range, const char* message) const {
-    WeatherColumn checked = *this;
-    checked.editorRange = range;
-    checked.editorMessage = message;
-    return checked;
-  }
+  // Defined where the table is (WeatherColumns.cpp): its constant evaluation needs C++20.
+  constexpr WeatherColumn CheckedByEditor(WeatherRange range, const char* message) const;
 };
 
 inline constexpr std::size_t kWeatherColumnCount = 32;
@@ -93,11 +115,11 @@ using WeatherColumnSet = std::bitset<kWeatherColumnCount>;
 
 // The columns in the order of the row mapping, which is the order of the tables' columns after
 // ID and CId.
-std::span<const WeatherColumn> WeatherColumns();
+WeatherList<WeatherColumn> WeatherColumns();
 // A column's position in WeatherColumns().
 std::size_t WeatherColumnIndex(const WeatherColumn& column);
 // The same columns in the order of their members in CVODiduvorData.
-std::span<const WeatherColumn* const> WeatherColumnsInFieldOrder();
+WeatherList<const WeatherColumn*> WeatherColumnsInFieldOrder();
 // The column of that name, ignoring case as the record store does; null when there is none.
 const WeatherColumn* FindWeatherColumn(std::string_view name);
 
@@ -108,7 +130,7 @@ struct WeatherRelation {
   const WeatherColumn* higher = nullptr;
   const char* warning = "";  // what is unusual, for a person: "… is above …"
 };
-std::span<const WeatherRelation> WeatherRelations();
+WeatherList<WeatherRelation> WeatherRelations();
 
 // A column's value in the record's unit, and in the table's.
 double RecordValue(const CVODiduvorData& record, const WeatherColumn& column);

@@ -594,6 +594,7 @@ TEST_F(BadDatabaseCommand, AnotherProgramsDatabaseIsLeftAloneUnlessInitIsAsked) 
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"show", "--city-id", "1"}, std::vector<std::string>{"export"},
         std::vector<std::string>{"import", Path("more.csv").string()},
+        std::vector<std::string>{"import-design-days", std::string(VDV_SOURCE_DIR) + "/docs/examples/chicago-ohare.ddy"},
         std::vector<std::string>{"run", Path("copy.txt").string()}}) {
     SCOPED_TRACE(command.front());
     ExpectOneLineFailure(Run(uri, command), "it holds other tables and none of the weather catalogue's");

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built vodiduvor command as a child process and collects what it printed.
+// Runs the built vodiduvor command (or another program) as a child process and collects what it
+// printed.
 
 #include <poll.h>
 #include <signal.h>
@@ -21,22 +22,21 @@ struct CommandResult {
 
 inline std::string VodiduvorPath() { return std::string(VDV_BINARY_DIR) + "/bin/vodiduvor"; }
 
-// A vodiduvor process started by StartVodiduvor and not yet finished.
+// A process started by StartProgram or StartVodiduvor and not yet finished.
 struct RunningCommand {
   pid_t pid = -1;
   int outFd = -1;
   int errFd = -1;
 };
 
-// Starts vodiduvor with args. The child gets no display and no $VODIDUVOR_DB unless environment
+// Starts program with args. The child gets no display and no $VODIDUVOR_DB unless environment
 // sets them; $XDG_DATA_HOME points where no folder can be made, so the default database is never
 // created or touched. Entries of environment are set in the child (an empty value unsets).
-inline RunningCommand StartVodiduvor(const std::vector<std::string>& args,
-                                     const std::map<std::string, std::string>& environment = {},
-                                     const std::string& input = "") {
+inline RunningCommand StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& environment = {},
+                                   const std::string& input = "") {
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0) return {};
-  const std::string program = VodiduvorPath();
   const pid_t child = fork();
   if (child == 0) {
     dup2(inPipe[0], 0);
@@ -67,6 +67,13 @@ inline RunningCommand StartVodiduvor(const std::vector<std::string>& args,
   }
   close(inPipe[1]);
   return {child, outPipe[0], errPipe[0]};
+}
+
+// Starts the built vodiduvor, as StartProgram does.
+inline RunningCommand StartVodiduvor(const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& environment = {},
+                                     const std::string& input = "") {
+  return StartProgram(VodiduvorPath(), args, environment, input);
 }
 
 // Collects what the process printed and waits for it. After timeoutSeconds (0: no limit) the

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kModulePath = std::string(VDV_BINARY_DIR) + "/lib/libVODiduvor.so";
+const std::string kModulePath = std::string(VDV_LIBRARY_DIR) + "/libVODiduvor.so";
 
 bool InChain(HINSTANCE module) {
   for (CDynLinkLibrary* library = AfxGetFirstDynLinkLibrary(); library != nullptr; library = library->m_pNextDLL) {

@@ -28,9 +28,9 @@ class RegisteredScript {
 // An extension module that joins the chain for a test and leaves it after.
 class ScopedExtensionModule {
  public:
-  explicit ScopedExtensionModule(HINSTANCE instance) {
+  explicit ScopedExtensionModule(HINSTANCE instance, BOOL system = FALSE) {
     EXPECT_TRUE(AfxInitExtensionModule(m_state, instance));
-    new CDynLinkLibrary(m_state);  // owned by the framework
+    new CDynLinkLibrary(m_state, system);  // owned by the framework
   }
   ~ScopedExtensionModule() { AfxTermExtensionModule(m_state); }
   ScopedExtensionModule(const ScopedExtensionModule&) = delete;
@@ -105,6 +105,40 @@ TEST_F(ResourceSearchTest, ModuleResourceIsNotShadowedByTheHostsWhileTheModuleHa
     EXPECT_EQ(title, current == module ? "module" : "host");
   }
   EXPECT_EQ(AfxGetResourceHandle(), host) << "the switch restored the handle";
+}
+
+// A system library holds defaults: the search asks it after the application, so an application's
+// resource of the same id wins; it still wins over nothing, whatever handle is current.
+TEST_F(ResourceSearchTest, SystemLibrariesAreAskedAfterTheApplication) {
+  HINSTANCE host = AfxGetInstanceHandle();
+  HINSTANCE module = TestInstance(24);
+  HINSTANCE defaults = TestInstance(25);
+  RegisteredScript hostResources(host, "1014 ICON \"i.ico\"\n");
+  RegisteredScript moduleResources(module, "5125 ICON \"i.ico\"\n1016 ICON \"i.ico\"\n");
+  RegisteredScript defaultResources(defaults, "1014 ICON \"i.ico\"\n1015 ICON \"i.ico\"\n1016 ICON \"i.ico\"\n");
+  // The defaults join the chain last, so they are its first library.
+  ScopedExtensionModule extension(module);
+  ScopedExtensionModule system(defaults, TRUE);
+  ASSERT_EQ(ChainModules().front(), defaults);
+
+  struct Case {
+    UINT id;
+    HINSTANCE found;
+  };
+  const Case cases[] = {
+      {1014, host},      // the application's replaces the default
+      {1015, defaults},  // only the default has it
+      {1016, module},    // a module that is not a system library comes before the application
+      {5125, module},
+  };
+  for (HINSTANCE current : {module, host, static_cast<HINSTANCE>(nullptr)}) {
+    AfxSetResourceHandle(current);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(AfxFindResourceHandle(c.id, AfxResourceType::Icon), c.found);
+    }
+  }
+  AfxSetResourceHandle(nullptr);
 }
 
 TEST_F(ResourceSearchTest, ResourcesOfAModuleThatLeftTheChainAreNotSearched) {

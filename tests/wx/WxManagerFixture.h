@@ -12,7 +12,6 @@
 #include "entry/ShowWeatherDlg.h"
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
-#include "host/res/HostIcons.h"
 #include "res/resource.h"
 #include "support/TempDatabase.h"
 #include "ui/QvUiWeatherManagerDlg.h"
@@ -36,15 +35,12 @@ class WxManagerTest : public ::testing::Test {
     VDV_START_WX_OR_SKIP(m_wx);
     m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
     ASSERT_TRUE(m_db->IsReady());
-    CString iconError;
-    ASSERT_TRUE(RegisterHostIcons(AfxGetInstanceHandle(), &iconError)) << iconError.GetString();
     LoadSample();
     m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
     m_wx->ClearMessageBoxes();
   }
   void TearDown() override {
     m_scope.reset();
-    AfxUnregisterResources(AfxGetInstanceHandle());
     m_db.reset();
   }
 

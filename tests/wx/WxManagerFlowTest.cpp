@@ -23,7 +23,7 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
     EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "99860.00");
     EXPECT_EQ(Manager()->Window()->GetTitle(), wxString::FromUTF8("气象参数管理器"));
     EXPECT_GT(Manager()->Window()->GetIcons().GetIconCount(), 0u) << "the module's icon 5125 is the window's icon";
-    // The host's four button icons and their tips.
+    // The module's four button icons and their tips.
     for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) {
       auto* button = dynamic_cast<wxButton*>(vdv_test::FindControlView(Manager(), id)->Window());
       ASSERT_NE(button, nullptr);

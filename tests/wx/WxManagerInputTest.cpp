@@ -299,8 +299,8 @@ TEST_F(WxManagerInputTest, TheKeyboardStartsOnOkAndTabWalksTheTabStopsOfTheTempl
   EXPECT_EQ(backward, (std::vector<int>{IDC_WEATHER_GRID, IDC_TREE_CITY}));
 }
 
-// The keys of the issue: Down, Down, Enter right after the manager opens. They must not switch the
-// data source unseen; the host gets the city shown, from the table shown.
+// Down, Down, Enter right after the manager opens, as a user reaching for the arrows would: they
+// must not switch the data source unseen; the host gets the city shown, from the table shown.
 TEST_F(WxManagerInputTest, ArrowKeysAfterOpeningDoNotSwitchTheDataSource) {
   UiScript script(*m_wx);
   script.Then("the manager is on the screen at Beijing", [&] { return script.DialogShown(kManager); },

@@ -1,12 +1,15 @@
-#include "host/ScenarioScript.h"
+#include "entry/ScenarioScript.h"
 
-#include "host/MessageText.h"
-#include "host/NumberText.h"
+#include "records/MessageText.h"
+#include "records/StrictNumber.h"
 
-namespace host {
+namespace Quelmor::scenario {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+using Quelmor::ParseStrictInt;
+using Quelmor::QuotedForMessage;
 
 bool ParseLong(const std::string& text, long& value) {
   int parsed = 0;
@@ -227,4 +230,4 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioStep>& steps, Scen
   return true;
 }
 
-}  // namespace host
+}  // namespace Quelmor::scenario

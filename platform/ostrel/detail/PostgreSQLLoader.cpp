@@ -1,0 +1,58 @@
+// OpenPostgreSQL for ostrel: the PostgreSQL engine is a library of its own (libpq and the security
+// libraries it needs are large to load), loaded on the first postgresql:// connection, so that
+// programs on SQLite never load it.
+#include <dlfcn.h>
+
+#include "ostrel/detail/Backend.h"
+
+#ifndef VDV_POSTGRESQL_ENGINE_FILE
+#define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0"
+#endif
+
+namespace Ostrel::detail {
+namespace {
+
+// The two libraries are built together from one Backend.h, so OpenOptions is the same on both sides.
+using OpenFunction = Connection* (*)(const ConnectionUri* uri, const OpenOptions* options, std::string* error);
+
+struct LoadedEngine {
+  OpenFunction open = nullptr;
+  std::string failure;
+};
+
+// The library beside this one, else wherever the loader's search path finds it. It stays loaded
+// for the rest of the process.
+LoadedEngine LoadEngine() {
+  LoadedEngine engine;
+  void* library = nullptr;
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&OpenPostgreSQL), &self) != 0 && self.dli_fname != nullptr) {
+    std::string path = self.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + VDV_POSTGRESQL_ENGINE_FILE;
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  if (library == nullptr) library = dlopen(VDV_POSTGRESQL_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE +
+                     " cannot be loaded: " + (reason != nullptr ? reason : "not found");
+    return engine;
+  }
+  engine.open = reinterpret_cast<OpenFunction>(dlsym(library, "OstrelOpenPostgreSQL"));
+  if (engine.open == nullptr) engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " lacks its entry";
+  return engine;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenOptions& options, std::string& error) {
+  static const LoadedEngine engine = LoadEngine();
+  if (engine.open == nullptr) {
+    error = engine.failure;
+    return nullptr;
+  }
+  return std::unique_ptr<Connection>(engine.open(&uri, &options, &error));
+}
+
+}  // namespace Ostrel::detail
