@@ -153,8 +153,12 @@ bool SplitObjects(std::string_view text, std::vector<FileObject>& objects, Desig
 }
 
 std::string ObjectText(const char* what, const FileObject& object) {
-  const std::string& name = object.fields.size() > 1 ? object.fields[1].text : std::string();
-  return std::string(what) + (name.empty() ? "" : " " + Quoted(name));
+  std::string text = what;
+  if (object.fields.size() > 1 && !object.fields[1].text.empty()) {
+    text += ' ';
+    text += Quoted(object.fields[1].text);
+  }
+  return text;
 }
 
 // Field k of the object as a number: none when it is empty or absent; false when it does not read.

@@ -1,5 +1,6 @@
 #include "records/DesignDayImport.h"
 
+#include <utility>
 
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
@@ -162,9 +163,12 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
   // "FILE:LINE:COLUMN: object: message", the place first as editors read it.
   auto failAt = [&](const DesignDayFileError& error) {
     result.errorLine = error.line;
-    result.errorText = path +
-                       (error.line > 0 ? ":" + std::to_string(error.line) + ":" + std::to_string(error.column) : std::string()) +
-                       ": " + (error.object.empty() ? "" : error.object + ": ") + error.message;
+    std::string text = path;
+    if (error.line > 0) text += ':' + std::to_string(error.line) + ':' + std::to_string(error.column);
+    text += ": ";
+    if (!error.object.empty()) text += error.object + ": ";
+    text += error.message;
+    result.errorText = std::move(text);
     return false;
   };
 
