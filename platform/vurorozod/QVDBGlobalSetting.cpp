@@ -202,11 +202,11 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
   const CString storeName = CString(Ostrel::RedactUri(ResolveConnectionUri().view()));
   // A name of this process's own beside the file (the same file system, so that it can be linked
   // into place); O_EXCL: never a file someone left there.
-  std::random_device random;
+  std::random_device entropy;
   std::string building;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    building = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000u);
+    building = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(entropy() % 1000000u);
     fd = ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);  // the umask applies, as for SQLite's own files
     if (fd < 0 && errno != EEXIST) break;
   }
