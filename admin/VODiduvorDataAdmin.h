@@ -18,6 +18,7 @@
 
 #include "afx/afxstr.h"
 #include "records/Export.h"
+#include "zovo/WeatherColumns.h"
 
 class CQVCountry;
 class CQVProvince;
@@ -64,6 +65,10 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   // Resets weather and fills it from the city's row of the design-code table (dataSource 0) or
   // of the handbook table (any other value), when there is one. Always 1.
   int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource);
+  // The same, and missing says which columns the row holds no value for (every column when the
+  // city has no row there): they read as the record's defaults, which a caller that writes the
+  // record back must not store as if they were data.
+  int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource, Quelmor::WeatherColumnSet& missing);
 
   // Deletes the city row (by city.ID), then its rows in both weather tables. 1 done, 0 failed
   // (with a message naming the table whose statement failed; no further statement runs). The

@@ -41,14 +41,22 @@ int CheckBeforeManyDeletions() {
 }  // namespace
 
 int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource) {
+  Quelmor::WeatherColumnSet missing;
+  return GetWeatherOfCity(weather, cityId, dataSource, missing);
+}
+
+int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource,
+                                          Quelmor::WeatherColumnSet& missing) {
   weather.Init();
+  missing.set();
   if (cityId <= 0) return 1;
   CString table = dataSource == 0 ? weather.GetTableName() : weather.GetNewTableName();
   CString sql;
   sql.Format("select * from %s where CId=%ld", table, cityId);
   Ostrel::CADORecordset rs;
   weather.ExecSql(sql, &rs);  // a failed query leaves rs closed: no rows
-  if (rs.RowCount() > 0) weather.MakeObjectFromRS(rs);
+  Quelmor::WeatherRowState state;
+  if (rs.RowCount() > 0 && weather.MakeObjectFromRS(rs, state)) missing = state.missing;
   rs.CloseRecordset();
   return 1;
 }

@@ -77,7 +77,8 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
 
   // In add mode m_city still has the id of the city that was current, so a new city starts with
   // that city's parameters.
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource);
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
+  m_weatherAsRead = m_weather;
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather});
@@ -138,7 +139,33 @@ int CQvUiWeatherChildDlg::CheckData() {
     RefuseRow(column.editorMessage, column.InGrid() ? m_grid.FindItemByCaption(column.grid.caption) : nullptr);
     return 0;
   }
+
+  // The other values of the grid that will be written, each against the range every station's
+  // value lies in: what the catalogue's import refuses is not stored here either, so that an
+  // exported catalogue can be imported again. The message gives the range in the grid's units.
+  const Quelmor::WeatherColumnSet written = ColumnsToWrite();
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (column.editorRange || !column.plausibleRange || !column.InGrid()) continue;
+    if (!written.test(Quelmor::WeatherColumnIndex(column))) continue;
+    if (column.plausibleRange->Contains(Quelmor::TableValue(m_weather, column))) continue;
+    const double toGrid = column.Units().tableToRecord;
+    CString message;
+    message.Format("%s范围为%g~%g！", column.grid.caption, column.plausibleRange->low * toGrid,
+                   column.plausibleRange->high * toGrid);
+    RefuseRow(message, m_grid.FindItemByCaption(column.grid.caption));
+    return 0;
+  }
   return 1;
+}
+
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {
+  Quelmor::WeatherColumnSet written;
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    const std::size_t index = Quelmor::WeatherColumnIndex(column);
+    const bool unchanged = Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
+    written.set(index, !(m_missingColumns.test(index) && unchanged));
+  }
+  return written;
 }
 
 void CQvUiWeatherChildDlg::OnOK() {
@@ -148,6 +175,7 @@ void CQvUiWeatherChildDlg::OnOK() {
   CityWeatherStoreOptions how;
   how.source = m_nDataSource;
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::Refuse;
+  how.writtenColumns = ColumnsToWrite();
   switch (m_nMode) {
     case kModeAdd: how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist; break;
     case kModeModify:

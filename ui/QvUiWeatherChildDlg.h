@@ -11,8 +11,8 @@
 //   editor.DoModal();
 //   if (editor.m_bChanged) { city = editor.m_city; ... }
 //
-// On OK the input is checked (names not empty, the eight infiltration corrections from 0 to 1),
-// then the country, the province, the city and the city's weather row are written. Each failure
+// On OK the input is checked (names not empty, the eight infiltration corrections from 0 to 1,
+// every value the user gives within the range a station's value lies in), then the country, the province, the city and the city's weather row are written. Each failure
 // tells the user, selects the row concerned and leaves the dialog open.
 
 #include "admin/VODiduvorDataAdmin.h"
@@ -56,6 +56,10 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   // The weather row to be written; while shown, JD and WD hold magnitudes (degrees) and the signs
   // live in m_strEastWest and m_strNorthSouth.
   CVODiduvor m_weather;
+  // The row as read, and the columns it held no value for: those read as defaults, and unless the
+  // user changes them they are left without a value, not stored as zeros.
+  CVODiduvor m_weatherAsRead;
+  Quelmor::WeatherColumnSet m_missingColumns;
 
  public:
   int m_nMode = 0;        // kModeAdd or kModeModify; set by the caller
@@ -79,6 +83,8 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   // The sign step of the check: DistrictCode from its text, the signs of JD and WD from the
   // hemisphere rows.
   void ApplySigns();
+  // Every column but those that held no value and still hold what was read.
+  Quelmor::WeatherColumnSet ColumnsToWrite() const;
   // Tells the user (exclamation icon) and selects the row concerned.
   void RefuseRow(const CString& message, CPropertyGridItem* row);
 

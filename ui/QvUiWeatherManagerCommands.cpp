@@ -97,6 +97,7 @@ void CQvUiWeatherManagerDlg::OnBtnCopy() {
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::AddPrefix;
   how.cityNamePrefix = kCopyPrefix;
   how.source = m_nDataSource;
+  how.writtenColumns = ~m_missingColumns;
   const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(m_country, m_province, copy, m_weather, how);
   switch (stored.failedStep) {
     case CityWeatherStep::None: break;

@@ -126,7 +126,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
       for (const CVODiduvorDataAdmin::tagCityNode* child : node->Children) m_grid.AddChoice(cityRow, child->NodeName);
   }
 
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource);
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
 
@@ -169,6 +169,9 @@ void CQvUiWeatherManagerDlg::RestData(CVODiduvor& weather) { weather_grid::ZeroP
 void CQvUiWeatherManagerDlg::ShowUIData() {
   m_treeCity.DeleteAllItems();
   _InitLabelTree(m_weatherAdmin.GetCityNodes(1), TVI_ROOT);
+  // The tree was read again (a city may have been added, renamed or deleted): the city row's
+  // choices are made again from it, also for the province they were made for.
+  m_listedProvince.Init();
   ResetGridCity(m_country, m_province, m_city);
   TreeSelectItem(m_country, m_province, m_city);
 }

@@ -79,6 +79,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
  private:
   // The row shown; JD and WD hold magnitudes (degrees) while shown, the signs live in the texts.
   CVODiduvor m_weather;
+  // The columns m_weather's row held no value for: a copy of the city leaves them so too.
+  Quelmor::WeatherColumnSet m_missingColumns;
   // The province whose cities the grid's city row offers.
   CQVProvince m_listedProvince;
   // The tree's context-menu items, owned by the settings singleton.

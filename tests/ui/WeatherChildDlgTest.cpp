@@ -507,3 +507,134 @@ TEST_F(WeatherChildDlgTest, DatabaseFailuresAreToldAndKeepTheDialogOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the city's row holds no value in column.
+bool HoldsNoValue(TempDatabase& db, long long city, const std::string& column, bool handbook = false) {
+  return !db.Text("select " + column + " from " +
+                  (handbook ? TempDatabase::WeatherNewTable() : TempDatabase::WeatherTable()) +
+                  " where CId=" + std::to_string(city))
+              .has_value();
+}
+
+// Guangzhou's design-code row gives only JD, WD, XjDqy and DistrictCode; it has no handbook row.
+struct MissingValuesCase {
+  const char* name;
+  int mode;
+  int source;
+};
+
+class EditorMissingValuesTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<MissingValuesCase> {};
+
+}  // namespace
+
+TEST_P(EditorMissingValuesTest, ValuesNobodyGaveStayWithoutAValueAndTheTypedOnesAreStored) {
+  const MissingValuesCase& param = GetParam();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, param.mode, c.china, c.guangdong, c.guangzhou, param.source);
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.GridText("冬季大气压(Pa)").Value(), "0.00") << "a missing value shows as the grid's zero";
+    if (param.mode == CQvUiWeatherChildDlg::kModeAdd) {
+      ASSERT_TRUE(ui.SetGridValue("城市", "佛山"));
+    }
+    ASSERT_TRUE(ui.SetGridValue("夏季参数/室外平均风速(m/s)", "1.7"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes() << "a winter pressure nobody gave is not refused as 0 Pa";
+
+  const bool handbook = param.source != 0;
+  const long long city = param.mode == CQvUiWeatherChildDlg::kModeAdd ? CityId(c.guangdong, "佛山") : c.guangzhou;
+  ASSERT_GT(city, 0);
+  ASSERT_EQ(WeatherRows(city, handbook), 1);
+  EXPECT_DOUBLE_EQ(WeatherValue(city, "XjSwPjFs", handbook), 1.7) << "the value typed";
+  for (const char* column : {"DjDqy", "DjCnSwGqWd", "XjKtSwGqWd", "XjTfSwXdSd", "DjLfStCxXz_N", "XjJsRJC", "DBMNPJWD"})
+    EXPECT_TRUE(HoldsNoValue(Db(), city, column, handbook)) << column << " was stored as if given";
+  if (!handbook) {
+    EXPECT_NEAR(WeatherValue(city, "XjDqy"), 1004.0, 1e-9) << "the values given are kept";
+    EXPECT_DOUBLE_EQ(WeatherValue(city, "JD"), 113.33);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorMissingValuesTest,
+    ::testing::Values(MissingValuesCase{"ModifyTheDesignCodeRow", CQvUiWeatherChildDlg::kModeModify, 0},
+                      MissingValuesCase{"ModifyACityWithoutAHandbookRow", CQvUiWeatherChildDlg::kModeModify, 1},
+                      MissingValuesCase{"AddACityFromARowWithGaps", CQvUiWeatherChildDlg::kModeAdd, 0}),
+    [](const ::testing::TestParamInfo<MissingValuesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WeatherChildDlgTest, AZeroTypedOverAGivenValueIsStored) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("冬季参数/室外平均风速(m/s)", "0"));
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(HoldsNoValue(Db(), c.beijing, "DjSwPjFs"));
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "DjSwPjFs"), 0.0);
+}
+
+namespace {
+
+// Values no station can have, as typed in the grid's units (Pa, fractions, degrees with the
+// hemisphere rows): the catalogue's import refuses them, so the editor does too.
+struct ImplausibleCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> values;  // row, text
+  const char* message;  // empty: OK passes
+  const char* selected;
+};
+
+class ImplausibleValuesTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<ImplausibleCase> {};
+
+}  // namespace
+
+TEST_P(ImplausibleValuesTest, AreRefusedWithTheRangeAndNothingIsWritten) {
+  const ImplausibleCase& param = GetParam();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    for (const auto& [row, text] : param.values) ASSERT_TRUE(ui.SetGridValue(row, text)) << row;
+    ui.Click(IDOK);
+    if (*param.message) {
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, param.message);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Warning);
+      EXPECT_EQ(ui.GridSelectedRow().Value(), param.selected);
+      ui.Click(IDCANCEL);
+    }
+  });
+  const INT_PTR result = dlg.DoModal();
+  ExpectCleanScript();
+  if (*param.message) {
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.m_bChanged, 0);
+    EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "JD"), 116.47) << "nothing was written";
+    EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "XjTfSwXdSd"), 61.0);
+  } else {
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImplausibleValuesTest,
+    ::testing::Values(
+        ImplausibleCase{"TheEndsPass",
+                        {{"经度", "180"}, {"纬度", "90"}, {"通风室外相对湿度(0.*)", "1"}, {"夏季大气压(Pa)", "30000"}},
+                        "",
+                        ""},
+        ImplausibleCase{"LongitudeWest", {{"东西经", "西经"}, {"经度", "1190"}}, "经度范围为-180~180！", "经度"},
+        ImplausibleCase{"Latitude", {{"纬度", "95"}}, "纬度范围为-90~90！", "纬度"},
+        ImplausibleCase{"PressureTypedInHectopascals", {{"夏季大气压(Pa)", "998.6"}},
+                        "夏季大气压(Pa)范围为30000~110000！", "夏季大气压(Pa)"},
+        ImplausibleCase{"HumidityTypedInPercent", {{"通风室外相对湿度(0.*)", "61"}}, "通风室外相对湿度(0.*)范围为0~1！",
+                        "通风室外相对湿度(0.*)"},
+        ImplausibleCase{"Temperature", {{"冬季室外供暖计算干球温度(℃)", "-76"}},
+                        "冬季室外供暖计算干球温度(℃)范围为-70~60！", "冬季室外供暖计算干球温度(℃)"},
+        ImplausibleCase{"CorrectionsAreToldFirst", {{"纬度", "95"}, {"北", "2"}}, "(冬季冷风渗透朝向修正)北范围为0~1！",
+                        "北"}),
+    [](const ::testing::TestParamInfo<ImplausibleCase>& info) { return std::string(info.param.name); });

@@ -232,7 +232,7 @@ TEST_F(WeatherGridTest, ManagerRowsTakeNoInputButTheCitysChoicesEditorChoiceRows
   EXPECT_EQ(CityId(c.guangdong, "广州"), c.guangzhou) << "Cancel stores nothing";
 }
 
-TEST_F(WeatherGridTest, CityChoicesBelongToTheShownProvinceUntilAnotherIsShown) {
+TEST_F(WeatherGridTest, CityChoicesAreTheShownProvincesCitiesAsTheTreeLastReadThem) {
   auto c = SeedCatalogue();
   CQvUiWeatherManagerDlg manager;
   ui.QueueStep([&](CDialog&) {
@@ -248,13 +248,14 @@ TEST_F(WeatherGridTest, CityChoicesBelongToTheShownProvinceUntilAnotherIsShown) 
     EXPECT_EQ(ui.GridText("南北纬").Value(), "北纬");
     EXPECT_EQ(ui.GridText("建筑气候分区").Value(), "严寒地区A区");
 
-    // A city added behind the dialog's back, and a copy made in the same province, appear only
-    // after another province was shown, although the copy's refresh rebuilt the tree.
+    // A city added behind the dialog's back is offered once the tree is read again: here by the
+    // copy's refresh, which also offers the copy, the city now shown.
     Db().AddCity(c.guangdong, "佛山");
     ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"广州", "深圳"}));
     ui.Click(IDC_BTN_COPY);
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/复件 广州");
-    EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"广州", "深圳"}));
+    EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"广州", "深圳", "佛山", "复件 广州"}));
     ASSERT_TRUE(ui.SelectTreePath("中国/北京/北京"));
     EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"北京"}));
     ASSERT_TRUE(ui.SelectTreePath("中国/广东"));

@@ -93,6 +93,7 @@ TEST_F(WeatherManagerCommandsTest, ARenameKeepsTheCitySelectedUnderItsNewName) {
   ui.QueueStep([&](CDialog&) {
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/深圳市");
     EXPECT_EQ(ui.GridText("城市").Value(), "深圳市");
+    EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"广州", "深圳市"})) << "not the old name";
     EXPECT_TRUE(ui.ReadControl(IDC_BTN_MODIFY)->enabled);
     ui.Click(IDCANCEL);
   });
@@ -314,6 +315,26 @@ TEST_F(WeatherManagerCommandsTest, ACopyTakesOneMorePrefixForEachNameThatExists)
   EXPECT_EQ(WeatherRows(c.guangzhou), 1) << "the source keeps its row";
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable()), 2);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable()), 3);
+}
+
+TEST_F(WeatherManagerCommandsTest, ACopyLeavesWithoutAValueWhatItsSourceHasNone) {
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    ui.Click(IDC_BTN_COPY);
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+  const long long copy = CityId(c.guangdong, "复件 广州");
+  ASSERT_GT(copy, 0);
+  ASSERT_EQ(WeatherRows(copy), 1);
+  EXPECT_NEAR(WeatherValue(copy, "XjDqy"), 1004.0, 1e-9);
+  EXPECT_DOUBLE_EQ(WeatherValue(copy, "JD"), 113.33);
+  for (const char* column : {"DjDqy", "DjCnSwGqWd", "XjSwPjFs", "XjTfSwXdSd", "DjLfStCxXz_N", "XjJsRJC", "DBMNPJWD"})
+    EXPECT_FALSE(Db().Text(std::string("select ") + column + " from " + TempDatabase::WeatherTable() +
+                           " where CId=" + std::to_string(copy))
+                     .has_value())
+        << column << " was stored as if given";
 }
 
 TEST_F(WeatherManagerCommandsTest, ACopyOnTheHandbookSourceWritesOnlyTheHandbookTable) {
