@@ -86,13 +86,21 @@ install(FILES ${PROJECT_BINARY_DIR}/vodiduvor.pc DESTINATION ${CMAKE_INSTALL_LIB
 if(TARGET vodiduvor)
   install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host.md ${PROJECT_SOURCE_DIR}/docs/scenarios.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
+# The documentation keeps the source tree's layout under DOCDIR (README.md, docs/…,
+# platform/afx/README.md), so that the links between the pages work where they are installed.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
+install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/host.md
+  ${PROJECT_SOURCE_DIR}/docs/scenarios.md
+  ${PROJECT_SOURCE_DIR}/docs/weather-columns.md
+  ${PROJECT_SOURCE_DIR}/docs/database.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT command)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/docs/examples
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT command)
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
-  ${PROJECT_SOURCE_DIR}/docs/database.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/dev COMPONENT dev)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/dev RENAME window-layer.md COMPONENT dev)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afx COMPONENT dev)

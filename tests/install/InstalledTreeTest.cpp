@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "install/InstalledPrefix.h"
@@ -134,10 +135,34 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
   EXPECT_NE(pc.out.find("-I" + (Prefix() / "lib/pkgconfig/../../include/vodiduvor").string()), std::string::npos) << pc.out;
   EXPECT_NE(pc.out.find("-lVODiduvor"), std::string::npos) << pc.out;
   for (const char* file : {"lib/cmake/VODiduvor/VODiduvorConfig.cmake", "lib/cmake/VODiduvor/VODiduvorConfigVersion.cmake",
-                           "share/doc/vodiduvor/dev/embedding.md", "share/doc/vodiduvor/host.md",
+                           "share/doc/vodiduvor/docs/embedding.md", "share/doc/vodiduvor/docs/host.md",
                            "share/vodiduvor/sample-cities.csv", "share/vodiduvor/design-code-stations.csv",
                            "share/man/man1/vodiduvor.1"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
+}
+
+// Every relative link of an installed page (a page, a picture, an example) leads to a file that is
+// installed too, so the documentation reads where it was installed.
+TEST_F(InstalledTree, TheInstalledPagesLinkOnlyToInstalledFiles) {
+  const fs::path docs = Prefix() / "share/doc/vodiduvor";
+  ASSERT_TRUE(fs::exists(docs / "README.md"));
+  const std::regex link(R"(\[[^\]\n]+\]\(([^)#\s]+)(#[^)]*)?\))");
+  int pages = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(docs)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+    ++pages;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+      const std::string target = (*it)[1].str();
+      // A file's name has an extension; "[&](CDialog&)" in a code example is not a link.
+      static const std::regex fileName(R"([A-Za-z0-9_./-]+\.[A-Za-z0-9]+)");
+      if (!std::regex_match(target, fileName)) continue;
+      EXPECT_TRUE(fs::exists(entry.path().parent_path() / target))
+          << fs::relative(entry.path(), docs).string() << " links to " << target << ", which is not installed";
+    }
+  }
+  EXPECT_GE(pages, 8) << "README, the command's pages and the developer pages";
 }
 
 // No display and no headless request: each host's entry point writes one line and returns as
