@@ -24,6 +24,7 @@
 #include "host/WeatherCsv.h"
 #include "ostrel/StatementTrace.h"
 #include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -68,15 +69,15 @@ const std::vector<host::WeatherCsvRow>& Rows() {
     for (int city = 0; city < kCities; ++city) {
       text += "中国,省" + std::to_string(city / kCitiesPerProvince) + ",城市" + std::to_string(city) + ",寒冷地区";
       for (std::size_t i = 4; i < header.size(); ++i) {
-        const std::string& column = header[i];
-        double value = 10.0 + (city % 97) * 0.25 + static_cast<double>(i);
-        if (column == "XjKtDqTmDDj") value = 1 + city % 6;
-        else if (column == "JD") value = 73.0 + (city % 600) * 0.1;
-        else if (column == "WD") value = 18.0 + (city % 350) * 0.1;
-        else if (column == "DjDqy" || column == "XjDqy") value = 950.0 + (city % 80);
-        else if (column.rfind("DjLfStCxXz_", 0) == 0) value = 0.1 + (city % 9) * 0.1;
+        // A value inside the range every station's value lies in, so that the import takes it.
+        const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(header[i]);
+        double value = 1.0;
+        if (column && column->plausibleRange) {
+          const Quelmor::WeatherRange range = *column->plausibleRange;
+          value = range.low + (range.high - range.low) * (0.2 + 0.6 * (city % 97) / 97.0);
+        }
         char number[32];
-        std::snprintf(number, sizeof number, column == "XjKtDqTmDDj" ? "%.0f" : "%.2f", value);
+        std::snprintf(number, sizeof number, column && column->IsInteger() ? "%.0f" : "%.2f", value);
         text += ",";
         text += number;
       }
