@@ -53,6 +53,10 @@ class Connection {
   virtual bool Insert(const std::string& table, const std::vector<std::string>& columns,
                       const Params& values, const std::string& idColumn, long long& newId,
                       std::string& error) = 0;
+  // Runs the queries of cursors (made by this connection) that have not run yet, at once: an
+  // engine with a server sends them in one exchange. False with error when one failed; the others
+  // keep their rows.
+  virtual bool RunTogether(const std::vector<Cursor*>& cursors, std::string& error) = 0;
   // The tables and indexes the connection sees, names folded to lower case, in one query.
   virtual bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) = 0;
   virtual void SetBusyTimeout(int milliseconds) = 0;

@@ -227,6 +227,12 @@ class PostgreSQLCursor final : public Cursor {
   int RowCount(std::string& error) override { return Run(error) ? m_rows : -1; }
   int FetchedRows() const override { return m_result ? m_rows : 0; }
 
+  bool HasRun() const { return m_result != nullptr; }
+  Statement& GetStatement() const { return *m_statement; }
+  const TextParams& GetParams() const { return m_params; }
+  // Takes the rows of its query, run with others.
+  void Adopt(Result result);
+
  private:
   bool Run(std::string& error);
 
@@ -306,6 +312,55 @@ class PostgreSQLConnection final : public Connection {
     }
     newId = std::atoll(PQgetvalue(result.get(), 0, 0));
     return true;
+  }
+
+  bool RunTogether(const std::vector<Cursor*>& cursors, std::string& error) override {
+    std::vector<PostgreSQLCursor*> waiting;
+    std::vector<Command> commands;
+    for (Cursor* cursor : cursors) {
+      auto* query = static_cast<PostgreSQLCursor*>(cursor);
+      if (!query || query->HasRun() || std::find(waiting.begin(), waiting.end(), query) != waiting.end()) continue;
+      Statement& statement = query->GetStatement();
+      if (statement.name.empty()) {
+        statement.name = "vdv_" + std::to_string(++m_nameCounter);
+        commands.emplace_back();
+        commands.back().kind = Command::Kind::Prepare;
+        commands.back().statement = &statement;
+      }
+      commands.emplace_back();
+      commands.back().kind = Command::Kind::RunPrepared;
+      commands.back().statement = &statement;
+      commands.back().params = &query->GetParams();
+      waiting.push_back(query);
+    }
+    if (waiting.empty()) return true;
+    if (!Exchange(commands, error)) return false;
+    // The first failure is the one reported; a query after it in the pipeline did not run, and
+    // runs again on its own when it is read.
+    bool succeeded = true;
+    std::size_t next = 0;
+    for (PostgreSQLCursor* query : waiting) {
+      Statement& statement = query->GetStatement();
+      if (commands[next].kind == Command::Kind::Prepare) {
+        std::string failure;
+        if (!Succeeded(commands[next].result.get(), statement.sql, failure)) {
+          statement.name.clear();
+          if (succeeded) error = failure;
+          succeeded = false;
+        }
+        ++next;
+      }
+      Command& run = commands[next++];
+      std::string failure;
+      if (Succeeded(run.result.get(), statement.sql, failure)) {
+        Learn(statement, run.result.get());
+        query->Adopt(std::move(run.result));
+      } else if (succeeded) {
+        error = failure;
+        succeeded = false;
+      }
+    }
+    return succeeded;
   }
 
   bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
@@ -765,11 +820,15 @@ bool PostgreSQLCursor::Run(std::string& error) {
   if (m_result) return true;
   Result result = m_connection->RunStatement(*m_statement, m_params, error);
   if (!result) return false;
+  Adopt(std::move(result));
+  return true;
+}
+
+void PostgreSQLCursor::Adopt(Result result) {
   m_result = std::move(result);
   m_rows = PQntuples(m_result.get());
   m_kinds.clear();
   for (int c = 0; c < PQnfields(m_result.get()); ++c) m_kinds.push_back(KindOfType(PQftype(m_result.get(), c)));
-  return true;
 }
 
 CellKind PostgreSQLCursor::Read(int column, long long& integer, double& real, std::string_view& text) const {

@@ -172,6 +172,9 @@ class SQLiteConnection final : public Connection {
     return true;
   }
 
+  // Each query steps when read: there is no exchange to share.
+  bool RunTogether(const std::vector<Cursor*>& /*cursors*/, std::string& /*error*/) override { return true; }
+
   bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
     // SQLite's own tables (sqlite_sequence, sqlite_stat1, …) are not the database's.
     const std::string sql =
