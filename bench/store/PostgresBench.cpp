@@ -23,6 +23,7 @@
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "ostrel/StatementTrace.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
 
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
     const double ratio = g_postgres.seconds / g_sqlite.seconds;
     std::printf("  PostgreSQL / SQLite: %.2fx (target <= %.1fx): %s\n", ratio, kTargetRatio,
                 ratio <= kTargetRatio ? "met" : "NOT met");
+    vdvbench::RecordTarget("import of 100,000 cities on PostgreSQL (loopback) vs the SQLite import", ratio,
+                           kTargetRatio);
+    vdvbench::PrintTargets();
   } else {
     std::printf("  PostgreSQL:        not run (no server)\n");
   }
