@@ -177,6 +177,26 @@ TEST_P(SharedExchangesTest, AFailingQueryAmongOthersIsReportedAndTheOthersStillR
   EXPECT_TRUE(missing.IsEOF());
 }
 
+TEST_P(SharedExchangesTest, StatementsInATransactionTellTheirChangedRowsWhenAsked) {
+  for (const char* name : {"甲", "乙", "丙"}) Db().AddCountry(name);
+  RefuseName("拒绝");
+  const CString table(Db().CountryTable());
+  ASSERT_TRUE(Store().BeginTrans());
+  ASSERT_TRUE(Store().RunStatement("update " + table + " set Name=Name||'!' where Name<>?", {"甲"}));
+  EXPECT_EQ(Store().GetAffectedRows(), 2);
+  ASSERT_TRUE(Store().RunStatement("delete from " + table + " where Name=?", {"不存在"}));
+  EXPECT_EQ(Store().GetAffectedRows(), 0);
+  // Refused by the database: at once (SQLite), or when its changed rows are asked for.
+  const bool refusedAtOnce = !Store().RunStatement("insert into " + table + " (Name) values (?)", {"拒绝"});
+  if (!refusedAtOnce) {
+    EXPECT_EQ(Store().GetAffectedRows(), -1);
+  }
+  EXPECT_NE(Store().LastErrorText().Find("insert into"), -1) << Store().LastErrorText().GetString();
+  ASSERT_TRUE(Store().RollbackTrans());
+  EXPECT_EQ(Db().Count(Db().CountryTable(), "Name like '%!'"), 0);
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 3);
+}
+
 VDV_INSTANTIATE_BACKENDS(SharedExchangesTest);
 
 }  // namespace

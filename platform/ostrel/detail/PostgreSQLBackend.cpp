@@ -60,6 +60,17 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+// An INSERT, UPDATE or DELETE that returns no rows: its result is its success and a row count.
+bool ChangesRowsOnly(std::string_view sql) {
+  std::size_t start = 0;
+  while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+  std::size_t end = start;
+  while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+  const std::string first = Lower(sql.substr(start, end - start));
+  if (first != "insert" && first != "update" && first != "delete") return false;
+  return Lower(sql).find("returning") == std::string::npos;
+}
+
 std::string Trimmed(const char* message) {
   std::string text = message ? message : "";
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
@@ -193,6 +204,7 @@ struct Command {
 struct PendingStatement {
   std::shared_ptr<Statement> statement;  // kept in the cache until sent
   TextParams params;
+  std::uint64_t serial = 0;  // counts the statements deferred on the connection
 };
 
 // Ids of a table's sequence reserved for the inserts of one transaction.
@@ -280,6 +292,28 @@ class PostgreSQLConnection final : public Connection {
     return true;
   }
 
+  bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
+                    std::string& error) override {
+    deferred = false;
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || !ChangesRowsOnly(sql))
+      return Execute(sql, params, affectedRows, error);
+    NotifyStatement(sql, params.size());
+    std::shared_ptr<Statement> statement = Known(sql);
+    if (!CheckBeforeSending(*statement, params, error)) return false;
+    if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
+    m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
+    m_lastDeferredAffected = -1;
+    affectedRows = -1;
+    deferred = true;
+    return true;
+  }
+
+  bool DeferredAffectedRows(long long& affectedRows, std::string& error) override {
+    if (!m_pending.empty() && !SendPending(error)) return false;
+    affectedRows = m_lastDeferredAffected;
+    return true;
+  }
+
   bool Insert(const std::string& table, const std::vector<std::string>& columns, const Params& values,
               const std::string& idColumn, long long& newId, std::string& error) override {
     long long reservedId = 0;
@@ -295,7 +329,7 @@ class PostgreSQLConnection final : public Connection {
       std::shared_ptr<Statement> statement = Known(sql);
       if (!CheckBeforeSending(*statement, withIdValues, error)) return false;
       if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
-      m_pending.push_back(PendingStatement{std::move(statement), TextParams(withIdValues)});
+      m_pending.push_back(PendingStatement{std::move(statement), TextParams(withIdValues), ++m_deferredSerial});
       newId = reservedId;
       return true;
     }
@@ -765,6 +799,11 @@ class PostgreSQLConnection final : public Connection {
     if (!PQexitPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
 
     // A statement sent ahead that failed fails the exchange: the commands after it did not run.
+    if (!pending.empty() && pending.back().serial == m_deferredSerial) {
+      const Command& last = ahead.back();
+      const char* tuples = last.result ? PQcmdTuples(last.result.get()) : nullptr;
+      m_lastDeferredAffected = tuples && *tuples ? std::atoll(tuples) : 0;
+    }
     std::string aheadError;
     for (Command& command : ahead) {
       std::string failure;
@@ -807,6 +846,8 @@ class PostgreSQLConnection final : public Connection {
   std::vector<PendingStatement> m_pending;   // given in the open transaction, not yet sent
   std::unordered_map<std::string, IdReservation> m_reservations;  // by "table.idcolumn", lower case
   std::uint64_t m_transactionSerial = 0;     // counts the transactions begun
+  std::uint64_t m_deferredSerial = 0;        // the last statement deferred
+  long long m_lastDeferredAffected = -1;     // rows it changed, once sent
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
   long long m_roundTrips = 0;
