@@ -1,10 +1,12 @@
 // PostgreSQL engine of the record store, through libpq: "?" placeholders become $1, $2, ….
 //
-// One round trip per statement: every exchange with the server is one pipeline ended by one
-// Sync. A statement used for the first time is prepared (under a name of its own) in the same
-// pipeline that runs it, so later uses skip the parsing; statements dropped from the cache are
-// deallocated in the pipeline of the next exchange. Session settings travel in the start-up
-// packet. Every wait for the server has a deadline: a server that stops answering fails the
+// Every exchange with the server is one pipeline ended by one Sync: one round trip. A statement
+// used for the first time is prepared (under a name of its own) in the same pipeline that runs it,
+// so later uses skip the parsing; statements dropped from the cache are deallocated in the
+// pipeline of the next exchange. Inside a transaction, statements whose result the caller does
+// not wait for (rows changed, rows added with an id reserved from the table's sequence) go ahead
+// of the next exchange, and a failure among them fails it. Queries run together share one.
+// Session settings travel in the start-up packet. Every wait for the server has a deadline: a server that stops answering fails the
 // exchange with a message naming it instead of hanging the caller, and the connection is then
 // closed.
 
