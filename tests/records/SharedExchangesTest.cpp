@@ -197,6 +197,20 @@ TEST_P(SharedExchangesTest, StatementsInATransactionTellTheirChangedRowsWhenAske
   EXPECT_EQ(Db().Count(Db().CountryTable()), 3);
 }
 
+TEST_P(SharedExchangesTest, AfterASavepointAStatementFailsInItsOwnStepAndIsUndoneAlone) {
+  RefuseName("拒绝");
+  const CString insert("insert into " + Db().CountryTable() + " (Name) values (?)");
+  ASSERT_TRUE(Store().BeginTrans());
+  ASSERT_TRUE(Store().RunStatement("savepoint step"));
+  for (const char* name : {"甲", "乙", "丙"}) ASSERT_TRUE(Store().RunStatement(insert, {name}));
+  ASSERT_TRUE(Store().RunStatement("savepoint step"));
+  // Refused at once on both engines, so that the caller can undo this step alone.
+  EXPECT_FALSE(Store().RunStatement(insert, {"拒绝"}));
+  ASSERT_TRUE(Store().RunStatement("rollback to savepoint step")) << Store().LastErrorText().GetString();
+  ASSERT_TRUE(Store().CommitTrans()) << Store().LastErrorText().GetString();
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 3);
+}
+
 VDV_INSTANTIATE_BACKENDS(SharedExchangesTest);
 
 }  // namespace

@@ -284,6 +284,9 @@ class PostgreSQLConnection final : public Connection {
     NotifyStatement(sql, params.size());
     // What the transaction has not sent yet is undone with it: it need not reach the server.
     if (sql == "rollback") m_pending.clear();
+    // A caller that marks savepoints undoes a failed step alone: its statements fail in their
+    // own step, so from here on in this transaction none is sent ahead.
+    if (Lower(sql.substr(0, 10)) == "savepoint ") m_savepointTransaction = m_transactionSerial;
     std::shared_ptr<Statement> statement = Known(sql);
     if (!CheckBeforeSending(*statement, params, error)) return false;
     const TextParams text(params);
@@ -297,7 +300,7 @@ class PostgreSQLConnection final : public Connection {
   bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
                     std::string& error) override {
     deferred = false;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || !ChangesRowsOnly(sql))
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked() || !ChangesRowsOnly(sql))
       return Execute(sql, params, affectedRows, error);
     NotifyStatement(sql, params.size());
     std::shared_ptr<Statement> statement = Known(sql);
@@ -562,7 +565,7 @@ class PostgreSQLConnection final : public Connection {
   bool ReserveId(const std::string& table, const std::vector<std::string>& columns, const std::string& idColumn,
                  long long& id, std::string& error) {
     id = 0;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS) return true;
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked()) return true;
     const std::string lowerId = Lower(idColumn);
     for (const std::string& column : columns)
       if (Lower(column) == lowerId) return true;
@@ -601,6 +604,8 @@ class PostgreSQLConnection final : public Connection {
     id = reservation.ids[reservation.used++];
     return true;
   }
+
+  bool SavepointsMarked() const { return m_savepointTransaction == m_transactionSerial; }
 
   // Sends the statements waiting to be sent, in an exchange of their own.
   bool SendPending(std::string& error) {
@@ -849,6 +854,7 @@ class PostgreSQLConnection final : public Connection {
   std::unordered_map<std::string, IdReservation> m_reservations;  // by "table.idcolumn", lower case
   std::uint64_t m_transactionSerial = 0;     // counts the transactions begun
   std::uint64_t m_deferredSerial = 0;        // the last statement deferred
+  std::uint64_t m_savepointTransaction = ~std::uint64_t{0};  // the last transaction that set a savepoint
   long long m_lastDeferredAffected = -1;     // rows it changed, once sent
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
