@@ -20,6 +20,7 @@ CsvReader::CsvReader(TextSource source) : m_source(std::move(source)) {}
 CsvReader::CsvReader(std::string_view text) : m_text(text), m_bHeldWhole(true), m_bEnded(true) {}
 
 bool CsvReader::Fill(std::size_t i) {
+  if (m_bHeldWhole) return false;
   std::string piece;
   while (i >= m_buffer.size() && !m_bEnded) {
     piece.clear();
