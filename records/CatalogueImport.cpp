@@ -1,6 +1,7 @@
 #include "records/CatalogueImport.h"
 
 #include <functional>
+#include <string_view>
 
 #include "ostrel/ADOTransaction.h"
 #include "records/CatalogueRowStore.h"
@@ -14,7 +15,7 @@ namespace {
 // Bytes read from a file at a time.
 constexpr std::size_t kReadBytes = 256 * 1024;
 
-// Reads a file from its start in pieces; remembers a failure to read.
+// Reads a file from its start in pieces; remembers a failure to read, and what the bytes were.
 class FileBytes {
  public:
   explicit FileBytes(std::FILE* file) : m_file(file) {
@@ -27,14 +28,23 @@ class FileBytes {
     piece.resize(kReadBytes);
     const std::size_t read = std::fread(piece.data(), 1, piece.size(), m_file);
     piece.resize(read);
-    if (read == 0 && std::ferror(m_file)) m_bFailed = true;
-    return read > 0;
+    if (read == 0) {
+      if (std::ferror(m_file)) m_bFailed = true;
+      return false;
+    }
+    m_nBytes += read;
+    m_nFingerprint = (m_nFingerprint ^ std::hash<std::string_view>()(piece)) * 1099511628211ull;
+    return true;
   }
   bool Failed() const { return m_bFailed; }
+  std::uint64_t Bytes() const { return m_nBytes; }
+  std::uint64_t Fingerprint() const { return m_nFingerprint; }
 
  private:
   std::FILE* m_file;  // not owned
   bool m_bFailed = false;
+  std::uint64_t m_nBytes = 0;
+  std::uint64_t m_nFingerprint = 14695981039346656037ull;
 };
 
 // Reads every row of csv, counting them and collecting their warnings. False with the first error.
@@ -133,6 +143,8 @@ bool CheckCatalogueFile(std::FILE* file, CatalogueFileCheck& check, CatalogueFil
     error.readFailed = true;
     return false;
   }
+  check.bytes = bytes.Bytes();
+  check.fingerprint = bytes.Fingerprint();
   TextDecodeError decodeError;
   if (!scan.Finish(check.encoding, decodeError)) {
     error.text = {decodeError.line, decodeError.column, "", decodeError.message, {decodeError.line, decodeError.column}};
@@ -141,7 +153,7 @@ bool CheckCatalogueFile(std::FILE* file, CatalogueFileCheck& check, CatalogueFil
   }
   if (check.encoding == TextEncoding::Gb18030) {
     check.rows = 0;
-    check.warnings.clear();
+    check.warnings.clear();  // they are found again, at their places in the converted text
     FileBytes again(file);
     TextDecoder decoder(TextEncoding::Gb18030);
     bool ended = false;
@@ -190,7 +202,8 @@ bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const Catalo
     }
     return !text.empty();
   });
-  WeatherCsvReader reader(csv);
+  // Values as checked: the import stores only bytes that are the ones checked (else it fails).
+  WeatherCsvReader reader(csv, WeatherCsvReader::ValueChecks::AlreadyDone);
   std::size_t rows = 0;
   return StoreRows(db, source, counts, error, [&](WeatherCsvRow& row, std::string& failure) {
     WeatherCsvError csvError;
@@ -199,7 +212,9 @@ bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const Catalo
       failure = "cannot read the file";
       return -1;
     }
-    if (read < 0 || !decodes || (read == 0 && rows != check.rows)) {
+    const bool changed =
+        read == 0 && (rows != check.rows || bytes.Bytes() != check.bytes || bytes.Fingerprint() != check.fingerprint);
+    if (read < 0 || !decodes || changed) {
       failure = "the file changed since it was read" + (read < 0 ? ": " + csvError.Text() : std::string());
       return -1;
     }

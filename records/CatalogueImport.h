@@ -19,6 +19,7 @@
 // holds, or no value in a new row.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ struct CatalogueFileCheck {
   TextEncoding encoding = TextEncoding::Utf8;
   std::size_t rows = 0;                    // the rows the file holds
   std::vector<WeatherCsvMessage> warnings;  // with their places in the text, in file order
+  // The bytes as they were read, so that the import can tell a file that changed since.
+  std::uint64_t bytes = 0;
+  std::uint64_t fingerprint = 0;
 };
 
 // Why a file cannot be imported.

@@ -1,5 +1,7 @@
 #include "records/CatalogueRowStore.h"
 
+#include <array>
+
 #include "records/DBStatusCode.h"
 #include "records/MessageText.h"
 #include "records/QVCity.h"
@@ -40,6 +42,8 @@ CatalogueRowStore::CatalogueRowStore(Ostrel::CADODatabase& db, int source)
     : m_db(db), m_source(source), m_cityRows(&db) {
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   m_weatherTable = source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
+  m_cityTable = settings->GetCityTableName();
+  m_findCitySql.Format("select ID from %s where PId=? and Name=?", m_cityTable);
 }
 
 int CatalogueRowStore::CountryId(const std::string& name, std::string& reason) {
@@ -64,11 +68,8 @@ int CatalogueRowStore::ProvinceId(int countryId, const std::string& name, std::s
 
 int CatalogueRowStore::CityId(int provinceId, const std::string& name, bool& added, std::string& reason) {
   added = false;
-  CQVCity city;
-  CString sql;
-  sql.Format("select ID from %s where PId=? and Name=?", city.GetTableName());
   Ostrel::CADORecordset found(&m_db);
-  if (!found.Open(sql, {Ostrel::Value(provinceId), Ostrel::Value(name)})) {
+  if (!found.Open(m_findCitySql, {Ostrel::Value(provinceId), Ostrel::Value(name)})) {
     reason = Reason(m_db, CString());
     return 0;
   }
@@ -86,7 +87,7 @@ int CatalogueRowStore::CityId(int provinceId, const std::string& name, bool& add
   }
   found.CloseRecordset();
   // Opening does not read the table: each new row is added to the unread result.
-  if (!m_cityRows.IsOpen() && !m_cityRows.Open("select * from " + city.GetTableName())) {
+  if (!m_cityRows.IsOpen() && !m_cityRows.Open("select * from " + m_cityTable)) {
     reason = Reason(m_db, m_cityRows.LastErrorText());
     return 0;
   }
@@ -123,34 +124,44 @@ bool CatalogueRowStore::TableHasColumns(const Quelmor::WeatherCsvRow& row, std::
   return true;
 }
 
-const std::string& CatalogueRowStore::InsertSql(const Quelmor::WeatherColumnSet& columns) {
-  std::string& sql = m_insertSql[columns.to_ullong()];
-  if (sql.empty()) {
+const CString& CatalogueRowStore::InsertSql(const Quelmor::WeatherColumnSet& columns) {
+  CString& sql = m_insertSql[columns.to_ullong()];
+  if (sql.IsEmpty()) {
     std::string names = "CId", marks = "?";
     for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
       if (!columns.test(Quelmor::WeatherColumnIndex(column))) continue;
       names += std::string(",") + column.name;
       marks += ",?";
     }
-    sql = "insert into " + m_weatherTable.str() + " (" + names + ") values (" + marks + ")";
+    sql = CString("insert into " + m_weatherTable.str() + " (" + names + ") values (" + marks + ")");
   }
   return sql;
 }
 
 bool CatalogueRowStore::InsertWeatherRow(int cityId, const Quelmor::WeatherCsvRow& row) {
-  const Quelmor::WeatherColumnSet given = row.Given();
-  // The values as the weather record writes them: into the record's units and back.
-  CVODiduvorData record;
-  row.ApplyTo(record);
-  Ostrel::Params values;
-  values.reserve(row.values.size() + 1);
-  values.emplace_back(cityId);
-  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (!given.test(Quelmor::WeatherColumnIndex(column))) continue;
-    if (column.IsInteger()) values.emplace_back(record.*column.integer);
-    else values.emplace_back(record.*column.real * column.Units().recordToTable);
+  // The row's values in the table's column order, which the statement names them in.
+  std::array<const Quelmor::WeatherCsvValue*, Quelmor::kWeatherColumnCount> byColumn{};
+  Quelmor::WeatherColumnSet given;
+  for (const Quelmor::WeatherCsvValue& value : row.values) {
+    const std::size_t index = Quelmor::WeatherColumnIndex(*value.column);
+    byColumn[index] = &value;
+    given.set(index);
   }
-  return m_db.RunStatement(CString(InsertSql(given)), values) != 0;
+  m_values.clear();
+  m_values.emplace_back(cityId);
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    const Quelmor::WeatherCsvValue* value = byColumn[Quelmor::WeatherColumnIndex(column)];
+    if (!value) continue;
+    // As the weather record writes it: into the record's units (Quelmor::SetFromTableValue) and
+    // back, so that the stored number is the one every other way in stores.
+    if (column.IsInteger()) {
+      m_values.emplace_back(static_cast<int>(value->tableValue));
+    } else {
+      const Quelmor::WeatherUnitInfo units = column.Units();
+      m_values.emplace_back(value->tableValue * units.tableToRecord * units.recordToTable);
+    }
+  }
+  return m_db.RunStatement(InsertSql(given), m_values) != 0;
 }
 
 bool CatalogueRowStore::WriteExistingCityRow(int cityId, const Quelmor::WeatherCsvRow& row, bool& updated,

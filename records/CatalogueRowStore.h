@@ -44,15 +44,19 @@ class CatalogueRowStore {
   bool InsertWeatherRow(int cityId, const Quelmor::WeatherCsvRow& row);
   // The city's stored row read, then updated with the row's columns (or added).
   bool WriteExistingCityRow(int cityId, const Quelmor::WeatherCsvRow& row, bool& updated, std::string& error);
-  const std::string& InsertSql(const Quelmor::WeatherColumnSet& columns);
+  // The insert of a weather row with those columns, in the table's order.
+  const CString& InsertSql(const Quelmor::WeatherColumnSet& columns);
 
   Ostrel::CADODatabase& m_db;
   int m_source;
   CString m_weatherTable;
+  CString m_cityTable;
+  CString m_findCitySql;
   std::unordered_map<std::string, int> m_countryIds;          // by name
   std::map<std::pair<int, std::string>, int> m_provinceIds;   // by country id and name
   Ostrel::CADORecordset m_cityRows;                           // the city table, for inserts
-  std::unordered_map<std::uint64_t, std::string> m_insertSql;  // by the columns' bits
+  std::unordered_map<std::uint64_t, CString> m_insertSql;  // by the columns' bits
+  Ostrel::Params m_values;                                // of the weather insert, kept for their room
   bool m_bColumnsKnown = false;
   Quelmor::WeatherColumnSet m_tableColumns;  // the weather columns the table has
 };

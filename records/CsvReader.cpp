@@ -53,15 +53,22 @@ int CsvReader::Next(CsvRecord& record, CsvError& error) {
   if (!Has(i)) return 0;
 
   record.line = m_line;
-  record.fields.clear();
+  // The record's strings are written over, not made anew: a file's records have as many fields.
+  std::size_t fieldCount = 0;
+  const auto nextField = [&record, &fieldCount]() -> std::string& {
+    if (fieldCount == record.fields.size()) record.fields.emplace_back();
+    std::string& field = record.fields[fieldCount++];
+    field.clear();
+    return field;
+  };
   // Where an unquoted field ends: a comma, LF, or CR LF.
   const auto endsField = [&](std::size_t k) {
     return m_text[k] == ',' || m_text[k] == '\n' || (m_text[k] == '\r' && Has(k + 1) && m_text[k + 1] == '\n');
   };
   bool endOfRecord = false;
   while (!endOfRecord) {
-    std::string field;
-    const std::size_t column = record.fields.size() + 1;
+    const std::size_t column = fieldCount + 1;
+    std::string& field = nextField();
     if (Has(i) && m_text[i] == '"') {
       const std::size_t openedOnLine = m_line;
       ++i;
@@ -110,7 +117,6 @@ int CsvReader::Next(CsvRecord& record, CsvError& error) {
       }
       field.assign(m_text.substr(start, i - start));
     }
-    record.fields.push_back(std::move(field));
     if (!Has(i)) {
       endOfRecord = true;
     } else if (m_text[i] == ',') {
@@ -121,6 +127,7 @@ int CsvReader::Next(CsvRecord& record, CsvError& error) {
       endOfRecord = true;
     }
   }
+  record.fields.resize(fieldCount);
   return 1;
 }
 

@@ -17,10 +17,6 @@ std::size_t CharacterCount(std::string_view utf8) {
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
 
-bool BeyondAscii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 std::string ByteText(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
@@ -79,8 +75,23 @@ void TextEncodingScan::Feed(std::string_view bytes) {
 }
 
 void TextEncodingScan::ScanLine(std::string_view text) {
-  if (!BeyondAscii(text)) return;  // UTF-8 and GB18030 alike
-  const std::size_t invalid = FirstInvalidUtf8(text);
+  // The first byte that is not UTF-8; ASCII bytes, most of a catalogue, are passed over here.
+  bool beyondAscii = false;
+  std::size_t invalid = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    beyondAscii = true;
+    const std::size_t length = Utf8CharacterLength(text, i);
+    if (length == 0) {
+      invalid = i;
+      break;
+    }
+    i += length;
+  }
+  if (!beyondAscii) return;  // UTF-8 and GB18030 alike
   if (invalid == std::string_view::npos) {
     if (m_utf8Line == 0) m_utf8Line = m_line;
     return;

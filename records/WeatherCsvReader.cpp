@@ -24,6 +24,14 @@ std::string ClimateZoneList() {
   return list;
 }
 
+// The name without the blanks around it that CString::Trim drops.
+std::string_view TrimmedName(std::string_view name) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  return name;
+}
+
 bool AllEmpty(const CsvRecord& record) {
   return std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return f.empty(); });
 }
@@ -37,7 +45,7 @@ struct WeatherCsvReader::HeaderColumn {
   const WeatherColumn* weather = nullptr;
 };
 
-WeatherCsvReader::WeatherCsvReader(CsvReader& csv) : m_csv(csv) {}
+WeatherCsvReader::WeatherCsvReader(CsvReader& csv, ValueChecks checks) : m_csv(csv), m_checks(checks) {}
 
 WeatherCsvReader::~WeatherCsvReader() = default;
 
@@ -46,10 +54,9 @@ TextPlace WeatherCsvReader::PlaceInRecord(std::size_t line, std::size_t column) 
 }
 
 int WeatherCsvReader::Fail(WeatherCsvError error) {
-  CsvRecord record;
   CsvError csvError;
   int read = 0;
-  while ((read = m_csv.Next(record, csvError)) == 1) {
+  while ((read = m_csv.Next(m_record, csvError)) == 1) {
   }
   if (read < 0) {
     error = {csvError.line, csvError.column, "", csvError.message, {}};
@@ -64,7 +71,7 @@ int WeatherCsvReader::Next(WeatherCsvRow& row, WeatherCsvError& error, std::vect
     error = *m_failure;
     return -1;
   }
-  CsvRecord record;
+  CsvRecord& record = m_record;
   CsvError csvError;
   for (;;) {
     const int read = m_csv.Next(record, csvError);
@@ -161,13 +168,12 @@ bool WeatherCsvReader::ReadRow(const CsvRecord& record, WeatherCsvRow& row, Weat
     const std::string& field = record.fields[k];
     if (column.nameField) {
       // The city editor's rule: the name as stored has no blanks around it, and is not empty.
-      CString name(field);
-      name.Trim();
-      if (name.IsEmpty()) return fail(k + 1, column.name, field.empty() ? "the name is empty" : "the name is only blanks");
+      const std::string_view name = TrimmedName(field);
+      if (name.empty()) return fail(k + 1, column.name, field.empty() ? "the name is empty" : "the name is only blanks");
       switch (*column.nameField) {
-        case NameField::Country: row.country = name.str(); break;
-        case NameField::Province: row.province = name.str(); break;
-        case NameField::City: row.city = name.str(); break;
+        case NameField::Country: row.country = name; break;
+        case NameField::Province: row.province = name; break;
+        case NameField::City: row.city = name; break;
       }
       continue;
     }
@@ -198,6 +204,7 @@ bool WeatherCsvReader::ReadRow(const CsvRecord& record, WeatherCsvRow& row, Weat
     row.values.push_back(value);
   }
 
+  if (m_checks == ValueChecks::AlreadyDone) return true;
   CVODiduvorData checked;
   row.ApplyTo(checked);
   std::vector<WeatherCsvMessage> refused, found;

@@ -27,7 +27,11 @@ namespace Quelmor {
 
 class VODIDUVOR_API WeatherCsvReader {
  public:
-  explicit WeatherCsvReader(CsvReader& csv);  // not owned; outlives the reader
+  // Whether the values are checked (records/WeatherValueChecks.h): off only for a text whose
+  // bytes have been read and checked before, unchanged.
+  enum class ValueChecks { On, AlreadyDone };
+
+  explicit WeatherCsvReader(CsvReader& csv, ValueChecks checks = ValueChecks::On);  // csv not owned
   ~WeatherCsvReader();
   WeatherCsvReader(const WeatherCsvReader&) = delete;
   WeatherCsvReader& operator=(const WeatherCsvReader&) = delete;
@@ -48,6 +52,8 @@ class VODIDUVOR_API WeatherCsvReader {
   TextPlace PlaceInRecord(std::size_t line, std::size_t column) const;
 
   CsvReader& m_csv;
+  ValueChecks m_checks;
+  CsvRecord m_record;  // the record being read; its strings are used again for the next
   std::vector<HeaderColumn> m_columns;
   std::array<std::size_t, kWeatherColumnCount> m_fileColumnOf{};  // 1-based; 0: not in the file
   bool m_bHeaderRead = false;
