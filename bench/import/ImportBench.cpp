@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -115,7 +116,8 @@ const fs::path& CsvFile(int cities) {
     line += "\n";
     std::fputs(line.c_str(), out);
   }
-  if (std::fclose(out) != 0) Fail("cannot write " + path.string());
+  // On the disk before anything is timed: an fsync of the runs would otherwise write it out.
+  if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0) Fail("cannot write " + path.string());
   return files.emplace(cities, path).first->second;
 }
 
@@ -195,9 +197,8 @@ class RawDatabase {
   sqlite3* m_db = nullptr;
 };
 
-// The floor of an import: the same rows inserted in one transaction with prepared statements.
-double FloorImport(const fs::path& path, int cities) {
-  const auto start = std::chrono::steady_clock::now();
+// The rows of an import, inserted in one transaction with prepared statements.
+void InsertRows(const fs::path& path, int cities) {
   RawDatabase db(path);
   const std::vector<std::string>& header = WeatherHeader();
   std::string names = "CId", marks = "?";
@@ -239,12 +240,18 @@ double FloorImport(const fs::path& path, int cities) {
   }
   for (sqlite3_stmt* statement : {country, province, city, weather}) sqlite3_finalize(statement);
   db.Exec("commit");
+}
+
+// The floor of an import: the same rows inserted in one transaction with prepared statements;
+// timed up to the connection's close (which checkpoints the WAL into the file, as the command's does).
+double FloorImport(const fs::path& path, int cities) {
+  const auto start = std::chrono::steady_clock::now();
+  InsertRows(path, cities);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The floor of an export: the export's query, each row printed (numbers at 15 digits) to a file.
-double FloorExport(const fs::path& path, const fs::path& outPath) {
-  const auto start = std::chrono::steady_clock::now();
+// The export's query, each row printed (numbers at 15 digits) to a file.
+void PrintRows(const fs::path& path, const fs::path& outPath) {
   RawDatabase db(path);
   sqlite3_stmt* rows = db.Prepare(
       "select w.*, co.Name as CountryOfRow, p.Name as ProvinceOfRow, ci.Name as CityOfRow "
@@ -267,6 +274,12 @@ double FloorExport(const fs::path& path, const fs::path& outPath) {
   }
   sqlite3_finalize(rows);
   if (std::fclose(out) != 0) Fail("cannot write " + outPath.string());
+}
+
+// The floor of an export, timed up to the connection's close.
+double FloorExport(const fs::path& path, const fs::path& outPath) {
+  const auto start = std::chrono::steady_clock::now();
+  PrintRows(path, outPath);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -278,28 +291,43 @@ ImportFigures g_export;
 fs::path g_largestCatalogue;
 int g_largestCities = 0;
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs at 100k are repeated (floor and command in turn) and their medians kept: the machine's
+// other work and its disk's flushes move single runs by tens of percent.
 void BM_Import(benchmark::State& state) {
   const int cities = static_cast<int>(state.range(0));
+  const int repeats = cities <= 100000 ? 3 : 1;
   const fs::path& csv = CsvFile(cities);
   ImportFigures figures;
   for (auto _ : state) {
-    const fs::path floorFile = EmptyCatalogue("floor-" + std::to_string(cities) + ".db");
-    figures.floorSeconds = FloorImport(floorFile, cities);
-    fs::remove(floorFile);
-    const fs::path file = EmptyCatalogue("import-" + std::to_string(cities) + ".db");
-    const ChildRun run = RunCommand({"--db", "sqlite:" + file.string(), "import", csv.string()});
-    figures.seconds = run.seconds;
-    figures.peakMegabytes = run.peakMegabytes;
-    state.SetIterationTime(run.seconds);
-    if (cities > g_largestCities) {
-      g_largestCities = cities;
-      g_largestCatalogue = file;
+    std::vector<double> floors, ours, peaks;
+    for (int r = 0; r < repeats; ++r) {
+      const fs::path floorFile = EmptyCatalogue("floor-" + std::to_string(cities) + ".db");
+      floors.push_back(FloorImport(floorFile, cities));
+      fs::remove(floorFile);
+      const fs::path file = EmptyCatalogue("import-" + std::to_string(cities) + ".db");
+      const ChildRun run = RunCommand({"--db", "sqlite:" + file.string(), "import", csv.string()});
+      ours.push_back(run.seconds);
+      peaks.push_back(run.peakMegabytes);
+      if (cities > g_largestCities) {
+        g_largestCities = cities;
+        g_largestCatalogue = file;
+      }
     }
+    figures.floorSeconds = Median(floors);
+    figures.seconds = Median(ours);
+    figures.peakMegabytes = *std::max_element(peaks.begin(), peaks.end());
+    state.SetIterationTime(figures.seconds);
   }
   g_imports[cities] = figures;
   state.counters["floor_s"] = figures.floorSeconds;
   state.counters["ratio"] = figures.seconds / figures.floorSeconds;
   state.counters["peak_MB"] = figures.peakMegabytes;
+  state.counters["runs"] = repeats;
 }
 
 void BM_Export(benchmark::State& state) {
@@ -328,7 +356,7 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 void PrintSummary() {
   std::printf("\nImport and export, `vodiduvor` as a child process against plain sqlite3 in this run\n");
-  std::printf("(files: WAL journal, synchronous=FULL, sequential ids):\n");
+  std::printf("(files: WAL journal, synchronous=FULL, sequential ids; 100k: medians of 3 runs each):\n");
   for (const auto& [cities, figures] : g_imports) {
     const double ratio = figures.seconds / figures.floorSeconds;
     std::printf("  import %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f (target <= %.0f: %s)  peak %.1f MB\n",
