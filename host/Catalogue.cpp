@@ -8,6 +8,7 @@
 #include "host/Csv.h"
 #include "host/MessageText.h"
 #include "host/NumberText.h"
+#include "host/TemporaryFile.h"
 #include "host/WeatherColumns.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
@@ -36,7 +37,7 @@ std::string LookUpReason() {
 }
 
 // The lines of an export, kept until the whole table has been read, so that an export that fails
-// writes nothing: in memory up to kHeldBytes, then in a temporary file (removed when closed).
+// writes nothing: in memory up to kHeldBytes, then in a temporary file (gone when closed).
 class ExportSpool {
  public:
   static constexpr std::size_t kHeldBytes = 1 << 20;
@@ -52,8 +53,8 @@ class ExportSpool {
   // Moves the lines held in memory to the temporary file once they are many; false on a failure.
   bool Spill(std::string& error) {
     if (m_text.size() < kHeldBytes) return true;
-    if (!m_file && !(m_file = std::tmpfile())) {
-      error = std::string("cannot make a temporary file for the export: ") + std::strerror(errno);
+    if (!m_file && !(m_file = OpenTemporaryFile(error))) {
+      error = "the export cannot hold its rows: " + error;
       return false;
     }
     if (std::fwrite(m_text.data(), 1, m_text.size(), m_file) != m_text.size()) {

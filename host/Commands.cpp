@@ -29,6 +29,7 @@
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
+#include "host/TemporaryFile.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
@@ -137,11 +138,11 @@ struct OpenFile {
   }
 };
 
-// Copies what from holds into a new temporary file (removed when closed); false with a reason.
+// Copies what from holds into a new temporary file (gone when closed); false with a reason.
 bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::string& name) {
-  spooled.file = std::tmpfile();
+  spooled.file = OpenTemporaryFile(error);
   if (!spooled.file) {
-    error = "cannot make a temporary file for " + name + ": " + std::strerror(errno);
+    error = name + ": " + error;
     return false;
   }
   std::vector<char> buffer(256 * 1024);

@@ -56,10 +56,10 @@ bool CheckRows(CsvReader& csv, CatalogueFileCheck& check, WeatherCsvMessage& err
   return read == 0;
 }
 
-// Runs every row nextRow gives through the store in one transaction. nextRow: 1 a row, 0 the end,
-// -1 a failure (error set).
+// Runs every row nextRow gives through the store in one transaction. nextRow: 1 row points to the
+// next row (valid until the next call), 0 the end, -1 a failure (error set).
 bool StoreRows(Ostrel::CADODatabase& db, int source, CatalogueImportCounts& counts, std::string& error,
-               const std::function<int(WeatherCsvRow& row, std::string& error)>& nextRow) {
+               const std::function<int(const WeatherCsvRow*& row, std::string& error)>& nextRow) {
   counts = {};
   // The whole file, or nothing of it.
   Ostrel::CADOTransaction transaction(db);
@@ -73,10 +73,10 @@ bool StoreRows(Ostrel::CADODatabase& db, int source, CatalogueImportCounts& coun
     return false;
   }
   records_detail::CatalogueRowStore store(db, source);
-  WeatherCsvRow row;
+  const WeatherCsvRow* row = nullptr;
   int next = 0;
   while ((next = nextRow(row, error)) == 1) {
-    if (!store.Store(row, counts, error)) {
+    if (!store.Store(*row, counts, error)) {
       counts = {};
       return false;
     }
@@ -113,9 +113,9 @@ bool ReadCatalogueText(std::string_view bytes, CatalogueText& catalogue, std::st
 bool ImportWeatherRows(Ostrel::CADODatabase& db, const std::vector<WeatherCsvRow>& rows, int source,
                        CatalogueImportCounts& counts, std::string& error) {
   std::size_t next = 0;
-  return StoreRows(db, source, counts, error, [&](WeatherCsvRow& row, std::string&) {
+  return StoreRows(db, source, counts, error, [&](const WeatherCsvRow*& row, std::string&) {
     if (next == rows.size()) return 0;
-    row = rows[next++];
+    row = &rows[next++];
     return 1;
   });
 }
@@ -205,9 +205,11 @@ bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const Catalo
   // Values as checked: the import stores only bytes that are the ones checked (else it fails).
   WeatherCsvReader reader(csv, WeatherCsvReader::ValueChecks::AlreadyDone);
   std::size_t rows = 0;
-  return StoreRows(db, source, counts, error, [&](WeatherCsvRow& row, std::string& failure) {
+  WeatherCsvRow row;
+  return StoreRows(db, source, counts, error, [&](const WeatherCsvRow*& next, std::string& failure) {
     WeatherCsvError csvError;
     const int read = reader.Next(row, csvError);
+    next = &row;
     if (bytes.Failed()) {
       failure = "cannot read the file";
       return -1;

@@ -366,10 +366,11 @@ void PrintSummary() {
   const auto small = g_imports.find(100000), large = g_imports.find(1000000);
   if (small != g_imports.end() && large != g_imports.end()) {
     const double growth = large->second.seconds / small->second.seconds;
-    std::printf("  import growth 100k -> 1M: time x%.2f (target about x%.0f, linear: %s); peak %.1f MB -> %.1f MB "
-                "(target < %.0f MB: %s)\n",
-                growth, kGrowthTarget, Verdict(growth <= kGrowthTarget * 1.2), small->second.peakMegabytes,
-                large->second.peakMegabytes, kPeakTargetMegabytes,
+    const double floorGrowth = large->second.floorSeconds / small->second.floorSeconds;
+    std::printf("  import growth 100k -> 1M: time x%.2f, floor x%.2f (target about x%.0f, linear: %s); peak %.1f MB "
+                "-> %.1f MB (target < %.0f MB: %s)\n",
+                growth, floorGrowth, kGrowthTarget, Verdict(growth <= kGrowthTarget * 1.2),
+                small->second.peakMegabytes, large->second.peakMegabytes, kPeakTargetMegabytes,
                 Verdict(large->second.peakMegabytes < kPeakTargetMegabytes));
   }
   if (g_export.seconds > 0) {
