@@ -69,7 +69,8 @@ const std::vector<host::WeatherCsvRow>& Rows() {
       text += "中国,省" + std::to_string(city / kCitiesPerProvince) + ",城市" + std::to_string(city) + ",寒冷地区";
       for (std::size_t i = 4; i < header.size(); ++i) {
         const std::string& column = header[i];
-        double value = 10.0 + (city % 97) * 0.25 + static_cast<double>(i);
+        // Within every station's range (temperatures up to 60 °C), which the import checks.
+        double value = 10.0 + (city % 97) * 0.1 + static_cast<double>(i) * 0.5;
         if (column == "XjKtDqTmDDj") value = 1 + city % 6;
         else if (column == "JD") value = 73.0 + (city % 600) * 0.1;
         else if (column == "WD") value = 18.0 + (city % 350) * 0.1;
