@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "host/WeatherCsv.h"
+#include "support/TargetLine.h"
 #include "zovo/VODiduvorData.h"
 
 namespace {
@@ -362,6 +363,9 @@ void PrintSummary() {
     std::printf("  import %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f (target <= %.0f: %s)  peak %.1f MB\n",
                 cities, figures.seconds, figures.floorSeconds, ratio, kImportTargetRatio,
                 cities == 100000 ? Verdict(ratio <= kImportTargetRatio) : "reported", figures.peakMegabytes);
+    if (cities == 100000)
+      vdvbench::RecordTarget("`import` of 100,000 cities (a child process) vs a raw sqlite3 insert of the same rows",
+                             ratio, kImportTargetRatio);
   }
   const auto small = g_imports.find(100000), large = g_imports.find(1000000);
   if (small != g_imports.end() && large != g_imports.end()) {
@@ -372,11 +376,18 @@ void PrintSummary() {
                 growth, floorGrowth, kGrowthTarget, Verdict(growth <= kGrowthTarget * 1.2),
                 small->second.peakMegabytes, large->second.peakMegabytes, kPeakTargetMegabytes,
                 Verdict(large->second.peakMegabytes < kPeakTargetMegabytes));
+    vdvbench::RecordTarget("`import` time at 1,000,000 cities / at 100,000 (linear: 10x; the floor's: x" +
+                               std::to_string(floorGrowth).substr(0, 5) + ")",
+                           growth, kGrowthTarget);
+    vdvbench::RecordTarget("`import` of 1,000,000 cities: peak memory of the process", large->second.peakMegabytes,
+                           kPeakTargetMegabytes, " MB");
   }
   if (g_export.seconds > 0) {
     std::printf("  export %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f  peak %.1f MB (target < %.0f MB: %s)\n",
                 g_largestCities, g_export.seconds, g_export.floorSeconds, g_export.seconds / g_export.floorSeconds,
                 g_export.peakMegabytes, kPeakTargetMegabytes, Verdict(g_export.peakMegabytes < kPeakTargetMegabytes));
+    vdvbench::RecordTarget("`export` of 1,000,000 cities: peak memory of the process", g_export.peakMegabytes,
+                           kPeakTargetMegabytes, " MB");
   }
 }
 
@@ -387,6 +398,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   PrintSummary();
+  vdvbench::PrintTargets();
   benchmark::Shutdown();
   return 0;
 }
