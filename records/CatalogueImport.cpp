@@ -47,6 +47,34 @@ class FileBytes {
   std::uint64_t m_nFingerprint = 14695981039346656037ull;
 };
 
+// The text of a file of a known encoding, as UTF-8 pieces for a CsvReader.
+class DecodedFile {
+ public:
+  DecodedFile(std::FILE* file, TextEncoding encoding) : m_bytes(file), m_decoder(encoding) {}
+  // The next piece of text; false at the end.
+  bool Next(std::string& text) {
+    while (!m_bEnded && text.empty()) {
+      if (!m_bytes.Next(m_raw)) {
+        m_bEnded = true;
+        m_bDecodes = m_decoder.Finish(text) && m_bDecodes;
+      } else {
+        m_bDecodes = m_decoder.Decode(m_raw, text) && m_bDecodes;
+      }
+    }
+    return !text.empty();
+  }
+  const FileBytes& Bytes() const { return m_bytes; }
+  // Every byte so far was of the encoding.
+  bool Decodes() const { return m_bDecodes; }
+
+ private:
+  FileBytes m_bytes;
+  TextDecoder m_decoder;
+  std::string m_raw;
+  bool m_bEnded = false;
+  bool m_bDecodes = true;
+};
+
 // Reads every row of csv, counting them and collecting their warnings. False with the first error.
 bool CheckRows(CsvReader& csv, CatalogueFileCheck& check, WeatherCsvMessage& error) {
   WeatherCsvReader reader(csv);
@@ -154,23 +182,10 @@ bool CheckCatalogueFile(std::FILE* file, CatalogueFileCheck& check, CatalogueFil
   if (check.encoding == TextEncoding::Gb18030) {
     check.rows = 0;
     check.warnings.clear();  // they are found again, at their places in the converted text
-    FileBytes again(file);
-    TextDecoder decoder(TextEncoding::Gb18030);
-    bool ended = false;
-    CsvReader converted([&](std::string& text) {
-      std::string raw;
-      while (!ended && text.empty()) {
-        if (!again.Next(raw)) {
-          ended = true;
-          decoder.Finish(text);
-        } else {
-          decoder.Decode(raw, text);
-        }
-      }
-      return !text.empty();
-    });
+    DecodedFile again(file, TextEncoding::Gb18030);
+    CsvReader converted([&again](std::string& text) { return again.Next(text); });
     rowsRead = CheckRows(converted, check, csvError);
-    if (again.Failed()) {
+    if (again.Bytes().Failed()) {
       error.readFailed = true;
       return false;
     }
@@ -187,21 +202,9 @@ bool CheckCatalogueFile(std::FILE* file, CatalogueFileCheck& check, CatalogueFil
 
 bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const CatalogueFileCheck& check, int source,
                          CatalogueImportCounts& counts, std::string& error) {
-  FileBytes bytes(file);
-  TextDecoder decoder(check.encoding);
-  bool ended = false, decodes = true;
-  CsvReader csv([&](std::string& text) {
-    std::string raw;
-    while (!ended && text.empty()) {
-      if (!bytes.Next(raw)) {
-        ended = true;
-        decodes = decoder.Finish(text) && decodes;
-      } else {
-        decodes = decoder.Decode(raw, text) && decodes;
-      }
-    }
-    return !text.empty();
-  });
+  DecodedFile decoded(file, check.encoding);
+  CsvReader csv([&decoded](std::string& text) { return decoded.Next(text); });
+  const FileBytes& bytes = decoded.Bytes();
   // Values as checked: the import stores only bytes that are the ones checked (else it fails).
   WeatherCsvReader reader(csv, WeatherCsvReader::ValueChecks::AlreadyDone);
   std::size_t rows = 0;
@@ -216,7 +219,7 @@ bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const Catalo
     }
     const bool changed =
         read == 0 && (rows != check.rows || bytes.Bytes() != check.bytes || bytes.Fingerprint() != check.fingerprint);
-    if (read < 0 || !decodes || changed) {
+    if (read < 0 || !decoded.Decodes() || changed) {
       failure = "the file changed since it was read" + (read < 0 ? ": " + csvError.Text() : std::string());
       return -1;
     }

@@ -1,11 +1,6 @@
 #include "records/WeatherCsv.h"
 
-#include <algorithm>
-#include <optional>
-
-#include "afx/afxstr.h"
 #include "records/CsvReader.h"
-#include "records/MessageText.h"
 #include "records/WeatherCsvReader.h"
 #include "records/WeatherValueChecks.h"
 
