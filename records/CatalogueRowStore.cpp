@@ -1,6 +1,8 @@
 #include "records/CatalogueRowStore.h"
 
 #include <array>
+#include <functional>
+#include <string_view>
 
 #include "records/DBStatusCode.h"
 #include "records/MessageText.h"
@@ -26,17 +28,50 @@ std::string Reason(const Ostrel::CADODatabase& db, const CString& recordError) {
   return "the database refused the write";
 }
 
-// A location row of that name found, or added when missing, in the caller's transaction.
+// A location row of that name found, or added when missing (added tells), in the caller's
+// transaction.
 template <class Record>
-int FoundOrAddedId(Record& record, Ostrel::CADODatabase& db, std::string& reason) {
-  if (record.AddIfNotExist(&db, 1) == Quelmor::DBS_ERROR || record.ID < 1) {
+int FoundOrAddedId(Record& record, Ostrel::CADODatabase& db, std::string& reason, bool* added = nullptr) {
+  const Quelmor::DBStatusCode status = record.AddIfNotExist(&db, 1);
+  if (status == Quelmor::DBS_ERROR || record.ID < 1) {
     reason = Reason(db, record.ErrorText);
     return 0;
   }
+  if (added) *added = status == Quelmor::DBS_ADDED;
   return record.ID;
 }
 
+// Two independent hashes of a city's key, for the filter's bit positions.
+std::pair<std::uint64_t, std::uint64_t> KeyHashes(int provinceId, const std::string& name) {
+  const std::uint64_t h = std::hash<std::string_view>()(name) ^ (static_cast<std::uint64_t>(provinceId) * 0x9E3779B97F4A7C15ull);
+  std::uint64_t mixed = h;  // splitmix64's finaliser: a second hash from the first
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+  return {h, (mixed ^ (mixed >> 31)) | 1};
+}
+
+constexpr int kFilterHashes = 3;
+
 }  // namespace
+
+void CatalogueRowStore::AddedCities::Add(int provinceId, const std::string& name) {
+  if (m_bits.empty()) m_bits.assign(kBits / 64, 0);
+  const auto [h1, h2] = KeyHashes(provinceId, name);
+  for (int k = 0; k < kFilterHashes; ++k) {
+    const std::uint64_t bit = (h1 + static_cast<std::uint64_t>(k) * h2) % kBits;
+    m_bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
+bool CatalogueRowStore::AddedCities::MayHold(int provinceId, const std::string& name) const {
+  if (m_bits.empty()) return false;
+  const auto [h1, h2] = KeyHashes(provinceId, name);
+  for (int k = 0; k < kFilterHashes; ++k) {
+    const std::uint64_t bit = (h1 + static_cast<std::uint64_t>(k) * h2) % kBits;
+    if (!(m_bits[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return false;
+  }
+  return true;
+}
 
 CatalogueRowStore::CatalogueRowStore(Ostrel::CADODatabase& db, int source)
     : m_db(db), m_source(source), m_cityRows(&db) {
@@ -61,31 +96,36 @@ int CatalogueRowStore::ProvinceId(int countryId, const std::string& name, std::s
   CQVProvince province;
   province.Name = name;
   province.CId = countryId;
-  const int id = FoundOrAddedId(province, m_db, reason);
+  bool added = false;
+  const int id = FoundOrAddedId(province, m_db, reason, &added);
   if (id > 0) m_provinceIds.emplace(std::move(key), id);
+  if (id > 0 && added) m_addedProvinces.insert(id);
   return id;
 }
 
 int CatalogueRowStore::CityId(int provinceId, const std::string& name, bool& added, std::string& reason) {
   added = false;
-  Ostrel::CADORecordset found(&m_db);
-  if (!found.Open(m_findCitySql, {Ostrel::Value(provinceId), Ostrel::Value(name)})) {
-    reason = Reason(m_db, CString());
-    return 0;
-  }
-  if (!found.IsEOF()) {
-    long id = 0;
-    if (!found.ReadField("ID", id) || id < 1) {
-      reason = Reason(m_db, found.LastErrorText());
+  // Only this import's transaction can have added cities to a province it added.
+  const bool provinceAdded = m_addedProvinces.count(provinceId) != 0;
+  if (!provinceAdded || m_addedCities.MayHold(provinceId, name)) {
+    Ostrel::CADORecordset found(&m_db);
+    if (!found.Open(m_findCitySql, {Ostrel::Value(provinceId), Ostrel::Value(name)})) {
+      reason = Reason(m_db, CString());
       return 0;
     }
-    return static_cast<int>(id);
+    if (!found.IsEOF()) {
+      long id = 0;
+      if (!found.ReadField("ID", id) || id < 1) {
+        reason = Reason(m_db, found.LastErrorText());
+        return 0;
+      }
+      return static_cast<int>(id);
+    }
+    if (!found.LastErrorText().IsEmpty()) {  // the look-up failed while running
+      reason = found.LastErrorText().str();
+      return 0;
+    }
   }
-  if (!found.LastErrorText().IsEmpty()) {  // the look-up failed while running
-    reason = found.LastErrorText().str();
-    return 0;
-  }
-  found.CloseRecordset();
   // Opening does not read the table: each new row is added to the unread result.
   if (!m_cityRows.IsOpen() && !m_cityRows.Open("select * from " + m_cityTable)) {
     reason = Reason(m_db, m_cityRows.LastErrorText());
@@ -98,6 +138,7 @@ int CatalogueRowStore::CityId(int provinceId, const std::string& name, bool& add
     reason = Reason(m_db, m_cityRows.LastErrorText());
     return 0;
   }
+  if (provinceAdded) m_addedCities.Add(provinceId, name);
   added = true;
   return static_cast<int>(id);
 }

@@ -6,14 +6,18 @@
 // A row costs few statements: the country's and the province's ids are looked up (or added) once
 // per import and kept, the city is looked up by name within its province and added when missing,
 // and the weather row of a city the import has just added is inserted without an existence test
-// (a new city has none). An existing city's row is read first, as the import must not write over
-// a row that does not read, and is then updated or added.
+// (a new city has none). A province the import has added holds only the cities it added since, so
+// a city there that a filter of those names has not seen is added without a look-up. An existing
+// city's row is read first, as the import must not write over a row that does not read, and is
+// then updated or added.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "ostrel/ADODatabase.h"
 #include "ostrel/ADORecordset.h"
@@ -47,6 +51,18 @@ class CatalogueRowStore {
   // The insert of a weather row with those columns, in the table's order.
   const CString& InsertSql(const Quelmor::WeatherColumnSet& columns);
 
+  // The cities this import added to provinces it added, as a Bloom filter of fixed size: a city it
+  // has not seen is surely not there; one it has seen may be (then it is looked up).
+  class AddedCities {
+   public:
+    void Add(int provinceId, const std::string& name);
+    bool MayHold(int provinceId, const std::string& name) const;
+
+   private:
+    static constexpr std::size_t kBits = std::size_t{1} << 25;  // 4 MB, whatever the file's size
+    std::vector<std::uint64_t> m_bits;
+  };
+
   Ostrel::CADODatabase& m_db;
   int m_source;
   CString m_weatherTable;
@@ -57,6 +73,8 @@ class CatalogueRowStore {
   Ostrel::CADORecordset m_cityRows;                           // the city table, for inserts
   std::unordered_map<std::uint64_t, CString> m_insertSql;  // by the columns' bits
   Ostrel::Params m_values;                                // of the weather insert, kept for their room
+  std::unordered_set<int> m_addedProvinces;  // ids of the provinces this import added
+  AddedCities m_addedCities;
   bool m_bColumnsKnown = false;
   Quelmor::WeatherColumnSet m_tableColumns;  // the weather columns the table has
 };

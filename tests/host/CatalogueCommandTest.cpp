@@ -374,6 +374,28 @@ TEST_F(CatalogueCommand, AFileLargerThanAReadIsCheckedAndStoredWholeFromAFileAPi
   }
 }
 
+// A city named twice in a file is one city, written twice, the later line winning: in a province
+// the file adds as in one the catalogue has; a city of the same name in another province is another.
+TEST_F(CatalogueCommand, ACityNamedTwiceInAFileIsOneCityAndTheLaterLineWins) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const fs::path file = File("twice.csv",
+                            "Country,Province,City,XjDqy\n"
+                            "中国,新省,新城,1001.5\n"
+                            "中国,北京,北京,1002.5\n"
+                            "中国,新省,新城,1003.5\n"
+                            "中国,另省,新城,1004.5\n"
+                            "中国,北京,北京,1005.5\n");
+  const CommandResult imported = Run({"import", file.string()});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 5 rows into the design-code table (2 added, 3 updated, 2 new cities)\n");
+  const std::string exported = Export(Uri());
+  EXPECT_NE(exported.find("\r\n中国,新省,新城,,,,1003.5,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\r\n中国,另省,新城,,,,1004.5,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\r\n中国,北京,北京,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find(",1005.5,"), std::string::npos) << exported;
+  EXPECT_EQ(LineCount(exported), 1 + 13 + 2);
+}
+
 TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   ExpectOneLineFailure(Run({"show", "--city-id", "999"}), "999");
