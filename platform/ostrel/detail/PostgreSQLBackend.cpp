@@ -438,7 +438,12 @@ class PostgreSQLConnection final : public Connection {
   }
 
   bool DeferredAffectedRows(long long& affectedRows, std::string& error) override {
-    if (!m_pending.empty() && !SendPending(error)) return false;
+    if (!m_pending.empty()) {
+      m_tellingLastAffected = true;
+      const bool sent = SendPending(error);
+      m_tellingLastAffected = false;
+      if (!sent) return false;
+    }
     affectedRows = m_lastDeferredAffected;
     return true;
   }
@@ -735,7 +740,7 @@ class PostgreSQLConnection final : public Connection {
   // of plain inserts (each table inserted into by one text) the rows of each table go together
   // as multi-row inserts, the tables in the order of their first row. Rows of one table keep
   // their order, and so their ids. The last statement given goes on its own, so that its changed
-  // rows can be told.
+  // rows can be told when they are asked for.
   void QueueAhead(std::vector<PendingStatement>& pending, std::vector<Command>& ahead) {
     ahead.reserve(pending.size() / 64 + 8);
     std::vector<std::vector<const PendingStatement*>> groups;  // of the run, by first row
@@ -747,7 +752,7 @@ class PostgreSQLConnection final : public Connection {
     };
     for (const PendingStatement& row : pending) {
       const Statement& statement = *row.statement;
-      if (!statement.mergeable || row.serial == m_deferredSerial) {
+      if (!statement.mergeable || (m_tellingLastAffected && row.serial == m_deferredSerial)) {
         endRun();
         QueueSingle(row, ahead);
         continue;
@@ -861,11 +866,20 @@ class PostgreSQLConnection final : public Connection {
     std::smatch key;
     static const std::regex kKey(R"(^Key \((.*)\)=\((.*)\) )");
     if (detail.rfind(kFailingRow, 0) == 0 && detail.size() > kFailingRow.size() + 2) {
-      // Every column of the table: each given value is among them.
+      // Every column of the table: each given value is among them. The server cuts a value to
+      // 64 bytes there, at a character's end, and adds "...".
       const std::vector<std::string> items = split(detail.substr(kFailingRow.size(), detail.rfind(')') - kFailingRow.size()));
       matches = [items](const TextParams& params) {
-        for (const char* value : params.values)
-          if (value && std::find(items.begin(), items.end(), value) == items.end()) return false;
+        for (const char* value : params.values) {
+          if (!value) continue;
+          const std::string_view given(value);
+          const bool among = std::any_of(items.begin(), items.end(), [&](const std::string& item) {
+            if (item == given) return true;
+            const std::string_view cut = std::string_view(item).substr(0, item.size() - std::min<std::size_t>(3, item.size()));
+            return item.ends_with("...") && cut.size() >= 60 && given.size() > cut.size() && given.starts_with(cut);
+          });
+          if (!among) return false;
+        }
         return true;
       };
     } else if (std::regex_search(detail, key, kKey)) {
@@ -1099,9 +1113,18 @@ class PostgreSQLConnection final : public Connection {
 
     // A statement sent ahead that failed fails the exchange: the commands after it did not run.
     if (!pending.empty() && pending.back().serial == m_deferredSerial) {
-      const Command& last = ahead.back();
-      const char* tuples = last.result ? PQcmdTuples(last.result.get()) : nullptr;
-      m_lastDeferredAffected = tuples && *tuples ? std::atoll(tuples) : 0;
+      // The command that ran the last statement given; rows merged with others changed one row
+      // each when all of them were stored, and cannot be told apart otherwise.
+      const Command* last = nullptr;
+      for (const Command& command : ahead)
+        if (!command.rows.empty() && command.rows.back() == &pending.back() && command.kind != Command::Kind::PrepareRows)
+          last = &command;
+      const char* tuples = last && last->result ? PQcmdTuples(last->result.get()) : nullptr;
+      const long long changed = tuples && *tuples ? std::atoll(tuples) : 0;
+      if (!last || last->rows.size() == 1)
+        m_lastDeferredAffected = changed;
+      else
+        m_lastDeferredAffected = changed == static_cast<long long>(last->rows.size()) ? 1 : -1;
     }
     std::string aheadError;
     for (Command& command : ahead) {
@@ -1157,6 +1180,7 @@ class PostgreSQLConnection final : public Connection {
   std::uint64_t m_deferredSerial = 0;        // the last statement deferred
   std::uint64_t m_savepointTransaction = ~std::uint64_t{0};  // the last transaction that set a savepoint
   long long m_lastDeferredAffected = -1;     // rows it changed, once sent
+  bool m_tellingLastAffected = false;        // sending for DeferredAffectedRows
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
   long long m_roundTrips = 0;
