@@ -5,7 +5,8 @@
 // so later uses skip the parsing; statements dropped from the cache are deallocated in the
 // pipeline of the next exchange. Inside a transaction, statements whose result the caller does
 // not wait for (rows changed, rows added with an id reserved from the table's sequence) go ahead
-// of the next exchange, and a failure among them fails it. Queries run together share one.
+// of the next exchange, plain inserts into one table as multi-row inserts, and a failure among
+// them fails it, naming the row's values. Queries run together share one.
 // Session settings travel in the start-up packet. Every wait for the server has a deadline: a server that stops answering fails the
 // exchange with a message naming it instead of hanging the caller, and the connection is then
 // closed.
