@@ -38,6 +38,15 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
   return hItem;
 }
 
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int, int, UINT nState, UINT nStateMask, LPARAM lParam,
+                                HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  const TREEITEM_DATA data = (nMask & TVIF_PARAM) ? static_cast<TREEITEM_DATA>(lParam) : 0;
+  const UINT state = (nMask & TVIF_STATE) ? (nState & nStateMask & TVIS_EXPANDED) : 0;
+  HTREEITEM hItem = m_items.Insert((nMask & TVIF_TEXT) ? CString(lpszItem) : CString(), hParent, hInsertAfter, data, state);
+  if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
+  return hItem;
+}
+
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
   if (hItem == TVI_ROOT) return DeleteAllItems();
   if (!m_items.IsValid(hItem)) return FALSE;

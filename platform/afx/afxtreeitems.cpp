@@ -23,7 +23,7 @@ std::uint32_t CTreeItemStore::Slot(HTREEITEM item) const {
   return slot;
 }
 
-HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data, UINT state) {
   std::uint32_t parentSlot = kNone;
   if (parent != nullptr && parent != TVI_ROOT) {
     parentSlot = Slot(parent);
@@ -55,6 +55,8 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
   }
   Node& node = At(slot);
   node.text = std::move(text);
+  node.data = data;
+  node.state = state;
   node.parent = parentSlot;
   node.generation = m_nNextGeneration;
   m_nNextGeneration = m_nNextGeneration == kMaxGeneration ? 1 : m_nNextGeneration + 1;

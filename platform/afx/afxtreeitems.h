@@ -29,8 +29,9 @@ constexpr UINT TVIS_EXPANDED = 0x0020;
 class CTreeItemStore {
  public:
   // Inserts an item under parent (TVI_ROOT or nullptr: top level) after `after` (TVI_LAST,
-  // TVI_FIRST, TVI_SORT or a child of parent). nullptr when parent or after is not valid.
-  HTREEITEM Insert(CString text, HTREEITEM parent, HTREEITEM after);
+  // TVI_FIRST, TVI_SORT or a child of parent), with its data and state. nullptr when parent or
+  // after is not valid.
+  HTREEITEM Insert(CString text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data = 0, UINT state = 0);
   // Deletes the item and its subtree; false for an invalid handle.
   bool Delete(HTREEITEM item);
   void Clear();
