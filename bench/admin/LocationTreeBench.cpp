@@ -10,7 +10,9 @@
 // (both also as *_fastest: the fastest iteration of each, less disturbed by a busy machine),
 // statements = statements one build runs, bytes_per_node = heap bytes of the tree per node beyond
 // the heap blocks of the names (target at most 200), measured with the replaced operator new
-// below (usable size of each block) and, as a cross-check, mallinfo2 (bytes_per_node_mallinfo).
+// below (usable size of each block) and, as a cross-check, mallinfo2 (bytes_per_node_mallinfo);
+// the blocks of the block cache that the measured build reused count as whole blocks
+// (cached_blocks_taken).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "admin/VODiduvorDataAdmin.h"
+#include "afx/afxblockcache.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
@@ -201,7 +204,10 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   // Memory of one tree: a second administrator builds while the first keeps its tree, so the
   // record store's caches are warm and only the new tree remains live afterwards.
   // Nothing is freed during the build that was made before it, so the balance is the tree's.
+  // Blocks the build takes from the block cache were allocated before and are not counted by
+  // the heap balance: they are added as whole blocks.
   malloc_trim(0);
+  const std::size_t cachedBefore = AfxCachedBlockCount();
   g_countHeap = true;
   const long long heapBefore = g_liveHeapBytes.load();
   const std::size_t mallinfoBefore = mallinfo2().uordblks;
@@ -210,14 +216,19 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   const long long heapAfter = g_liveHeapBytes.load();
   const std::size_t mallinfoAfter = mallinfo2().uordblks;
   g_countHeap = false;
+  const std::size_t cachedAfter = AfxCachedBlockCount();
+  const long long cachedBytesTaken =
+      cachedBefore > cachedAfter ? static_cast<long long>((cachedBefore - cachedAfter) * kAfxBlockBytes) : 0;
   const long long nodes = CountNodes(root);
   const long long names = NameHeapBytes(root);
   Check(nodes == kNodes, "the tree does not hold the whole catalogue");
   state.counters["nodes"] = static_cast<double>(nodes);
-  state.counters["bytes_per_node"] = static_cast<double>(heapAfter - heapBefore - names) / static_cast<double>(nodes);
-  state.counters["bytes_per_node_mallinfo"] =
-      (static_cast<double>(mallinfoAfter) - static_cast<double>(mallinfoBefore) - static_cast<double>(names)) /
-      static_cast<double>(nodes);
+  state.counters["bytes_per_node"] =
+      static_cast<double>(heapAfter - heapBefore + cachedBytesTaken - names) / static_cast<double>(nodes);
+  state.counters["bytes_per_node_mallinfo"] = (static_cast<double>(mallinfoAfter) - static_cast<double>(mallinfoBefore) +
+                                               static_cast<double>(cachedBytesTaken) - static_cast<double>(names)) /
+                                              static_cast<double>(nodes);
+  state.counters["cached_blocks_taken"] = static_cast<double>(cachedBefore - std::min(cachedBefore, cachedAfter));
   state.counters["name_heap_bytes"] = static_cast<double>(names);
 }
 

@@ -1,5 +1,7 @@
 #include "afx/afxtreeitems.h"
 
+#include <new>
+
 namespace {
 // A handle carries the slot (plus one, so that no handle is null) in its low 32 bits and the
 // item's generation (below 2^31, so that no handle equals a TVI_ value) in the high 32 bits.
@@ -50,8 +52,13 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
     At(slot) = Node();
   } else {
     if (m_nSlots >= kNone - kChunkSize) return nullptr;
-    slot = m_nSlots++;
-    if ((slot >> kChunkBits) >= m_chunks.size()) m_chunks.push_back(std::make_unique<Node[]>(kChunkSize));
+    if (m_nSlots / kChunkSize >= m_chunks.size()) {
+      m_chunks.reserve(m_chunks.size() + 1);  // so that the block below cannot be lost
+      m_chunks.push_back(AfxTakeBlock());
+    }
+    slot = m_nSlots;
+    ::new (&At(slot)) Node();
+    ++m_nSlots;
   }
   Node& node = At(slot);
   node.text = std::move(text);
@@ -98,6 +105,8 @@ bool CTreeItemStore::Delete(HTREEITEM item) {
 }
 
 void CTreeItemStore::Clear() {
+  for (std::uint32_t slot = 0; slot < m_nSlots; ++slot) At(slot).~Node();
+  for (void* chunk : m_chunks) AfxGiveBlock(chunk);
   m_chunks.clear();
   m_chunks.shrink_to_fit();
   m_nSlots = 0;
