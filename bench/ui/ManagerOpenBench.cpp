@@ -11,7 +11,9 @@
 //
 // Counters of BM_ManagerOpenBesideRawScans: raw_ms and open_ms (mean per iteration), ratio = open /
 // raw (target at most 1.5), ratio_fastest (the fastest iteration of each, less disturbed by a busy
-// machine), statements = statements one open runs.
+// machine), statements = statements one open runs, first_open_ms = the process's first open (also
+// reading the template and preparing the statements, on fresh memory), kept_block_mib = memory
+// the closed manager's trees left in the block cache for the next open.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "afx/afxblockcache.h"
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "afx/afxmodule.h"
@@ -56,6 +59,10 @@ const vdvbench::GeneratedCatalogue& TheCatalogue() {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The process's first open, which also reads the dialog template, prepares the statements and
+// takes fresh memory for the trees; the later ones reuse the blocks of the one before.
+double g_firstOpenSeconds = -1.0;
+
 // One headless open, closed by the scripted user as soon as the dialog's loop runs.
 double OpenHeadless(long cityId) {
   CHeadlessBackend& headless = AfxGetHeadlessBackend();
@@ -67,6 +74,7 @@ double OpenHeadless(long cityId) {
   const int result = Quelmor::ShowWeatherDlgById(cityId, data);
   const double seconds = Seconds(Clock::now() - start);
   Check(result == 0 && headless.Errors().empty(), "the headless manager did not open and close cleanly");
+  if (g_firstOpenSeconds < 0) g_firstOpenSeconds = seconds;
   return seconds;
 }
 
@@ -100,6 +108,8 @@ void BM_ManagerOpenBesideRawScans(benchmark::State& state) {
   state.counters["ratio"] = openTotal / rawTotal;
   state.counters["ratio_fastest"] = openFastest / rawFastest;
   state.counters["target"] = kTargetRatio;
+  state.counters["first_open_ms"] = g_firstOpenSeconds * 1e3;
+  state.counters["kept_block_mib"] = static_cast<double>(AfxCachedBlockCount() * kAfxBlockBytes) / (1 << 20);
 
   long long statements = 0;
   Ostrel::SetStatementObserver([&](std::string_view) { ++statements; });
