@@ -82,6 +82,7 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather});
+  weather_grid::ShowMissingValues(m_grid, m_missingColumns);
 }
 
 void CQvUiWeatherChildDlg::MakeJWD() {
@@ -95,7 +96,8 @@ void CQvUiWeatherChildDlg::RefuseRow(const CString& message, CPropertyGridItem* 
 }
 
 void CQvUiWeatherChildDlg::ApplySigns() {
-  m_weather.DistrictCode = CVODiduvorData::StrToDistrictCode(m_strDistrict);
+  // An empty climate zone is one the row never had: the record keeps the value it was read with.
+  if (!m_strDistrict.IsEmpty()) m_weather.DistrictCode = CVODiduvorData::StrToDistrictCode(m_strDistrict);
   // The magnitude is the row's value, not JD itself: after a failed check JD may already carry the
   // sign of an earlier press, and the hemisphere may have been changed since.
   CPropertyGridItem* longitudeRow =
@@ -136,7 +138,7 @@ int CQvUiWeatherChildDlg::CheckData() {
   // each against its range; a NaN fails too.
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     if (!column.editorRange || column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
-    RefuseRow(column.editorMessage, column.InGrid() ? m_grid.FindItemByCaption(column.grid.caption) : nullptr);
+    RefuseRow(column.editorMessage, weather_grid::FindColumnRow(m_grid, column));
     return 0;
   }
 
@@ -152,7 +154,7 @@ int CQvUiWeatherChildDlg::CheckData() {
     CString message;
     message.Format("%s范围为%g~%g！", column.grid.caption, column.plausibleRange->low * toGrid,
                    column.plausibleRange->high * toGrid);
-    RefuseRow(message, m_grid.FindItemByCaption(column.grid.caption));
+    RefuseRow(message, weather_grid::FindColumnRow(m_grid, column));
     return 0;
   }
   return 1;
@@ -162,8 +164,15 @@ Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {
   Quelmor::WeatherColumnSet written;
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     const std::size_t index = Quelmor::WeatherColumnIndex(column);
-    const bool unchanged = Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
-    written.set(index, !(m_missingColumns.test(index) && unchanged));
+    bool keepsNoValue =
+        m_missingColumns.test(index) && Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
+    // A row of the grid that was shown without a value and is still so has been given none, even
+    // where its linked field equals what the user typed (a typed 0 is a value).
+    if (m_missingColumns.test(index) && column.InGrid()) {
+      if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
+        keepsNoValue = row->GetKind() == PropertyItemKind::Text ? m_grid.GetItemText(row).IsEmpty() : !row->HasValue();
+    }
+    written.set(index, !keepsNoValue);
   }
   return written;
 }

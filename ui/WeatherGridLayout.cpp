@@ -173,10 +173,16 @@ void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets
   grid.ApplyTheme(Quelmor::GetPropertyTheme());
 }
 
-CPropertyGridItem* FindRow(CPropertyGrid& grid, const char* category, const char* caption) {
+CPropertyGridItem* FindRow(const CPropertyGrid& grid, const char* category, const char* caption) {
   CPropertyGridItem* categoryItem = grid.FindItemByCaption(category);
   if (!categoryItem) return nullptr;
   return grid.FindItemByCaption(caption, categoryItem->ChildItems());
+}
+
+CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::WeatherColumn& column) {
+  for (const auto& [category, caption] : kCategoryCaptions)
+    if (category == column.grid.category && column.InGrid()) return FindRow(grid, caption, column.grid.caption);
+  return nullptr;
 }
 
 CString EastWestOf(double longitude) { return longitude >= 0.0 ? kEast : kWest; }
@@ -209,6 +215,26 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets) {
       if (row.real) grid.SetItemReal(item, weather.*row.real);
       if (row.integer) grid.SetItemInteger(item, weather.*row.integer);
     }
+  }
+}
+
+void ShowMissingValues(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& missing) {
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.InGrid() || !missing.test(Quelmor::WeatherColumnIndex(column))) continue;
+    CPropertyGridItem* row = FindColumnRow(grid, column);
+    if (!row) continue;
+    if (row->GetKind() == PropertyItemKind::Text)
+      grid.SetItemText(row, CString());
+    else
+      grid.SetItemNoValue(row);
+  }
+  // A hemisphere without its coordinate is no data either.
+  const std::pair<const char*, const char*> hemispheres[] = {{kRowLongitude, kRowEastWest},
+                                                            {kRowLatitude, kRowNorthSouth}};
+  for (const auto& [coordinate, hemisphere] : hemispheres) {
+    CPropertyGridItem* coordinateRow = FindRow(grid, kCategoryCoordinates, coordinate);
+    CPropertyGridItem* hemisphereRow = FindRow(grid, kCategoryCoordinates, hemisphere);
+    if (coordinateRow && hemisphereRow && !coordinateRow->HasValue()) grid.SetItemText(hemisphereRow, CString());
   }
 }
 

@@ -13,6 +13,7 @@
 #include "afx/afxstr.h"
 #include "toolkitpro/PropertyGrid.h"
 #include "zovo/VODiduvorData.h"
+#include "zovo/WeatherColumns.h"
 
 namespace weather_grid {
 
@@ -103,7 +104,10 @@ BOOL CreateGridOverHolder(CPropertyGrid& grid, CWnd& dialog);
 void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets);
 
 // Row look-ups; null when the grid has no such row.
-CPropertyGridItem* FindRow(CPropertyGrid& grid, const char* category, const char* caption);
+CPropertyGridItem* FindRow(const CPropertyGrid& grid, const char* category, const char* caption);
+// The row of a weather column within its category (captions such as "室外平均风速(m/s)" occur in
+// two categories); null for a column outside the grid.
+CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::WeatherColumn& column);
 
 // The hemisphere texts of a signed longitude and latitude (degrees): zero counts as east and north.
 CString EastWestOf(double longitude);
@@ -114,6 +118,12 @@ CString NorthSouthOf(double latitude);
 // and its row), the hemisphere rows, the magnitudes of JD and WD (the linked record then holds the
 // magnitudes) and every number of the four parameter categories.
 void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets);
+
+// After ShowWeatherValues: the rows of the columns the city's row holds no value for (every
+// column when the city has no row in the table shown) show no value instead of the record's
+// defaults, which are not data; the climate zone's text row is emptied. The record keeps its
+// defaults.
+void ShowMissingValues(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& missing);
 
 // Sets every real field of the table, and XjJsRJC, ZRYPjXdSd and DjKtSwXdSd, to 0.0, the clearness
 // grade to 0 and DistrictCode to 1. CId, the names, DataSource and the row id are left alone.

@@ -34,6 +34,7 @@
 #include "admin/CitySearch.h"
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
@@ -270,6 +271,7 @@ void BM_NearestBesideRawNearest(benchmark::State& state) {
   state.counters["ratio_fastest"] = ours.fastest / floor.fastest;
   state.counters["read_ratio_fastest"] = ours.fastest / read.fastest;
   state.counters["statements"] = static_cast<double>(StatementsOf([&] { module(0); }));
+  vdvbench::RecordTarget("`nearest` (5 of 100,000 cities) vs a raw sqlite3 nearest", ours.total / floor.total, 2.0);
   state.counters["cities"] = kCountries * kProvincesPerCountry * kCitiesPerProvince;
 }
 
@@ -301,6 +303,8 @@ void BM_FindBesideRawFind(benchmark::State& state) {
   state.counters["ratio_fastest"] = ours.fastest / floor.fastest;
   state.counters["read_ratio_fastest"] = ours.fastest / read.fastest;
   state.counters["matches"] = static_cast<double>(cities.size());
+  vdvbench::RecordTarget(std::string("`find ") + text + "` on 100,000 cities vs a raw sqlite3 find",
+                         ours.total / floor.total, 2.0);
   state.counters["statements"] = static_cast<double>(StatementsOf(module));
 }
 
@@ -309,4 +313,4 @@ BENCHMARK(BM_FindBesideRawFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDV_BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/RatioReporter.h"
+#include "support/TargetLine.h"
 
 extern char** environ;
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
                                    {{"BM_ShowCommand", "BM_Sqlite3Program"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  vdvbench::RecordTarget("`vodiduvor show` process vs the sqlite3 program running its queries",
+                         reporter.Ratio("BM_ShowCommand"), 3.0);
+  vdvbench::PrintTargets();
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -28,6 +28,7 @@
 #include "host/WeatherCsv.h"
 #include "ostrel/ADORecordset.h"
 #include "records/CityWeatherStore.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
@@ -311,6 +312,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bool ok = true;
+  for (const Finding& f : g_findings)
+    vdvbench::RecordTarget("soak of " + std::to_string(kWriters) + " writer processes on " + f.engine + ": integrity or uniqueness problems",
+                           static_cast<double>(f.problems.size()), 0, " problems");
   std::printf("\nsoak: %d writers x %d operations (adds, imports of %d rows, deletions) on %d names\n", kWriters,
               kOperationsPerWriter, kImportBatch, kCountries * kProvincesPerCountry * kCitiesPerProvince);
   for (const Finding& f : g_findings) {
@@ -324,5 +328,6 @@ int main(int argc, char** argv) {
     if (f.problems.empty()) std::printf("    integrity and uniqueness: ok\n");
     ok = ok && f.problems.empty();
   }
+  vdvbench::PrintTargets();
   return ok ? 0 : 1;
 }

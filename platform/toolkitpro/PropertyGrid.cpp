@@ -174,7 +174,7 @@ BOOL CPropertyGrid::SetItemText(CPropertyGridItem* row, const CString& text) {
 BOOL CPropertyGrid::SetItemReal(CPropertyGridItem* row, double value) {
   if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Real) return FALSE;
   auto* real = static_cast<RealItem*>(row);
-  bool changed = real->m_dValue != value;
+  bool changed = real->m_dValue != value || !real->m_bHasValue;
   real->Store(value);
   if (changed) RowChanged(row);
   return TRUE;
@@ -184,9 +184,18 @@ BOOL CPropertyGrid::SetItemInteger(CPropertyGridItem* row, long value) {
   if (!IsValueRow(row) || row->GetKind() != PropertyItemKind::Integer) return FALSE;
   auto* integer = static_cast<IntegerItem*>(row);
   if (!integer->Fits(value)) return FALSE;
-  bool changed = integer->m_nValue != value;
+  bool changed = integer->m_nValue != value || !integer->m_bHasValue;
   integer->Store(value);
   if (changed) RowChanged(row);
+  return TRUE;
+}
+
+BOOL CPropertyGrid::SetItemNoValue(CPropertyGridItem* row) {
+  if (!IsValueRow(row)) return FALSE;
+  if (row->GetKind() != PropertyItemKind::Real && row->GetKind() != PropertyItemKind::Integer) return FALSE;
+  if (!row->m_bHasValue) return TRUE;
+  row->m_bHasValue = false;
+  RowChanged(row);
   return TRUE;
 }
 

@@ -85,7 +85,12 @@ class CPropertyGrid : public CWnd {
   BOOL SetItemText(CPropertyGridItem* row, const CString& text);
   BOOL SetItemReal(CPropertyGridItem* row, double value);
   BOOL SetItemInteger(CPropertyGridItem* row, long value);
-  // The value as shown; empty for a category or a row not in this grid.
+  // A real or integer row shows no value (empty text) until the program or the user sets one;
+  // its linked variable keeps what it holds. Blank user input leaves such a row as it is
+  // (Unchanged); a typed number is a change even where it equals the variable. FALSE for a text
+  // row, a category or a row not in this grid.
+  BOOL SetItemNoValue(CPropertyGridItem* row);
+  // The value as shown; empty for a category, a row without a value or a row not in this grid.
   CString GetItemText(const CPropertyGridItem* row) const;
 
   // nullptr clears the selection.

@@ -29,6 +29,13 @@ bool IsSingleRealFormat(const char* format) {
   return conversions == 1;
 }
 
+// Whether text is empty or white space only: nothing typed.
+bool IsBlank(const CString& text) {
+  CString trimmed = text;
+  trimmed.Trim();
+  return trimmed.IsEmpty();
+}
+
 // The text without surrounding white space and without one leading '+'.
 std::string_view NumberBody(const CString& text, CString& trimmed) {
   trimmed = text;
@@ -116,6 +123,7 @@ RealItem::RealItem(const CString& caption, double value, const CString& format)
       m_strFormat(IsSingleRealFormat(format) ? format : CString("%.2f")) {}
 
 CString RealItem::GetValueText() const {
+  if (!m_bHasValue) return CString();
   char buffer[512];
   // The format was checked to hold exactly one floating-point conversion.
 #pragma GCC diagnostic push
@@ -129,16 +137,21 @@ CString RealItem::GetValueText() const {
 
 void RealItem::Store(double value) {
   m_dValue = value;
+  m_bHasValue = true;
   if (m_pLinked) *m_pLinked = m_dValue;
 }
 
 bool RealItem::SetValueFromText(const CString& text, bool& changed) {
   double value = 0.0;
+  if (!m_bHasValue && IsBlank(text)) {
+    changed = false;
+    return true;
+  }
   if (!ParseReal(text, value)) {
     changed = false;
     return false;
   }
-  changed = value != m_dValue;
+  changed = value != m_dValue || !m_bHasValue;
   Store(value);
   return true;
 }
@@ -146,7 +159,7 @@ bool RealItem::SetValueFromText(const CString& text, bool& changed) {
 IntegerItem::IntegerItem(const CString& caption, long value)
     : CPropertyGridItem(PropertyItemKind::Integer, caption), m_nValue(value) {}
 
-CString IntegerItem::GetValueText() const { return FormatString("%ld", m_nValue); }
+CString IntegerItem::GetValueText() const { return m_bHasValue ? FormatString("%ld", m_nValue) : CString(); }
 
 bool IntegerItem::Fits(long value) const {
   return !m_pLinkedInt || (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max());
@@ -154,17 +167,22 @@ bool IntegerItem::Fits(long value) const {
 
 void IntegerItem::Store(long value) {
   m_nValue = value;
+  m_bHasValue = true;
   if (m_pLinked) *m_pLinked = m_nValue;
   if (m_pLinkedInt) *m_pLinkedInt = static_cast<int>(m_nValue);
 }
 
 bool IntegerItem::SetValueFromText(const CString& text, bool& changed) {
   long value = 0;
+  if (!m_bHasValue && IsBlank(text)) {
+    changed = false;
+    return true;
+  }
   if (!ParseInteger(text, value) || !Fits(value)) {
     changed = false;
     return false;
   }
-  changed = value != m_nValue;
+  changed = value != m_nValue || !m_bHasValue;
   Store(value);
   return true;
 }

@@ -72,15 +72,23 @@ class CPropertyGridItem {
   // The rows of a category in display order; empty for a value row.
   const CPropertyGridItems& ChildItems() const { return m_children; }
 
-  // The value as the grid shows it (reals through their format); empty for a category.
+  // The value as the grid shows it (reals through their format); empty for a category and for
+  // a row without a value.
   virtual CString GetValueText() const { return CString(); }
+  // False for a real or integer row after CPropertyGrid::SetItemNoValue until the program or the
+  // user gives it a value again; true for every other row.
+  bool HasValue() const { return m_bHasValue; }
 
  protected:
   CPropertyGridItem(PropertyItemKind kind, const CString& caption);
 
   // Parses text as a value of this row's kind and stores it; false (row unchanged) when the
   // text is not such a value. changed tells whether the stored value differs from before.
+  // A row without a value also takes blank text (nothing typed): accepted, unchanged, still
+  // without a value.
   virtual bool SetValueFromText(const CString& text, bool& changed);
+
+  bool m_bHasValue = true;
 
  private:
   friend class CPropertyGrid;

@@ -214,6 +214,52 @@ TEST_F(PropertyGridTest, UserEditWritesTheLinkThenNotifiesTheParentsHandler) {
   delete g;
 }
 
+TEST_F(PropertyGridTest, ARowWithoutAValueShowsNothingUntilAValueIsTypedOrSet) {
+  CControlsTestDlg dlg;
+  SampleGrid* g = nullptr;
+  long clearness = -1;
+  dlg.onInit = [&](CControlsTestDlg& d) {
+    d.CreateGridOverHolder();
+    g = new SampleGrid(d.m_grid);
+    d.m_grid.LinkReal(g->pressure, &d.m_dLinked);
+    d.m_grid.LinkInteger(g->clearness, &clearness);
+  };
+  RunOpen(dlg, [&] {
+    CPropertyGrid& grid = dlg.m_grid;
+    ASSERT_TRUE(grid.SetItemReal(g->pressure, 0.0));
+    ASSERT_TRUE(grid.SetItemNoValue(g->pressure));
+    ASSERT_TRUE(grid.SetItemNoValue(g->clearness));
+    EXPECT_FALSE(grid.SetItemNoValue(g->city)) << "a text row has no such state";
+    EXPECT_FALSE(grid.SetItemNoValue(g->summer)) << "nor has a category";
+    EXPECT_EQ(grid.GetItemText(g->pressure), "");
+    EXPECT_EQ(grid.GetItemText(g->clearness), "");
+    EXPECT_FALSE(g->pressure->HasValue());
+    EXPECT_EQ(dlg.m_dLinked, 0.0) << "the variable keeps what it holds";
+    EXPECT_EQ(clearness, 4);
+
+    // Nothing typed: the row stays empty and nobody is told.
+    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::Unchanged);
+    EXPECT_EQ(grid.UserEdit(g->pressure, "  "), GridEditResult::Unchanged);
+    EXPECT_FALSE(g->pressure->HasValue());
+    EXPECT_EQ(grid.UserEdit(g->pressure, "x"), GridEditResult::NotANumber);
+    EXPECT_TRUE(dlg.gridNotifications.empty());
+
+    // A typed number is a value even where it equals the variable.
+    EXPECT_EQ(grid.UserEdit(g->pressure, "0"), GridEditResult::Changed);
+    EXPECT_EQ(grid.GetItemText(g->pressure), "0.00");
+    ASSERT_EQ(dlg.gridNotifications.size(), 1u);
+    EXPECT_EQ(dlg.gridNotifications[0].row, g->pressure);
+    // Blank text on a row that has a value is no number.
+    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::NotANumber);
+
+    // A value set by the program ends the state too.
+    ASSERT_TRUE(grid.SetItemInteger(g->clearness, 4));
+    EXPECT_EQ(grid.GetItemText(g->clearness), "4");
+    EXPECT_TRUE(g->clearness->HasValue());
+  });
+  delete g;
+}
+
 TEST_F(PropertyGridTest, RefusedEditsLeaveRowAndVariableAndNotifyNobody) {
   CControlsTestDlg dlg;
   SampleGrid* g = nullptr;

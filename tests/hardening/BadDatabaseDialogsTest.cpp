@@ -161,7 +161,7 @@ TEST_F(BadDatabaseDialogs, WithTheWeatherTablesGoneTheCommandsSayWhatFailedAndKe
     ASSERT_TRUE(Db().Exec("drop table " + TempDatabase::WeatherTable()));
     ASSERT_TRUE(Db().Exec("drop table " + TempDatabase::WeatherNewTable()));
     ASSERT_TRUE(ui.SelectTreePath("中国/北京/北京"));
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00") << "no row to show";
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "") << "no row to show";
     ui.Click(IDC_BTN_MODIFY);
   });
   ui.QueueStep([&](CDialog&) {

@@ -534,11 +534,19 @@ TEST_P(EditorMissingValuesTest, ValuesNobodyGaveStayWithoutAValueAndTheTypedOnes
   CQvUiWeatherChildDlg dlg;
   Prepare(dlg, param.mode, c.china, c.guangdong, c.guangzhou, param.source);
   ui.QueueStep([&](CDialog&) {
-    EXPECT_EQ(ui.GridText("冬季大气压(Pa)").Value(), "0.00") << "a missing value shows as the grid's zero";
+    EXPECT_EQ(ui.GridText("冬季大气压(Pa)").Value(), "") << "a missing value shows as no value, not as data";
+    // Two rows share this caption; each shows its own column.
+    EXPECT_EQ(ui.GridText("冬季参数/室外平均风速(m/s)").Value(), "");
     if (param.mode == CQvUiWeatherChildDlg::kModeAdd) {
       ASSERT_TRUE(ui.SetGridValue("城市", "佛山"));
     }
     ASSERT_TRUE(ui.SetGridValue("夏季参数/室外平均风速(m/s)", "1.7"));
+    // A 0 typed into an empty row equals the record's default, and is a value all the same.
+    ASSERT_TRUE(ui.SetGridValue("冬季参数/室外平均风速(m/s)", "0"));
+    EXPECT_EQ(ui.GridText("冬季参数/室外平均风速(m/s)").Value(), "0.00");
+    // Nothing typed into an empty row leaves it empty.
+    ASSERT_TRUE(ui.SetGridValue("冬季参数/冬季通风计算温度(℃)", " "));
+    EXPECT_EQ(ui.GridText("冬季参数/冬季通风计算温度(℃)").Value(), "");
     ui.Click(IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -550,7 +558,9 @@ TEST_P(EditorMissingValuesTest, ValuesNobodyGaveStayWithoutAValueAndTheTypedOnes
   ASSERT_GT(city, 0);
   ASSERT_EQ(WeatherRows(city, handbook), 1);
   EXPECT_DOUBLE_EQ(WeatherValue(city, "XjSwPjFs", handbook), 1.7) << "the value typed";
-  for (const char* column : {"DjDqy", "DjCnSwGqWd", "XjKtSwGqWd", "XjTfSwXdSd", "DjLfStCxXz_N", "XjJsRJC", "DBMNPJWD"})
+  EXPECT_FALSE(HoldsNoValue(Db(), city, "DjSwPjFs", handbook)) << "the 0 typed was not stored";
+  EXPECT_DOUBLE_EQ(WeatherValue(city, "DjSwPjFs", handbook), 0.0);
+  for (const char* column : {"DjDqy", "DjCnSwGqWd", "DjTfSwGqWd", "XjKtSwGqWd", "XjTfSwXdSd", "DjLfStCxXz_N", "XjJsRJC", "DBMNPJWD"})
     EXPECT_TRUE(HoldsNoValue(Db(), city, column, handbook)) << column << " was stored as if given";
   if (!handbook) {
     EXPECT_NEAR(WeatherValue(city, "XjDqy"), 1004.0, 1e-9) << "the values given are kept";

@@ -237,16 +237,16 @@ TEST_F(WeatherGridTest, CityChoicesAreTheShownProvincesCitiesAsTheTreeLastReadTh
   CQvUiWeatherManagerDlg manager;
   ui.QueueStep([&](CDialog&) {
     ASSERT_TRUE(ui.SelectTreePath("中国/广东"));
-    // A province without a chosen city: its cities offered, zeros shown, default hemispheres and
-    // the climate zone of code 1.
+    // A province without a chosen city: its cities offered, and no values (the record's zeros,
+    // hemispheres and climate zone of code 1 are no data).
     EXPECT_EQ(ui.GridChoices("城市").Value(), (std::vector<CString>{"广州", "深圳"}));
     EXPECT_EQ(ui.GridText("城市").Value(), "");
-    EXPECT_EQ(ui.GridText("经度").Value(), "0.00");
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00");
-    EXPECT_EQ(ui.GridText("大气透明度等级").Value(), "0");
-    EXPECT_EQ(ui.GridText("东西经").Value(), "东经");
-    EXPECT_EQ(ui.GridText("南北纬").Value(), "北纬");
-    EXPECT_EQ(ui.GridText("建筑气候分区").Value(), "严寒地区A区");
+    EXPECT_EQ(ui.GridText("经度").Value(), "");
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "");
+    EXPECT_EQ(ui.GridText("大气透明度等级").Value(), "");
+    EXPECT_EQ(ui.GridText("东西经").Value(), "");
+    EXPECT_EQ(ui.GridText("南北纬").Value(), "");
+    EXPECT_EQ(ui.GridText("建筑气候分区").Value(), "");
 
     // A city added behind the dialog's back is offered once the tree is read again: here by the
     // copy's refresh, which also offers the copy, the city now shown.
@@ -266,7 +266,7 @@ TEST_F(WeatherGridTest, CityChoicesAreTheShownProvincesCitiesAsTheTreeLastReadTh
   ExpectCleanScript();
 }
 
-TEST_F(WeatherGridTest, ACityWithoutARowInTheSourceShowsAResetRecord) {
+TEST_F(WeatherGridTest, ACityWithoutARowInTheSourceShowsNoValues) {
   auto c = SeedCatalogue();
   CQvUiWeatherManagerDlg manager;
   manager.m_country = Country(c.china);
@@ -275,9 +275,13 @@ TEST_F(WeatherGridTest, ACityWithoutARowInTheSourceShowsAResetRecord) {
   ui.QueueStep([&](CDialog&) {
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/深圳");
     EXPECT_EQ(ui.GridText("城市").Value(), "深圳");
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00");
-    EXPECT_EQ(ui.GridText("东西经").Value(), "东经");
-    EXPECT_EQ(ui.GridText("建筑气候分区").Value(), "严寒地区A区");
+    // The record's defaults are no data: the rows are empty, the names stay.
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "");
+    EXPECT_EQ(ui.GridText("经度").Value(), "");
+    EXPECT_EQ(ui.GridText("东西经").Value(), "");
+    EXPECT_EQ(ui.GridText("建筑气候分区").Value(), "");
+    EXPECT_EQ(ui.GridText("大气透明度等级").Value(), "");
+    EXPECT_EQ(ui.GridText("省份").Value(), "广东");
     ui.Click(IDCANCEL);
   });
   manager.DoModal();

@@ -62,7 +62,7 @@ TEST_F(WeatherManagerCommandsTest, AddFromTheRootThroughTheMenuCreatesTheWholeLo
   });
   ui.QueueStep([&](CDialog&) {
     EXPECT_EQ(ui.GridText("国家").Value(), "");
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00");
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "");
     ASSERT_TRUE(ui.SetGridValue("国家", "德国"));
     ASSERT_TRUE(ui.SetGridValue("省份", "巴伐利亚"));
     ASSERT_TRUE(ui.SetGridValue("城市", "慕尼黑"));
@@ -153,7 +153,7 @@ TEST_F(WeatherManagerCommandsTest, AModifyCancelledAfterStoringRefreshesTheTreeA
     // The edited city as stored, not the city whose name was typed and refused.
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东省/深圳");
     EXPECT_EQ(ui.GridText("城市").Value(), "深圳");
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00") << "Shenzhen has no row; Guangzhou's is 100400.00";
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "") << "Shenzhen has no row; Guangzhou's is 100400.00";
     ui.Click(IDCANCEL);
   });
   dlg.DoModal();

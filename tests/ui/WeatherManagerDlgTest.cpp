@@ -237,7 +237,7 @@ TEST_F(WeatherManagerDlgTest, SwitchingTheDataSourceRereadsTheCityAndKeepsTheSel
     EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "100020.00");
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/北京/北京");
     ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00") << "Guangzhou has no handbook row";
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "") << "Guangzhou has no handbook row";
     ASSERT_TRUE(ui.Click(IDC_RAD_ONE));
     EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "100400.00");
     ASSERT_TRUE(ui.Click(IDC_RAD_TWO));
@@ -257,7 +257,7 @@ TEST_F(WeatherManagerDlgTest, ChoosingAnotherCityInTheGridMovesTheTreeSelection)
     ASSERT_TRUE(ui.SetGridValue("城市", "深圳"));
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/深圳");
     EXPECT_EQ(ui.GridText("城市").Value(), "深圳");
-    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "0.00");
+    EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "") << "Shenzhen has no row";
     ASSERT_TRUE(ui.SetGridValue("城市", "广州"));
     EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/广州");
     EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "100400.00");
