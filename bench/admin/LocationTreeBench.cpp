@@ -31,6 +31,7 @@
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
 #include "support/RawLocationScans.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // --- Heap accounting: live bytes of blocks made by operator new ---------------------------------
@@ -193,6 +194,8 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   state.counters["ratio_fastest"] = treeFastest / rawFastest;
   state.counters["store_ratio_fastest"] = storeFastest / rawFastest;
   state.counters["target"] = kTargetRatio;
+  vdvbench::RecordTarget("location tree build GetCityNodes(1) (100,000 cities, sequential ids) vs the raw scans",
+                         treeSeconds / rawSeconds, kTargetRatio);
 
   // Statements of one build.
   long long statements = 0;
@@ -230,6 +233,8 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
                                               static_cast<double>(nodes);
   state.counters["cached_blocks_taken"] = static_cast<double>(cachedBefore - std::min(cachedBefore, cachedAfter));
   state.counters["name_heap_bytes"] = static_cast<double>(names);
+  vdvbench::RecordTarget("location tree memory per node, beyond the names' own heap blocks",
+                         state.counters["bytes_per_node"], 200.0, " bytes");
 }
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
@@ -238,4 +243,4 @@ BENCHMARK(BM_TreeBuildBesideRawRead)->Unit(benchmark::kMillisecond)->UseManualTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDV_BENCHMARK_MAIN();

@@ -31,6 +31,7 @@
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
 #include "support/RawLocationScans.h"
+#include "support/TargetLine.h"
 #include "zovo/VODiduvorData.h"
 
 namespace {
@@ -108,6 +109,8 @@ void BM_ManagerOpenBesideRawScans(benchmark::State& state) {
   state.counters["ratio"] = openTotal / rawTotal;
   state.counters["ratio_fastest"] = openFastest / rawFastest;
   state.counters["target"] = kTargetRatio;
+  vdvbench::RecordTarget("headless manager open (100,000 cities) vs the raw scans of its three tables",
+                         openTotal / rawTotal, kTargetRatio);
   state.counters["first_open_ms"] = g_firstOpenSeconds * 1e3;
   state.counters["kept_block_mib"] = static_cast<double>(AfxCachedBlockCount() * kAfxBlockBytes) / (1 << 20);
 
@@ -121,4 +124,4 @@ BENCHMARK(BM_ManagerOpenBesideRawScans)->Unit(benchmark::kMillisecond)->UseManua
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDV_BENCHMARK_MAIN();
