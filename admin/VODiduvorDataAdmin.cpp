@@ -30,14 +30,6 @@ CVODiduvorDataAdmin::tagCityNode* FindChild(const CVODiduvorDataAdmin::tagCityNo
 
 }  // namespace
 
-CVODiduvorDataAdmin::tagCityNode::tagCityNode(CString name, long id, tagCityNode* parent,
-                                              int expanded)
-    : NodeName(std::move(name)), Expanded(expanded), NodeId(id), Parent(parent) {
-  if (parent) parent->Children.push_back(this);
-}
-
-CVODiduvorDataAdmin::tagCityNode::~tagCityNode() = default;
-
 CVODiduvorDataAdmin::CVODiduvorDataAdmin() : m_pNodes(std::make_unique<NodeArena>()) {}
 
 CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
