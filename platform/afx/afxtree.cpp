@@ -33,7 +33,7 @@ void CTreeCtrl::PostNcDestroy() {
 }
 
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
-  HTREEITEM hItem = m_items.Insert(CString(lpszItem), hParent, hInsertAfter);
+  HTREEITEM hItem = m_items.Insert(lpszItem ? std::string_view(lpszItem) : std::string_view(), hParent, hInsertAfter);
   if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
   return hItem;
 }
@@ -42,7 +42,8 @@ HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int, int, UINT nSt
                                 HTREEITEM hParent, HTREEITEM hInsertAfter) {
   const TREEITEM_DATA data = (nMask & TVIF_PARAM) ? static_cast<TREEITEM_DATA>(lParam) : 0;
   const UINT state = (nMask & TVIF_STATE) ? (nState & nStateMask & TVIS_EXPANDED) : 0;
-  HTREEITEM hItem = m_items.Insert((nMask & TVIF_TEXT) ? CString(lpszItem) : CString(), hParent, hInsertAfter, data, state);
+  const std::string_view text = (nMask & TVIF_TEXT) && lpszItem ? std::string_view(lpszItem) : std::string_view();
+  HTREEITEM hItem = m_items.Insert(text, hParent, hInsertAfter, data, state);
   if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
   return hItem;
 }

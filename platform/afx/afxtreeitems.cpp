@@ -25,7 +25,8 @@ std::uint32_t CTreeItemStore::Slot(HTREEITEM item) const {
   return slot;
 }
 
-HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data, UINT state) {
+HTREEITEM CTreeItemStore::Insert(std::string_view text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data,
+                                 UINT state) {
   std::uint32_t parentSlot = kNone;
   if (parent != nullptr && parent != TVI_ROOT) {
     parentSlot = Slot(parent);
@@ -38,7 +39,9 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
   } else if (after == TVI_FIRST) {
     prevSlot = kNone;
   } else if (after == TVI_SORT) {
-    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && At(s).text.Compare(text) <= 0; s = At(s).next)
+    // Byte-wise, as CString compares.
+    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && std::string_view(At(s).text.str()).compare(text) <= 0;
+         s = At(s).next)
       prevSlot = s;
   } else {
     prevSlot = Slot(after);
@@ -49,7 +52,7 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
   if (!m_freeSlots.empty()) {
     slot = m_freeSlots.back();
     m_freeSlots.pop_back();
-    At(slot) = Node();
+    At(slot) = Node{CString(text)};
   } else {
     if (m_nSlots >= kNone - kChunkSize) return nullptr;
     if (m_nSlots / kChunkSize >= m_chunks.size()) {
@@ -57,11 +60,10 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
       m_chunks.push_back(AfxTakeBlock());
     }
     slot = m_nSlots;
-    ::new (&At(slot)) Node();
+    ::new (&At(slot)) Node{CString(text)};
     ++m_nSlots;
   }
   Node& node = At(slot);
-  node.text = std::move(text);
   node.data = data;
   node.state = state;
   node.parent = parentSlot;
@@ -105,8 +107,13 @@ bool CTreeItemStore::Delete(HTREEITEM item) {
 }
 
 void CTreeItemStore::Clear() {
-  for (std::uint32_t slot = 0; slot < m_nSlots; ++slot) At(slot).~Node();
-  for (void* chunk : m_chunks) AfxGiveBlock(chunk);
+  for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+    Node* nodes = static_cast<Node*>(m_chunks[c]);
+    const std::uint32_t first = static_cast<std::uint32_t>(c) * kChunkSize;
+    const std::uint32_t used = m_nSlots - first < kChunkSize ? m_nSlots - first : kChunkSize;
+    for (std::uint32_t i = 0; i < used; ++i) nodes[i].~Node();
+    AfxGiveBlock(m_chunks[c]);
+  }
   m_chunks.clear();
   m_chunks.shrink_to_fit();
   m_nSlots = 0;

@@ -4,6 +4,7 @@
 // siblings) and deleting (linear in the deleted subtree).
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "afx/afxblockcache.h"
@@ -36,7 +37,7 @@ class CTreeItemStore {
   // Inserts an item under parent (TVI_ROOT or nullptr: top level) after `after` (TVI_LAST,
   // TVI_FIRST, TVI_SORT or a child of parent), with its data and state. nullptr when parent or
   // after is not valid.
-  HTREEITEM Insert(CString text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data = 0, UINT state = 0);
+  HTREEITEM Insert(std::string_view text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data = 0, UINT state = 0);
   // Deletes the item and its subtree; false for an invalid handle.
   bool Delete(HTREEITEM item);
   void Clear();
