@@ -22,15 +22,17 @@ class NodeArena {
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
 
-  // A node constructed in the arena, owned by it until Clear.
-  Node* Make(CString name, long id, Node* parent, int expanded) {
+  // A node constructed in the arena (with the arguments of a node's constructor), owned by it
+  // until Clear.
+  template <class... Args>
+  Node* Make(Args&&... args) {
     if (m_blocks.empty() || m_usedInLast == kNodesPerBlock) {
       m_blocks.reserve(m_blocks.size() + 1);  // so that the block below cannot be lost
       m_blocks.push_back(AfxTakeBlock());
       m_usedInLast = 0;
     }
     void* storage = static_cast<Node*>(m_blocks.back()) + m_usedInLast;
-    Node* node = ::new (storage) Node(std::move(name), id, parent, expanded);
+    Node* node = ::new (storage) Node(std::forward<Args>(args)...);
     ++m_usedInLast;  // after the constructor, which may throw
     return node;
   }

@@ -74,7 +74,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
     long id = 0;
     countryRs.ReadFieldAt(0, id);
-    tagCityNode* node = m_pNodes->Make(CString(), id, m_pRoot, 1);
+    tagCityNode* node = m_pNodes->Make(id, m_pRoot, 1);
     countryRs.ReadFieldAt(1, node->NodeName);
     countries.Add(id, node);
   }
@@ -104,7 +104,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
       else countryNode->Children.reserve(previousRun);
     }
     if (!countryNode) continue;
-    tagCityNode* node = m_pNodes->Make(CString(), id, countryNode, 0);
+    tagCityNode* node = m_pNodes->Make(id, countryNode, 0);
     provinceRs.ReadFieldAt(2, node->NodeName);
     provinces.Add(id, node);
   }
@@ -133,7 +133,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
       if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
       else provinceNode->Children.reserve(previousRun);
     }
-    if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(CString(), id, provinceNode, 1)->NodeName);
+    if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
   }
   cityRs.CloseRecordset();
   return 1;

@@ -37,6 +37,10 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
         : NodeName(std::move(name)), Expanded(expanded), NodeId(id), Parent(parent) {
       if (parent) parent->Children.push_back(this);
     }
+    // The same with an empty name, for a name read into NodeName afterwards.
+    tagCityNode(long id, tagCityNode* parent, int expanded) : Expanded(expanded), NodeId(id), Parent(parent) {
+      if (parent) parent->Children.push_back(this);
+    }
     // Frees the name and the child array, not the children.
     ~tagCityNode() = default;
     tagCityNode(const tagCityNode&) = delete;

@@ -38,12 +38,24 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
   return hItem;
 }
 
-HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int, int, UINT nState, UINT nStateMask, LPARAM lParam,
-                                HTREEITEM hParent, HTREEITEM hInsertAfter) {
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertMasked(nMask, lpszItem ? std::string_view(lpszItem) : std::string_view(), nImage, nSelectedImage, nState,
+                      nStateMask, lParam, hParent, hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, const CString& strItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertMasked(nMask, std::string_view(strItem.str()), nImage, nSelectedImage, nState, nStateMask, lParam,
+                      hParent, hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertMasked(UINT nMask, std::string_view text, int, int, UINT nState, UINT nStateMask,
+                                  LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
   const TREEITEM_DATA data = (nMask & TVIF_PARAM) ? static_cast<TREEITEM_DATA>(lParam) : 0;
   const UINT state = (nMask & TVIF_STATE) ? (nState & nStateMask & TVIS_EXPANDED) : 0;
-  const std::string_view text = (nMask & TVIF_TEXT) && lpszItem ? std::string_view(lpszItem) : std::string_view();
-  HTREEITEM hItem = m_items.Insert(text, hParent, hInsertAfter, data, state);
+  HTREEITEM hItem =
+      m_items.Insert((nMask & TVIF_TEXT) ? text : std::string_view(), hParent, hInsertAfter, data, state);
   if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
   return hItem;
 }

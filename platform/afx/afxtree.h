@@ -97,6 +97,9 @@ class CTreeCtrl : public CWnd {
   // Images are not kept.
   HTREEITEM InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
                        LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
+  // The same from a CString, whose length is known.
+  HTREEITEM InsertItem(UINT nMask, const CString& strItem, int nImage, int nSelectedImage, UINT nState,
+                       UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
   BOOL DeleteItem(HTREEITEM hItem);
   BOOL DeleteAllItems();
   UINT GetCount() const { return static_cast<UINT>(m_items.GetCount()); }
@@ -156,6 +159,8 @@ class CTreeCtrl : public CWnd {
   void PostNcDestroy() override;
 
  private:
+  HTREEITEM InsertMasked(UINT nMask, std::string_view text, int nImage, int nSelectedImage, UINT nState,
+                         UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
   BOOL ChangeSelection(HTREEITEM hItem, UINT nAction);
   void FillItem(TVITEM& item, HTREEITEM hItem) const;
 
