@@ -3,6 +3,18 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A kept block is poisoned past its link, so that a stale pointer into a released tree is still
+// reported under AddressSanitizer, as it would be had the block been freed.
+#define VDV_POISON_KEPT_BLOCK(block) \
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(void*), kAfxBlockBytes - sizeof(void*))
+#define VDV_UNPOISON_BLOCK(block) ASAN_UNPOISON_MEMORY_REGION(block, kAfxBlockBytes)
+#else
+#define VDV_POISON_KEPT_BLOCK(block) ((void)(block))
+#define VDV_UNPOISON_BLOCK(block) ((void)(block))
+#endif
+
 namespace {
 
 // A kept block holds the link to the next one in its first bytes.
@@ -34,6 +46,7 @@ void* AfxTakeBlock() {
     if (KeptBlock* block = cache.first) {
       cache.first = block->next;
       --cache.count;
+      VDV_UNPOISON_BLOCK(block);
       return block;
     }
   }
@@ -50,6 +63,7 @@ void AfxGiveBlock(void* block) noexcept {
     if (cache.count < kMaxKeptBlocks) {
       cache.first = ::new (block) KeptBlock{cache.first};
       ++cache.count;
+      VDV_POISON_KEPT_BLOCK(block);
       return;
     }
   }
