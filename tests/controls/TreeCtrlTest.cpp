@@ -240,6 +240,17 @@ TEST(BlockCacheTest, KeepsReleasedBlocksUpToItsCapAndHandsThemOutAgain) {
   EXPECT_EQ(AfxCachedBlockCount(), kCap);
 }
 
+TEST(BlockCacheDeathTest, AReleasedBlockCannotBeReadUnderAddressSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto* block = static_cast<volatile unsigned char*>(AfxTakeBlock());
+  block[100] = 1;
+  AfxGiveBlock(const_cast<unsigned char*>(block));
+  EXPECT_DEATH((void)block[100], "AddressSanitizer") << "kept for reuse, the block reads as freed memory";
+#else
+  GTEST_SKIP() << "only a build with AddressSanitizer tells a released block from a live one";
+#endif
+}
+
 class TreeNotifyTest : public ControlsFixture {};
 
 TEST_F(TreeNotifyTest, SelectionChangesReachTheParentsMessageMap) {
