@@ -1,6 +1,6 @@
 // The location tree on a catalogue of 200 countries x 20 provinces x 25 cities (100,000 cities),
 // ids sequential in the order the rows were written (as a catalogue filled by the store or by an
-// import has them), in the store's own journal mode (WAL) and synchronous setting (SQLite's
+// import has them), in the store's own journal mode (WAL) and synchronous setting (FULL, SQLite's
 // default): its build beside the raw floor (the same three ordered queries read with plain sqlite3
 // on the same file, in the same run), the statements the build runs, and the memory of the built
 // tree.

@@ -2,7 +2,7 @@
 // countries x 20 provinces x 25 cities, ids sequential in the order the rows were written, as a
 // catalogue filled by the store or by an import has them), beside the raw floor: the three ordered
 // queries the location tree is built from, read with plain sqlite3 on the same file, in the same
-// run. The file is in the store's own journal mode (WAL) and synchronous setting (SQLite's
+// run. The file is in the store's own journal mode (WAL) and synchronous setting (FULL, SQLite's
 // default); both sides only read it.
 //
 // One open is a whole DoModal through the host's entry point, on the first city (which has a
