@@ -63,12 +63,24 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   m_pRoot = m_pNodes->Make(CString(kRootName), -1, nullptr, 1);
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
 
-  // Countries.
   CQVCountry country;
+  CQVProvince province;
+  CQVCity city;
   CString sql;
   sql.Format("select Id,Name from %s order by Id", country.GetTableName());
   Ostrel::CADORecordset countryRs(settings->GetLoadParamDatabase());
   if (!country.ExecSql(sql, &countryRs)) return 0;
+  sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
+  Ostrel::CADORecordset provinceRs;
+  if (!province.ExecSql(sql, &provinceRs)) return 0;
+  sql.Format("select Id,PId,Name from %s order by PId,Id", city.GetTableName());
+  Ostrel::CADORecordset cityRs;
+  if (!city.ExecSql(sql, &cityRs)) return 0;
+  // The three levels in one exchange with a database server; a query that failed there runs
+  // again when it is read below, and says why.
+  Ostrel::CADORecordset::RunTogether({&countryRs, &provinceRs, &cityRs});
+
+  // Countries.
   if (countryRs.IsEOF()) return 0;
   NodeIndex countries;
   for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
@@ -83,10 +95,6 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   country.Init();
 
   // Provinces, under the country whose ID is their CId.
-  CQVProvince province;
-  sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
-  Ostrel::CADORecordset provinceRs;
-  if (!province.ExecSql(sql, &provinceRs)) return 0;
   if (provinceRs.IsEOF()) return 1;
   NodeIndex provinces;
   tagCityNode* countryNode = nullptr;
@@ -114,10 +122,6 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
 
   // Cities, under the attached province whose ID is their PId. A province that is missing, or
   // was left out because its country is missing, has no entry in the index.
-  CQVCity city;
-  sql.Format("select Id,PId,Name from %s order by PId,Id", city.GetTableName());
-  Ostrel::CADORecordset cityRs;
-  if (!city.ExecSql(sql, &cityRs)) return 0;
   if (cityRs.IsEOF()) return 1;
   tagCityNode* provinceNode = nullptr;
   long previousProvinceId = 0;

@@ -7,6 +7,7 @@
 #include "afx/afxmodule.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
+#include "ostrel/ADORecordset.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -70,10 +71,23 @@ int ShowWeatherDlgByName(CString country, CString province, CString city, CVODid
 namespace {
 
 // The city with that id, its province and its country; a missing row leaves its record empty.
+// Each row is found from the city's id, so that the three queries run in one exchange with a
+// database server.
 void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCity& city) {
-  city.ReadData(cityId);
-  province.ReadData(city.PId);
-  country.ReadData(province.CId);
+  const CString provinceOfCity = "select PId from " + city.GetTableName() + " where ID=?";
+  const CString countryOfProvince = "select CId from " + province.GetTableName() + " where ID=(" + provinceOfCity + ")";
+  const Ostrel::Params id{cityId};
+  Ostrel::CADORecordset cityRs, provinceRs, countryRs;
+  if (!city.ExecSql("select * from " + city.GetTableName() + " where ID=?", id, &cityRs) ||
+      !province.ExecSql("select * from " + province.GetTableName() + " where ID=(" + provinceOfCity + ")", id,
+                        &provinceRs) ||
+      !country.ExecSql("select * from " + country.GetTableName() + " where ID=(" + countryOfProvince + ")", id,
+                       &countryRs))
+    return;
+  Ostrel::CADORecordset::RunTogether({&cityRs, &provinceRs, &countryRs});
+  if (!cityRs.IsEOF()) city.MakeObjectFromRS(cityRs);
+  if (!provinceRs.IsEOF()) province.MakeObjectFromRS(provinceRs);
+  if (!countryRs.IsEOF()) country.MakeObjectFromRS(countryRs);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "host/Catalogue.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 
 #include "host/Csv.h"
 #include "host/MessageText.h"
 #include "host/NumberText.h"
+#include "host/TemporaryFile.h"
 #include "host/WeatherColumns.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
@@ -31,6 +35,59 @@ std::string LookUpReason() {
   const CString reason = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->LastErrorText();
   return reason.IsEmpty() ? std::string("the database gave no reason") : reason.str();
 }
+
+// The lines of an export, kept until the whole table has been read, so that an export that fails
+// writes nothing: in memory up to kHeldBytes, then in a temporary file (gone when closed).
+class ExportSpool {
+ public:
+  static constexpr std::size_t kHeldBytes = 1 << 20;
+
+  ExportSpool() = default;
+  ExportSpool(const ExportSpool&) = delete;
+  ExportSpool& operator=(const ExportSpool&) = delete;
+  ~ExportSpool() {
+    if (m_file) std::fclose(m_file);
+  }
+
+  std::string& Text() { return m_text; }
+  // Moves the lines held in memory to the temporary file once they are many; false on a failure.
+  bool Spill(std::string& error) {
+    if (m_text.size() < kHeldBytes) return true;
+    if (!m_file && !(m_file = OpenTemporaryFile(error))) {
+      error = "the export cannot hold its rows: " + error;
+      return false;
+    }
+    if (std::fwrite(m_text.data(), 1, m_text.size(), m_file) != m_text.size()) {
+      error = std::string("cannot write the temporary file of the export: ") + std::strerror(errno);
+      return false;
+    }
+    m_text.clear();
+    return true;
+  }
+  // Writes every line to out, in order.
+  bool CopyTo(std::ostream& out, std::string& error) {
+    if (m_file) {
+      if (std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0) {
+        error = std::string("cannot read the temporary file of the export: ") + std::strerror(errno);
+        return false;
+      }
+      std::vector<char> buffer(kHeldBytes);
+      std::size_t read = 0;
+      while ((read = std::fread(buffer.data(), 1, buffer.size(), m_file)) > 0)
+        out.write(buffer.data(), static_cast<std::streamsize>(read));
+      if (std::ferror(m_file)) {
+        error = "cannot read the temporary file of the export";
+        return false;
+      }
+    }
+    out << m_text;
+    return true;
+  }
+
+ private:
+  std::string m_text;
+  std::FILE* m_file = nullptr;  // owned
+};
 
 }  // namespace
 
@@ -67,8 +124,12 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     return false;
   }
   CString readsLeft = rs.LastErrorText();
-  std::string text = bom ? "\xEF\xBB\xBF" : "";
+  ExportSpool spool;
+  std::string& text = spool.Text();
+  if (bom) text += "\xEF\xBB\xBF";
   text += CsvLine(WeatherCsvHeader());
+  const WeatherColumn* zone = FindWeatherColumn("DistrictCode");
+  std::vector<std::string> fields;
   for (; !rs.IsEOF(); rs.MoveToNext()) {
     CVODiduvor weather;
     Quelmor::WeatherRowState state;
@@ -93,10 +154,8 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     const auto given = [&state](const WeatherColumn& column) {
       return !state.missing.test(Quelmor::WeatherColumnIndex(column));
     };
-    const WeatherColumn* zone = FindWeatherColumn("DistrictCode");
-    std::vector<std::string> fields = {
-        country.str(), province.str(), city.str(),
-        given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
+    fields = {country.str(), province.str(), city.str(),
+              given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
     for (const WeatherColumn* column : WeatherColumns()) {
       if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
       if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
@@ -104,6 +163,7 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
       else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
     }
     text += CsvLine(fields);
+    if (!spool.Spill(error)) return false;
     ++rowsWritten;
     readsLeft = rs.LastErrorText();
   }
@@ -112,8 +172,7 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
     return false;
   }
-  out << text;
-  return true;
+  return spool.CopyTo(out, error);
 }
 
 long FindCityId(const std::array<std::string, 3>& names, std::string& error) {

@@ -26,6 +26,9 @@ using Quelmor::ImportWeatherRows;
 // ordered by country, province and city id; a UTF-8 byte-order mark first when bom is set. A
 // value the row does not hold is an empty cell. rowsWritten counts the lines after the header.
 // A cell that does not read as its column's type is an error naming city, table and column.
+// Rows are formatted as they are read and out receives them only once every row has read, so
+// that a failed export writes nothing: they wait in memory up to 1 MB, beyond it in a temporary
+// file (so memory stays flat whatever the table's size).
 bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostream& out, int& rowsWritten,
                        std::string& error);
 

@@ -1,6 +1,10 @@
 #include "host/Commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
+#include "host/TemporaryFile.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
@@ -122,31 +127,90 @@ void WarnInFile(const CommandContext& context, const std::string& file, const Te
   context.err << line << '\n';
 }
 
+// A file open for reading; closed with the object.
+struct OpenFile {
+  std::FILE* file = nullptr;
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (file) std::fclose(file);
+  }
+};
+
+// Copies what from holds into a new temporary file (gone when closed); false with a reason.
+bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::string& name) {
+  spooled.file = OpenTemporaryFile(error);
+  if (!spooled.file) {
+    error = name + ": " + error;
+    return false;
+  }
+  std::vector<char> buffer(256 * 1024);
+  std::size_t read = 0;
+  while ((read = std::fread(buffer.data(), 1, buffer.size(), from)) > 0) {
+    if (std::fwrite(buffer.data(), 1, read, spooled.file) != read) {
+      error = "cannot write a temporary file for " + name + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (std::ferror(from)) {
+    error = name == "standard input" ? "cannot read standard input" : name + ": cannot read the file";
+    return false;
+  }
+  if (std::fflush(spooled.file) != 0) {
+    error = "cannot write a temporary file for " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The file to import, open to be read from its start more than once: a file as it is, standard
+// input ("-") and what else can be read only once (a pipe) copied into a temporary file first.
+bool OpenForImport(const std::filesystem::path& path, OpenFile& opened, std::string& error) {
+  if (path == "-") return Spool(stdin, opened, error, "standard input");
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path.string() + ": is a folder, not a file";
+    return false;
+  }
+  OpenFile file;
+  file.file = std::fopen(path.c_str(), "rb");
+  if (!file.file) {
+    error = path.string() + ": cannot open the file";
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fileno(file.file), &status) == 0 && S_ISREG(status.st_mode)) {
+    std::swap(opened.file, file.file);
+    return true;
+  }
+  return Spool(file.file, opened, error, path.string());
+}
+
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
                const std::filesystem::path& file) {
   const std::string label = FileLabel(file.string());
-  std::string bytes, error;
-  if (!ReadFileBytes(file, bytes, error)) return Fail(context, kExitBadInput, error);
-  DecodedText decoded;
-  TextDecodeError decodeError;
-  if (!DecodeText(bytes, decoded, decodeError))
-    return FailInFile(context, label, TextPosition{decodeError.line, decodeError.column}, decodeError.message);
-  std::vector<WeatherCsvRow> rows;
-  std::vector<WeatherCsvMessage> warnings;
-  WeatherCsvError csvError;
-  if (!ReadWeatherCsv(decoded.utf8, rows, csvError, &warnings)) {
-    const TextPosition position = CsvFieldPosition(decoded.utf8, csvError.line, csvError.column);
-    return FailInFile(context, label, position,
-                      (csvError.columnName.empty() ? "" : csvError.columnName + ": ") + csvError.message);
+  std::string error;
+  OpenFile opened;
+  if (!OpenForImport(file, opened, error)) return Fail(context, kExitBadInput, error);
+  // Read once for the checks and once to store: the file is never held whole.
+  Quelmor::CatalogueFileCheck check;
+  Quelmor::CatalogueFileError problem;
+  if (!Quelmor::CheckCatalogueFile(opened.file, check, problem)) {
+    if (problem.readFailed)
+      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file.string() + ": cannot read the file");
+    const WeatherCsvMessage& at = problem.text;
+    return FailInFile(context, label, TextPosition{at.place.line, at.place.column},
+                      (at.columnName.empty() ? "" : at.columnName + ": ") + at.message);
   }
   ImportCounts counts;
-  if (!ImportWeatherRows(db, rows, source, counts, error))
+  if (!Quelmor::ImportCatalogueFile(db, opened.file, check, source, counts, error))
     return Fail(context, kExitBadInput, label + ", " + error + "; nothing was imported");
   // Stored all the same: a contradiction can be real.
-  for (const WeatherCsvMessage& warning : warnings)
-    WarnInFile(context, label, CsvFieldPosition(decoded.utf8, warning.line, warning.column), warning.message);
-  context.out << ImportSummaryLine(rows.size(), source, counts)
-              << (decoded.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
+  for (const WeatherCsvMessage& warning : check.warnings)
+    WarnInFile(context, label, TextPosition{warning.place.line, warning.place.column}, warning.message);
+  context.out << ImportSummaryLine(check.rows, source, counts)
+              << (check.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
 }
 

@@ -1,95 +1,36 @@
 #include "records/Csv.h"
 
+#include "records/CsvReader.h"
+
 namespace Quelmor {
-namespace {
-
-// Not text: a name holding it would be stored other than it reads.
-constexpr const char* kNulMessage = "the field holds a NUL byte, which a text file does not";
-// Outside quotes a CR may only end a line; taken into a field it would make a name that looks
-// like another.
-constexpr const char* kLoneCarriageReturnMessage =
-    "a carriage return (CR) that does not end a line; lines end in LF or CR LF";
-
-}  // namespace
 
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {
   records.clear();
-  std::size_t line = 1;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    // An empty line (LF or CRLF alone) carries no record.
-    if (text[i] == '\n') { ++line; ++i; continue; }
-    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') { ++line; i += 2; continue; }
+  CsvReader reader(text);
+  CsvRecord record;
+  int read = 0;
+  while ((read = reader.Next(record, error)) == 1) records.push_back(std::move(record));
+  return read == 0;
+}
 
-    CsvRecord record;
-    record.line = line;
-    bool endOfRecord = false;
-    while (!endOfRecord) {
-      std::string field;
-      const std::size_t column = record.fields.size() + 1;
-      if (i < n && text[i] == '"') {
-        const std::size_t openedOnLine = line;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          const char c = text[i];
-          if (c == '"') {
-            if (i + 1 < n && text[i + 1] == '"') { field += '"'; i += 2; continue; }
-            ++i;
-            closed = true;
-            break;
-          }
-          if (c == '\n') ++line;
-          if (c == '\0') {
-            error = {line, column, kNulMessage};
-            return false;
-          }
-          field += c;
-          ++i;
-        }
-        if (!closed) {
-          error = {openedOnLine, column, "the quoted field is not closed"};
-          return false;
-        }
-        if (i < n && text[i] != ',' && text[i] != '\n' &&
-            !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
-          error = {line, column, "text follows the closing quote"};
-          return false;
-        }
-      } else {
-        while (i < n && text[i] != ',' && text[i] != '\n' &&
-               !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
-          if (text[i] == '"') {
-            error = {line, column, "a quote inside a field that does not begin with one"};
-            return false;
-          }
-          if (text[i] == '\0') {
-            error = {line, column, kNulMessage};
-            return false;
-          }
-          if (text[i] == '\r') {
-            error = {line, column, kLoneCarriageReturnMessage};
-            return false;
-          }
-          field += text[i];
-          ++i;
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (i >= n) {
-        endOfRecord = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        i += text[i] == '\r' ? 2 : 1;
-        ++line;
-        endOfRecord = true;
-      }
+TextPlace CsvFieldPlace(std::string_view textFromLine, std::size_t line, std::size_t field) {
+  TextPlace place{line, 1};
+  if (field <= 1) return place;
+  std::size_t current = 1;
+  bool quoted = false;
+  for (const char c : textFromLine) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++place.column;  // a character begins
+    if (c == '"') {
+      quoted = !quoted;  // a doubled quote inside quotes flips twice
+    } else if (c == '\n') {
+      if (!quoted) break;  // the record ends before the field
+      ++place.line;
+      place.column = 1;
+    } else if (c == ',' && !quoted && ++current == field) {
+      return place;  // the column after the comma
     }
-    records.push_back(std::move(record));
   }
-  return true;
+  return place;
 }
 
 std::string CsvField(std::string_view value) {

@@ -3,37 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstdio>
+
+#include "records/TextEncodingScan.h"
 
 namespace Quelmor {
-namespace {
-
-// Characters of UTF-8 text; a byte that is not a continuation byte begins one.
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
-  return count;
-}
-
-// Line (from 1) of the byte at offset, and the offset at which that line begins.
-void LineOf(std::string_view bytes, std::size_t offset, std::size_t& line, std::size_t& lineStart) {
-  line = 1;
-  lineStart = 0;
-  for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  }
-}
-
-std::string ByteText(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
-}  // namespace
 
 std::size_t Utf8CharacterLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -114,51 +87,25 @@ bool DecodeText(std::string_view bytes, DecodedText& decoded, std::string& error
 }
 
 bool DecodeText(std::string_view bytes, DecodedText& decoded, TextDecodeError& error) {
-  const std::size_t invalid = FirstInvalidUtf8(bytes);
-  if (invalid == std::string_view::npos) {
+  TextEncodingScan scan;
+  scan.Feed(bytes);
+  TextEncoding encoding = TextEncoding::Utf8;
+  if (!scan.Finish(encoding, error)) return false;
+  if (encoding == TextEncoding::Utf8) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     decoded.utf8 = std::string(bytes);
     decoded.encoding = TextEncoding::Utf8;
     return true;
   }
-
-  // A line that is UTF-8 with characters beyond ASCII says the file was meant as UTF-8: converted
-  // whole from GB18030, its names would be stored as other characters.
-  std::size_t utf8Line = 0;
-  std::size_t line = 1;
-  for (std::size_t start = 0; start < bytes.size() && utf8Line == 0; ++line) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view text = bytes.substr(start, end - start);
-    bool beyondAscii = false;
-    for (char c : text) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-    if (beyondAscii && IsValidUtf8(text)) utf8Line = line;
-    start = end + 1;
-  }
-  std::size_t badLine = 0, lineStart = 0;
-  if (utf8Line != 0) {
-    LineOf(bytes, invalid, badLine, lineStart);
-    error = {badLine, CharacterCount(bytes.substr(lineStart, invalid - lineStart)) + 1,
-             "the byte " + ByteText(static_cast<unsigned char>(bytes[invalid])) + " is not UTF-8, while line " +
-                 std::to_string(utf8Line) +
-                 " is UTF-8 text; a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)"};
-    return false;
-  }
-
   std::string converted;
   std::size_t failedAt = 0;
-  if (ConvertGb18030ToUtf8(bytes, converted, &failedAt)) {
-    decoded.utf8 = std::move(converted);
-    decoded.encoding = TextEncoding::Gb18030;
-    return true;
+  if (!ConvertGb18030ToUtf8(bytes, converted, &failedAt)) {
+    error = {1, 1, "the text does not convert from GB18030"};  // the scan converted each of its lines
+    return false;
   }
-  LineOf(bytes, failedAt, badLine, lineStart);
-  // The line up to the failing byte converts; its characters give the column.
-  std::string before;
-  ConvertGb18030ToUtf8(bytes.substr(lineStart, failedAt - lineStart), before);
-  error = {badLine, CharacterCount(before) + 1,
-           "the byte " + ByteText(static_cast<unsigned char>(bytes[failedAt])) + " is neither UTF-8 nor GB18030 text"};
-  return false;
+  decoded.utf8 = std::move(converted);
+  decoded.encoding = TextEncoding::Gb18030;
+  return true;
 }
 
 const char* EncodingName(TextEncoding encoding) { return encoding == TextEncoding::Utf8 ? "UTF-8" : "GB18030"; }

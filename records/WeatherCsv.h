@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/Csv.h"
 #include "records/Export.h"
 #include "zovo/VODiduvorData.h"
 #include "zovo/WeatherColumns.h"
@@ -48,6 +49,8 @@ struct VODIDUVOR_API WeatherCsvMessage {
   std::size_t column = 0;  // 1-based; 0 when the message is about the whole line
   std::string columnName;  // the header's name of that column, when known
   std::string message;
+  // Where in the text the message points, in characters; set by records/WeatherCsvReader.h.
+  TextPlace place;
 
   // "line 5, column 9 (XjDqy): …", or "line 5: …"
   std::string Text() const;
@@ -63,7 +66,7 @@ VODIDUVOR_API void CheckWeatherValuesAt(const CVODiduvorData& record, const Weat
                                         std::vector<WeatherCsvMessage>& refused,
                                         std::vector<WeatherCsvMessage>& warnings);
 
-// Reads UTF-8 CSV text. False with the first error when the text is not such a file, or one of
+// Reads UTF-8 CSV text held whole (records/WeatherCsvReader.h reads a row at a time). False with the first error when the text is not such a file, or one of
 // its values is refused; warnings (may be null) receives the contradictions found, in file order.
 VODIDUVOR_API bool ReadWeatherCsv(std::string_view text, std::vector<WeatherCsvRow>& rows, WeatherCsvError& error,
                                   std::vector<WeatherCsvMessage>* warnings = nullptr);

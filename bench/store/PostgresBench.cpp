@@ -23,7 +23,9 @@
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "ostrel/StatementTrace.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -58,6 +60,20 @@ bool Raw(const std::string& uri, const std::string& sql) {
   return ok;
 }
 
+// The value of a weather column for a city, as the file writes it: inside the range every
+// station's value lies in, so that the import takes it.
+std::string GeneratedValue(int city, const std::string& name) {
+  const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name);
+  double value = 1.0;
+  if (column && column->plausibleRange) {
+    const Quelmor::WeatherRange range = *column->plausibleRange;
+    value = range.low + (range.high - range.low) * (0.2 + 0.6 * (city % 97) / 97.0);
+  }
+  char number[32];
+  std::snprintf(number, sizeof number, column && column->IsInteger() ? "%.0f" : "%.2f", value);
+  return number;
+}
+
 // The file: a header of every column and one line per city, values in the tables' units.
 const std::vector<host::WeatherCsvRow>& Rows() {
   static const std::vector<host::WeatherCsvRow> rows = [] {
@@ -68,17 +84,8 @@ const std::vector<host::WeatherCsvRow>& Rows() {
     for (int city = 0; city < kCities; ++city) {
       text += "中国,省" + std::to_string(city / kCitiesPerProvince) + ",城市" + std::to_string(city) + ",寒冷地区";
       for (std::size_t i = 4; i < header.size(); ++i) {
-        const std::string& column = header[i];
-        double value = 10.0 + (city % 97) * 0.25 + static_cast<double>(i);
-        if (column == "XjKtDqTmDDj") value = 1 + city % 6;
-        else if (column == "JD") value = 73.0 + (city % 600) * 0.1;
-        else if (column == "WD") value = 18.0 + (city % 350) * 0.1;
-        else if (column == "DjDqy" || column == "XjDqy") value = 950.0 + (city % 80);
-        else if (column.rfind("DjLfStCxXz_", 0) == 0) value = 0.1 + (city % 9) * 0.1;
-        char number[32];
-        std::snprintf(number, sizeof number, column == "XjKtDqTmDDj" ? "%.0f" : "%.2f", value);
         text += ",";
-        text += number;
+        text += GeneratedValue(city, header[i]);
       }
       text += "\n";
     }
@@ -146,12 +153,129 @@ void BM_ImportPostgreSQL(benchmark::State& state) {
         server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
     g_postgres = Import(uri);
     state.SetIterationTime(g_postgres.seconds);
-    Raw(server, "drop schema " + schema + " cascade");
+    Raw(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
   }
   state.counters["rows"] = kCities;
   state.counters["round_trips_per_row"] = static_cast<double>(g_postgres.roundTrips) / kCities;
 }
 BENCHMARK(BM_ImportPostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The floor: plain libpq on the same tables, the same three statements per new city that the
+// import needs at the least (the look-up of the city's name in its province, the city's insert
+// with its id, its weather row's insert), one exchange per row: the previous row's two inserts
+// go ahead of the row's look-up, which is waited for. One transaction; the country and the
+// provinces are stored first, outside the time.
+double RawOneExchangePerRow(const std::string& uri) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  settings->SetIntent(CQVDBGlobalSetting::Intent::Write);
+  if (!settings->SetConnectionUri(CString(uri)) || !settings->GetUserDatabase()->IsOpen())
+    Fail("cannot make the tables at " + uri);
+  settings->SetConnectionUri("sqlite::memory:");
+
+  PGconn* connection = PQconnectdb(uri.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) Fail(std::string("raw: ") + PQerrorMessage(connection));
+  auto exec = [&](const std::string& sql) {
+    PGresult* result = PQexec(connection, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail("raw: " + sql + ": " + PQerrorMessage(connection));
+  };
+  exec("begin");
+  exec("insert into country (id, name) values (1, '中国')");
+  exec("insert into province (id, cid, name) select i, 1, '省' || (i - 1) from generate_series(1, " +
+       std::to_string(kProvinces) + ") i");
+  const std::vector<std::string> header = host::WeatherCsvHeader();
+  // The city id, its climate zone (DistrictCode, 3 as the file's "寒冷地区"), every other column.
+  std::string columns = "cid,districtcode", placeholders = "$1,$2";
+  for (std::size_t i = 4; i < header.size(); ++i) {
+    columns += "," + header[i];
+    placeholders += ",$" + std::to_string(i - 1);
+  }
+  const int weatherParams = static_cast<int>(header.size()) - 2;
+  auto prepare = [&](const char* name, const std::string& sql) {
+    PGresult* result = PQprepare(connection, name, sql.c_str(), 0, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) Fail("raw: " + sql + ": " + PQerrorMessage(connection));
+    PQclear(result);
+  };
+  prepare("look_up", "select id from city where pid=$1 and name=$2");
+  prepare("add_city", "insert into city (pid, name, id) values ($1, $2, $3)");
+  prepare("add_weather", "insert into weather (" + columns + ") values (" + placeholders + ")");
+
+  // Values of one row, as text.
+  struct RowText {
+    std::string province, name, id;
+    std::vector<std::string> weather;
+  };
+  auto rowText = [&](int city) {
+    RowText row;
+    row.province = std::to_string(city / kCitiesPerProvince + 1);
+    row.name = "城市" + std::to_string(city);
+    row.id = std::to_string(city + 1);
+    row.weather.push_back(row.id);
+    row.weather.push_back("3");
+    for (std::size_t i = 4; i < header.size(); ++i) row.weather.push_back(GeneratedValue(city, header[i]));
+    return row;
+  };
+  auto sendInserts = [&](const RowText& row) {
+    const char* city[3] = {row.province.c_str(), row.name.c_str(), row.id.c_str()};
+    std::vector<const char*> weather;
+    for (const std::string& value : row.weather) weather.push_back(value.c_str());
+    if (!PQsendQueryPrepared(connection, "add_city", 3, city, nullptr, nullptr, 0) ||
+        !PQsendQueryPrepared(connection, "add_weather", weatherParams, weather.data(), nullptr, nullptr, 0))
+      Fail(std::string("raw: ") + PQerrorMessage(connection));
+  };
+  auto awaitSync = [&] {
+    for (;;) {
+      PGresult* result = PQgetResult(connection);
+      if (!result) continue;
+      const ExecStatusType status = PQresultStatus(result);
+      PQclear(result);
+      if (status == PGRES_PIPELINE_SYNC) return;
+      if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(std::string("raw: ") + PQerrorMessage(connection));
+    }
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  if (!PQenterPipelineMode(connection)) Fail("raw: no pipeline mode");
+  RowText previous;
+  for (int city = 0; city < kCities; ++city) {
+    RowText row = rowText(city);
+    if (city > 0) sendInserts(previous);
+    const char* lookUp[2] = {row.province.c_str(), row.name.c_str()};
+    if (!PQsendQueryPrepared(connection, "look_up", 2, lookUp, nullptr, nullptr, 0) || !PQpipelineSync(connection))
+      Fail(std::string("raw: ") + PQerrorMessage(connection));
+    awaitSync();
+    previous = std::move(row);
+  }
+  sendInserts(previous);
+  if (!PQsendQueryParams(connection, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQpipelineSync(connection))
+    Fail(std::string("raw: ") + PQerrorMessage(connection));
+  awaitSync();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PQexitPipelineMode(connection);
+  PQfinish(connection);
+  return seconds;
+}
+
+double g_rawPostgres = 0;
+
+void BM_RawPostgreSQLOneExchangePerRow(benchmark::State& state) {
+  const std::string server = ServerUri();
+  if (server.empty()) {
+    state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
+    return;
+  }
+  for (auto _ : state) {
+    const std::string schema = "vdv_bench_raw_" + std::to_string(getpid());
+    if (!Raw(server, "create schema " + schema)) Fail("cannot create the schema");
+    g_rawPostgres = RawOneExchangePerRow(server + (server.find('?') == std::string::npos ? "?" : "&") +
+                                         "options=-csearch_path%3D" + schema);
+    state.SetIterationTime(g_rawPostgres);
+    Raw(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
+  }
+  state.counters["rows"] = kCities;
+}
+BENCHMARK(BM_RawPostgreSQLOneExchangePerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
@@ -170,6 +294,13 @@ int main(int argc, char** argv) {
     const double ratio = g_postgres.seconds / g_sqlite.seconds;
     std::printf("  PostgreSQL / SQLite: %.2fx (target <= %.1fx): %s\n", ratio, kTargetRatio,
                 ratio <= kTargetRatio ? "met" : "NOT met");
+    if (g_rawPostgres > 0) {
+      std::printf("  raw libpq, one exchange per row: %6.2f s; the PostgreSQL import / it: %.2fx; it / SQLite: %.2fx\n",
+                  g_rawPostgres, g_postgres.seconds / g_rawPostgres, g_rawPostgres / g_sqlite.seconds);
+    }
+    vdvbench::RecordTarget("import of 100,000 cities on PostgreSQL (loopback) vs the SQLite import", ratio,
+                           kTargetRatio);
+    vdvbench::PrintTargets();
   } else {
     std::printf("  PostgreSQL:        not run (no server)\n");
   }

@@ -101,7 +101,7 @@ Tally Write(const std::string& uri, unsigned seed) {
       for (int i = 0; i < kImportBatch; ++i) {
         place(country, province, city);
         text += PoolCountry(country) + "," + PoolProvince(province) + "," + PoolCity(city) + "," +
-                std::to_string(1000 + op) + "\n";
+                std::to_string(950 + op % 100) + "\n";  // hPa, inside the range the import takes
       }
       std::vector<host::WeatherCsvRow> rows;
       host::WeatherCsvError csvError;

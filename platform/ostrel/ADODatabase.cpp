@@ -82,14 +82,29 @@ int CADODatabase::RunStatement(const CString& sql, const Params& params) {
   }
   std::string error;
   long long affected = 0;
-  if (!m_connection->Execute(sql.str(), params, affected, error)) {
+  bool deferred = false;
+  m_bAffectedRowsDeferred = false;
+  if (!m_connection->ExecuteLater(sql.str(), params, affected, deferred, error)) {
     SetError(error);
     CloseIfLost();
     return 0;
   }
   m_nAffectedRows = affected;
+  m_bAffectedRowsDeferred = deferred;
   ClearError();
   return 1;
+}
+
+long long CADODatabase::GetAffectedRows() {
+  if (!m_bAffectedRowsDeferred) return m_nAffectedRows;
+  m_bAffectedRowsDeferred = false;
+  std::string error;
+  if (!m_connection || !m_connection->DeferredAffectedRows(m_nAffectedRows, error)) {
+    SetError(m_connection ? error : NotOpenText());
+    CloseIfLost();
+    m_nAffectedRows = -1;
+  }
+  return m_nAffectedRows;
 }
 
 int CADODatabase::BeginTrans() {

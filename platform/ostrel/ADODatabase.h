@@ -52,8 +52,11 @@ class CADODatabase {
   // Runs a statement that returns no rows. Non-zero on success.
   int RunStatement(const CString& sql);
   int RunStatement(const CString& sql, const Params& params);
-  // Rows changed by the last successful RunStatement.
-  long long GetAffectedRows() const { return m_nAffectedRows; }
+  // Rows changed by the last successful RunStatement. Inside a transaction a PostgreSQL
+  // connection sends an INSERT, UPDATE or DELETE of RunStatement with its next exchange rather
+  // than waiting for it (its failure then fails that exchange, or the commit); asking for its
+  // changed rows sends it at once. -1 when that failed (LastErrorText() says why).
+  long long GetAffectedRows();
 
   // One transaction at a time; non-zero on success. A rollback that succeeds leaves LastErrorText()
   // as it was: the failure that led to it. A transaction holds the store's writer lock
@@ -111,6 +114,7 @@ class CADODatabase {
   CString m_strLastError;
   CString m_strOpenError;  // why the last Open failed, repeated by operations on a closed database
   long long m_nAffectedRows = 0;
+  bool m_bAffectedRowsDeferred = false;  // the last RunStatement has not been sent yet
   int m_nBusyTimeoutMilliseconds = kDefaultBusyTimeoutMilliseconds;
   bool m_bInTransaction = false;
 };

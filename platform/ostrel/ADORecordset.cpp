@@ -197,6 +197,29 @@ BOOL CADORecordset::Open(CADODatabase* database, const CString& sql, const Param
   return TRUE;
 }
 
+BOOL CADORecordset::RunTogether(std::initializer_list<CADORecordset*> recordsets) {
+  CADODatabase* database = nullptr;
+  std::vector<detail::Cursor*> cursors;
+  for (CADORecordset* recordset : recordsets) {
+    if (!recordset || !recordset->m_cursor) continue;
+    if (database && recordset->m_pOpenedOn != database) {
+      for (CADORecordset* other : recordsets)
+        if (other) other->SetError("queries on different databases cannot run together");
+      return FALSE;
+    }
+    database = recordset->m_pOpenedOn;
+    cursors.push_back(recordset->m_cursor.get());
+  }
+  if (!database || !database->GetConnection()) return TRUE;
+  std::string error;
+  if (database->GetConnection()->RunTogether(cursors, error)) return TRUE;
+  database->SetError(std::move(error));
+  database->CloseIfLost();
+  for (CADORecordset* recordset : recordsets)
+    if (recordset) recordset->m_strLastError = database->LastErrorText();
+  return FALSE;
+}
+
 void CADORecordset::CloseRecordset() {
   if (m_pOpenedOn) m_pOpenedOn->Unregister(this);
   m_cursor.reset();  // returns the statement to the connection's cache

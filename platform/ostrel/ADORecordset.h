@@ -9,6 +9,7 @@
 //
 // Failures are results: 0 and LastErrorText(). A failed read leaves the variable unchanged.
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ class CADORecordset {
   BOOL Open(const CString& sql, const Params& params = {});
   BOOL IsOpen() const { return m_cursor != nullptr; }
   CADODatabase* GetDatabase() const { return m_pDatabase; }
+  // Runs the open queries of recordsets that have not run yet at once: one round trip on
+  // PostgreSQL however many there are (SQLite reads each when it is read, as before). Each keeps
+  // its rows, to be read as usual. The recordsets must be open on one database. FALSE (with the
+  // first failure in LastErrorText() of the database and of every recordset given) when one
+  // failed; a query that did not run runs on its own when it is read.
+  static BOOL RunTogether(std::initializer_list<CADORecordset*> recordsets);
 
   // Rows of the open result; the current row is not moved. -1 when it cannot be told.
   int RowCount();

@@ -1,9 +1,10 @@
-// Opening the manager on a shared PostgreSQL catalogue: after the login, every exchange with the
-// server is one statement of the trace, the catalogue's schema included, so that the trace's
-// count of statements is the count of round trips a user waits for.
+// Opening the manager on a shared PostgreSQL catalogue: after the login, the catalogue's schema,
+// the chosen city's rows, the three levels of the tree and the city's weather row take at most
+// five exchanges with the server, and every statement that reaches it is in the trace.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-TEST(ManagerRoundTrips, OpeningTheManagerTakesOneRoundTripPerStatement) {
+TEST(ManagerRoundTrips, OpeningTheManagerTakesAtMostFiveRoundTrips) {
   if (vdv_test::TempDatabase::PostgresServerUri().empty())
     GTEST_SKIP() << "VDV_TEST_PG_URI is not set (scripts/test starts a server)";
   vdv_test::TempDatabase db(vdv_test::Backend::PostgreSQL);
@@ -43,7 +44,20 @@ TEST(ManagerRoundTrips, OpeningTheManagerTakesOneRoundTripPerStatement) {
   std::string shown;
   for (const std::string& s : statements) shown += s + "\n";
   const long long trips = settings->GetUserDatabase()->GetRoundTripCount();
-  EXPECT_EQ(trips, static_cast<long long>(statements.size())) << shown;
+  EXPECT_LE(trips, 5) << shown;
+  // Queries that share an exchange are still traced one by one.
+  auto traced = [&](const std::string& start) {
+    return std::count_if(statements.begin(), statements.end(),
+                         [&](const std::string& s) { return s.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(traced("select * from City where ID=?"), 1) << shown;
+  EXPECT_EQ(traced("select * from Province where ID=("), 1) << shown;
+  EXPECT_EQ(traced("select * from Country where ID=("), 1) << shown;
+  EXPECT_EQ(traced("select Id,Name from Country"), 1) << shown;
+  EXPECT_EQ(traced("select Id,CId,Name from Province"), 1) << shown;
+  EXPECT_EQ(traced("select Id,PId,Name from City"), 1) << shown;
+  EXPECT_GE(traced("select * from Weather where CId="), 1) << shown;
+  EXPECT_LT(trips, static_cast<long long>(statements.size())) << shown;
   RecordProperty("round_trips", std::to_string(trips));
   std::printf("opening the manager: %lld round trips after the login, %zu statements\n", trips, statements.size());
 }

@@ -466,6 +466,30 @@ TEST_F(BadDatabaseCommand, AColumnOfTheWrongTypeIsReportedAndLosesNothing) {
   EXPECT_EQ(Rows(text), textRows);
 }
 
+// An export larger than it holds in memory (it goes on in a temporary file) still writes nothing
+// when its last row does not read, and all of it once the row reads again.
+TEST_F(BadDatabaseCommand, AnExportTooLargeToHoldInMemoryWritesNothingWhenItsLastRowDoesNotRead) {
+  constexpr int kCities = 30000;  // about 2.5 MB of CSV out
+  std::string text = "Country,Province,City,JD,WD,XjDqy\n";
+  for (int k = 0; k < kCities; ++k)
+    text += "中国,省" + std::to_string(k / 1000) + ",城市" + std::to_string(k) + ",116.4,39.9,1000.5\n";
+  WriteAll(Path("large.csv"), text);
+  const fs::path large = Path("large.db");
+  ASSERT_EQ(Run("sqlite:" + large.string(), {"import", Path("large.csv").string()}).exitStatus, 0);
+  Exec(large, "update Weather set XjDqy = 'n/a' where CId = (select max(CId) from Weather)");
+  const std::string rows = Rows(large);
+  const CommandResult exported = Run("sqlite:" + large.string(), {"export"});
+  ExpectOneLineFailure(exported, "cannot read the weather row of \"中国/省29/城市29999\" in Weather: the column XjDqy");
+  EXPECT_TRUE(exported.out.empty()) << "no half export: " << exported.out.size() << " bytes";
+  EXPECT_EQ(Rows(large), rows);
+
+  Exec(large, "update Weather set XjDqy = 1000.5 where XjDqy = 'n/a'");
+  const CommandResult whole = Run("sqlite:" + large.string(), {"export"});
+  ASSERT_EQ(whole.exitStatus, 0) << Shown(whole);
+  EXPECT_EQ(hosttest::LineCount(whole.out), 1 + kCities);
+  EXPECT_NE(whole.out.find("\r\n中国,省29,城市29999,,116.4,39.9,1000.5,"), std::string::npos);
+}
+
 // A table that cannot be read is reported as such, never as a city that does not exist.
 TEST_F(BadDatabaseCommand, AnUnreadableCityTableIsNotReportedAsAMissingCity) {
   const fs::path file = Copy("nocity.db");

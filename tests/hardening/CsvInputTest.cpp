@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <string>
@@ -14,8 +15,10 @@
 #include "Mutator.h"
 #include "host/Catalogue.h"
 #include "host/Csv.h"
+#include "host/FilePosition.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
+#include "records/CatalogueImport.h"
 #include "support/TempDatabase.h"
 
 namespace {
@@ -97,6 +100,67 @@ TEST(FuzzCsv, ReadingNeverCrashesAndEveryRejectionNamesAPlaceThatExists) {
   std::vector<host::WeatherCsvRow> rows;
   const long tried = RunMutations(0xC5F1, CsvSeeds(), CsvTokens(), Budget(6000, 6.0),
                                   [&](const std::string& input) { return CheckRead(input, rows); });
+  EXPECT_GT(tried, 100);
+  RecordProperty("inputs", static_cast<int>(tried));
+}
+
+// What a file is found to be, as the import reports it: "LINE:COLUMN: message" of its refusal, or
+// its rows and its warnings at their places.
+std::string Outcome(bool taken, std::size_t rows, std::size_t line, std::size_t column, const std::string& message,
+                    const std::vector<std::string>& warnings) {
+  std::string text = taken ? "rows " + std::to_string(rows) : std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+  for (const std::string& warning : warnings) text += "\n" + warning;
+  return text;
+}
+
+// The text read whole, and its places worked out from it, as the import did before it read files
+// in pieces.
+std::string WholeTextOutcome(const std::string& bytes) {
+  host::DecodedText decoded;
+  host::TextDecodeError decodeError;
+  if (!host::DecodeText(bytes, decoded, decodeError))
+    return Outcome(false, 0, decodeError.line, decodeError.column, decodeError.message, {});
+  std::vector<host::WeatherCsvRow> rows;
+  std::vector<host::WeatherCsvMessage> warnings;
+  host::WeatherCsvError error;
+  if (!host::ReadWeatherCsv(decoded.utf8, rows, error, &warnings)) {
+    const host::TextPosition at = host::CsvFieldPosition(decoded.utf8, error.line, error.column);
+    return Outcome(false, 0, at.line, at.column, (error.columnName.empty() ? "" : error.columnName + ": ") + error.message, {});
+  }
+  std::vector<std::string> placed;
+  for (const host::WeatherCsvMessage& warning : warnings) {
+    const host::TextPosition at = host::CsvFieldPosition(decoded.utf8, warning.line, warning.column);
+    placed.push_back(std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + warning.message);
+  }
+  return Outcome(true, rows.size(), 0, 0, "", placed);
+}
+
+std::string FileOutcome(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (!file) return "";
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  Quelmor::CatalogueFileCheck check;
+  Quelmor::CatalogueFileError error;
+  const bool taken = Quelmor::CheckCatalogueFile(file, check, error);
+  std::fclose(file);
+  if (!taken) {
+    const host::WeatherCsvMessage& at = error.text;
+    return Outcome(false, 0, at.place.line, at.place.column, (at.columnName.empty() ? "" : at.columnName + ": ") + at.message, {});
+  }
+  std::vector<std::string> placed;
+  for (const host::WeatherCsvMessage& warning : check.warnings)
+    placed.push_back(std::to_string(warning.place.line) + ":" + std::to_string(warning.place.column) + ": " + warning.message);
+  return Outcome(true, check.rows, 0, 0, "", placed);
+}
+
+// A file is read in pieces, never whole: it is taken or refused as the whole text is, with the
+// same message at the same place, and the same warnings at theirs.
+TEST(FuzzCsv, AFileIsTakenOrRefusedAsItsWholeTextWithTheSamePlaces) {
+  const long tried = RunMutations(0xF17E, CsvSeeds(), CsvTokens(), Budget(3000, 6.0), [&](const std::string& input) {
+    EXPECT_EQ(FileOutcome(input), WholeTextOutcome(input)) << hardening::Escaped(input.substr(0, 300));
+    return !::testing::Test::HasFailure();
+  });
   EXPECT_GT(tried, 100);
   RecordProperty("inputs", static_cast<int>(tried));
 }

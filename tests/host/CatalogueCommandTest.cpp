@@ -339,6 +339,63 @@ TEST_F(CatalogueCommand, ImportReadsStandardInputAndExportWritesAByteOrderMarkOn
   EXPECT_EQ(Export(Uri("copy.db")), plain.out);
 }
 
+// A file larger than the pieces it is read in: an error on its last line is named at its place and
+// stores nothing, and the file without that line is stored whole, read from a file, from a pipe or
+// from standard input (which are read once, into a temporary file), UTF-8 or GB18030.
+TEST_F(CatalogueCommand, AFileLargerThanAReadIsCheckedAndStoredWholeFromAFileAPipeOrStandardInput) {
+  constexpr int kCities = 12000;  // about 500 KB
+  std::string good = "Country,Province,City,JD,WD,XjDqy\n";
+  for (int k = 0; k < kCities; ++k)
+    good += "中国,省" + std::to_string(k / 1000) + ",城市" + std::to_string(k) + ",116.4,39.9,1000.5\n";
+  const std::string bad = good + "中国,省1,城市坏,116.4,39.9,1O00.5\n";
+  const std::string place = ":" + std::to_string(kCities + 2) + ":22: XjDqy: \"1O00.5\" is not a number";
+  for (bool gbk : {false, true}) {
+    SCOPED_TRACE(gbk ? "GB18030" : "UTF-8");
+    const std::string badBytes = gbk ? ToGbk(bad) : bad, goodBytes = gbk ? ToGbk(good) : good;
+    const std::string uri = Uri(gbk ? "gbk.db" : "utf8.db");
+    const fs::path badFile = File("bad.csv", badBytes);
+    ExpectFileFailure(Run({"import", badFile.string()}, uri), badFile.string() + place);
+    ExpectFileFailure(hosttest::RunVodiduvor({"--db", uri, "import", "-"}, {}, badBytes), "standard input" + place);
+    EXPECT_EQ(Export(uri), kHeader) << "nothing of a refused file is stored";
+
+    const std::string summary = "imported " + std::to_string(kCities) + " rows into the design-code table (" +
+                                std::to_string(kCities) + " added, 0 updated, " + std::to_string(kCities) +
+                                " new cities)" + (gbk ? ", converted from GB18030" : "") + "\n";
+    const CommandResult fromPipe = hosttest::RunVodiduvor({"--db", uri, "import", "/dev/stdin"}, {}, goodBytes);
+    ASSERT_EQ(fromPipe.exitStatus, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, summary);
+    EXPECT_EQ(LineCount(Export(uri)), 1 + kCities);
+
+    const std::string copy = Uri(gbk ? "gbk-copy.db" : "utf8-copy.db");
+    const CommandResult fromFile = Run({"import", File("good.csv", goodBytes).string()}, copy);
+    ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, summary);
+    EXPECT_EQ(Export(copy), Export(uri));
+  }
+}
+
+// A city named twice in a file is one city, written twice, the later line winning: in a province
+// the file adds as in one the catalogue has; a city of the same name in another province is another.
+TEST_F(CatalogueCommand, ACityNamedTwiceInAFileIsOneCityAndTheLaterLineWins) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const fs::path file = File("twice.csv",
+                            "Country,Province,City,XjDqy\n"
+                            "中国,新省,新城,1001.5\n"
+                            "中国,北京,北京,1002.5\n"
+                            "中国,新省,新城,1003.5\n"
+                            "中国,另省,新城,1004.5\n"
+                            "中国,北京,北京,1005.5\n");
+  const CommandResult imported = Run({"import", file.string()});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 5 rows into the design-code table (2 added, 3 updated, 2 new cities)\n");
+  const std::string exported = Export(Uri());
+  EXPECT_NE(exported.find("\r\n中国,新省,新城,,,,1003.5,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\r\n中国,另省,新城,,,,1004.5,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\r\n中国,北京,北京,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find(",1005.5,"), std::string::npos) << exported;
+  EXPECT_EQ(LineCount(exported), 1 + 13 + 2);
+}
+
 TEST_F(CatalogueCommand, ShowOfAnUnknownCityIsAnError) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   ExpectOneLineFailure(Run({"show", "--city-id", "999"}), "999");

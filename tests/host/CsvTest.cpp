@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/CsvReader.h"
+
 namespace {
 
 using host::CsvError;
@@ -78,6 +80,51 @@ TEST(CsvWrite, QuotesOnlyWhatNeedsItAndReadsBack) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].fields, awkward);
   EXPECT_EQ(records[1].line, 3u);
+}
+
+// A file is read in pieces that may end anywhere, between CR and LF or inside a quoted field: the
+// records and the errors are the ones of the text read whole.
+TEST(CsvReader, ReadsTheSameRecordsAndErrorsWhateverPiecesTheTextArrivesIn) {
+  const std::string texts[] = {
+      "a,b\r\nc,d\r\n",
+      "h,i\n\n\r\n\"x,y\",\"say \"\"hi\"\"\"\n\"one\ntwo\",z\nlast",
+      "h\nk,\"open\nmore\n",           // a quoted field never closed
+      "h\n\"x\"y,z\n",                 // text after the closing quote
+      "h\nk,a\rb\n",                    // a CR that ends no line
+      std::string("h\nk,a\0b\n", 8),    // a NUL byte
+      "h,i\n\"q\nq\",c\"d\n",            // a quote inside a field, on the line after a quoted break
+  };
+  for (const std::string& text : texts) {
+    std::vector<CsvRecord> whole;
+    CsvError wholeError;
+    const bool wholeRead = ParseCsv(text, whole, wholeError);
+    for (std::size_t size : {1, 2, 3, 7}) {
+      std::size_t at = 0;
+      Quelmor::CsvReader reader([&](std::string& piece) {
+        if (at >= text.size()) return false;
+        piece = text.substr(at, size);
+        at += size;
+        return true;
+      });
+      std::vector<CsvRecord> records;
+      CsvRecord record;
+      CsvError error;
+      int read = 0;
+      while ((read = reader.Next(record, error)) == 1) records.push_back(record);
+      SCOPED_TRACE(::testing::Message() << "pieces of " << size << " bytes of " << ::testing::PrintToString(text));
+      EXPECT_EQ(read == 0, wholeRead);
+      ASSERT_EQ(records.size(), whole.size());
+      for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_EQ(records[k].fields, whole[k].fields);
+        EXPECT_EQ(records[k].line, whole[k].line);
+      }
+      if (!wholeRead) {
+        EXPECT_EQ(error.line, wholeError.line);
+        EXPECT_EQ(error.column, wholeError.column);
+        EXPECT_EQ(error.message, wholeError.message);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // leaves every table as it was before the import, on each record-store engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
+#include "records/CatalogueImport.h"
 #include "support/BackendTest.h"
 
 namespace {
@@ -74,6 +76,37 @@ TEST_P(ImportRollbackTest, AWriteRefusedHalfWayRollsTheWholeFileBack) {
   EXPECT_EQ(counts.rowsAdded, 2);
   EXPECT_EQ(counts.citiesAdded, 2);
   EXPECT_EQ(Db().Count(Db().CountryTable(), "Name='新国'"), 1);
+}
+
+// A file is read twice, for its checks and to store it: a file that changed in between (here to a
+// pressure the checks refuse, and to one more row) stores nothing.
+TEST_P(ImportRollbackTest, AFileThatChangesBetweenItsCheckAndItsImportStoresNothing) {
+  const std::string checked = "Country,Province,City,XjDqy\n中国,北京,北京,1000.5\n中国,上海,上海,1005.1\n";
+  const std::string changes[] = {"Country,Province,City,XjDqy\n中国,北京,北京,9000.5\n中国,上海,上海,1005.1\n",
+                                 checked + "中国,广东,广州,1004.5\n"};
+  for (const std::string& changed : changes) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(checked.data(), 1, checked.size(), file), checked.size());
+    Quelmor::CatalogueFileCheck check;
+    Quelmor::CatalogueFileError problem;
+    ASSERT_TRUE(Quelmor::CheckCatalogueFile(file, check, problem)) << problem.text.Text();
+    EXPECT_EQ(check.rows, 2u);
+
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(changed.data(), 1, changed.size(), file), changed.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    const auto before = Snapshot();
+    host::ImportCounts counts;
+    std::string error;
+    Ostrel::CADODatabase& db = *CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+    EXPECT_FALSE(Quelmor::ImportCatalogueFile(db, file, check, 0, counts, error));
+    EXPECT_NE(error.find("the file changed since it was read"), std::string::npos) << error;
+    EXPECT_EQ(counts.rowsAdded + counts.rowsUpdated + counts.citiesAdded, 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(db.IsInTransaction());
+    std::fclose(file);
+  }
 }
 
 VDV_INSTANTIATE_BACKENDS(ImportRollbackTest);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/TextEncodingScan.h"
+
 namespace {
 
 TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformedSequences) {
@@ -91,6 +93,44 @@ TEST(DecodeText, ConvertsLongGb18030TextWhole) {
   std::string error;
   ASSERT_TRUE(host::DecodeText(gbk, decoded, error)) << error;
   EXPECT_EQ(decoded.utf8, expected);
+}
+
+// The bytes of a file come in pieces that may cut a character or a line anywhere: the encoding,
+// the refusal and its place, and the text are those of the whole file decoded at once.
+TEST(TextEncodingScan, DecidesAndDecodesAsTheWholeTextWhateverPiecesTheBytesArriveIn) {
+  const std::string texts[] = {
+      "\xEF\xBB\xBF" "Country,City\r\n中国,北京\r\n",
+      "Country,City\n\xC8\xD5\xB1\xBE,\xB6\xAB\xBE\xA9\nplain,ascii\n\x82\x35\x8F\x33",  // GB18030
+      "Country,City\n中国,北京\n\xC8\xD5\xB1\xBE,x\n",        // UTF-8, then a GBK line
+      "Country,City\nab,\xC8\xD5\n中国,北京\n",                 // the UTF-8 line after the GBK one
+      "City\nok\xFF\xFE\n",                                      // neither
+      "a,b\n\xB1\xB1\xBE",                                       // a GB18030 character cut off at the end
+      "\xEF\xBB",                                                // the start of a mark only
+  };
+  for (const std::string& text : texts) {
+    host::DecodedText whole;
+    host::TextDecodeError wholeError;
+    const bool wholeDecodes = host::DecodeText(text, whole, wholeError);
+    for (std::size_t size : {1, 2, 3, 5}) {
+      SCOPED_TRACE(::testing::Message() << "pieces of " << size << " bytes of " << ::testing::PrintToString(text));
+      Quelmor::TextEncodingScan scan;
+      for (std::size_t at = 0; at < text.size(); at += size) scan.Feed(std::string_view(text).substr(at, size));
+      Quelmor::TextEncoding encoding = Quelmor::TextEncoding::Utf8;
+      Quelmor::TextDecodeError error;
+      ASSERT_EQ(scan.Finish(encoding, error), wholeDecodes);
+      if (!wholeDecodes) {
+        EXPECT_EQ(error.Text(), wholeError.Text());
+        continue;
+      }
+      EXPECT_EQ(encoding, whole.encoding);
+      Quelmor::TextDecoder decoder(encoding);
+      std::string utf8;
+      for (std::size_t at = 0; at < text.size(); at += size)
+        EXPECT_TRUE(decoder.Decode(std::string_view(text).substr(at, size), utf8));
+      EXPECT_TRUE(decoder.Finish(utf8));
+      EXPECT_EQ(utf8, whole.utf8);
+    }
+  }
 }
 
 }  // namespace

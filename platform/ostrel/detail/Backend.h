@@ -49,10 +49,21 @@ class Connection {
                                           std::string& error) = 0;
   virtual bool Execute(const std::string& sql, const Params& params, long long& affectedRows,
                        std::string& error) = 0;
+  // As Execute, for a caller that may learn the result later: inside a transaction an engine with
+  // a server may send an INSERT, UPDATE or DELETE with the next exchange instead of waiting for it.
+  // deferred says it did; a failure then fails that exchange, and DeferredAffectedRows sends it
+  // at once and tells its changed rows.
+  virtual bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
+                            std::string& error) = 0;
+  virtual bool DeferredAffectedRows(long long& affectedRows, std::string& error) = 0;
   // INSERT INTO table (columns) VALUES (values); newId receives the id the store gave the row.
   virtual bool Insert(const std::string& table, const std::vector<std::string>& columns,
                       const Params& values, const std::string& idColumn, long long& newId,
                       std::string& error) = 0;
+  // Runs the queries of cursors (made by this connection) that have not run yet, at once: an
+  // engine with a server sends them in one exchange. False with error when one failed; the others
+  // keep their rows.
+  virtual bool RunTogether(const std::vector<Cursor*>& cursors, std::string& error) = 0;
   // The tables and indexes the connection sees, names folded to lower case, in one query.
   virtual bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) = 0;
   virtual void SetBusyTimeout(int milliseconds) = 0;

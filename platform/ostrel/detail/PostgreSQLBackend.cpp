@@ -1,10 +1,12 @@
 // PostgreSQL engine of the record store, through libpq: "?" placeholders become $1, $2, ….
 //
-// One round trip per statement: every exchange with the server is one pipeline ended by one
-// Sync. A statement used for the first time is prepared (under a name of its own) in the same
-// pipeline that runs it, so later uses skip the parsing; statements dropped from the cache are
-// deallocated in the pipeline of the next exchange. Session settings travel in the start-up
-// packet. Every wait for the server has a deadline: a server that stops answering fails the
+// Every exchange with the server is one pipeline ended by one Sync: one round trip. A statement
+// used for the first time is prepared (under a name of its own) in the same pipeline that runs it,
+// so later uses skip the parsing; statements dropped from the cache are deallocated in the
+// pipeline of the next exchange. Inside a transaction, statements whose result the caller does
+// not wait for (rows changed, rows added with an id reserved from the table's sequence) go ahead
+// of the next exchange, and a failure among them fails it. Queries run together share one.
+// Session settings travel in the start-up packet. Every wait for the server has a deadline: a server that stops answering fails the
 // exchange with a message naming it instead of hanging the caller, and the connection is then
 // closed.
 
@@ -35,6 +37,15 @@ constexpr int kClientGraceMilliseconds = 1000;
 // Advisory-lock class of the writer lock; the second key is the schema, so that catalogues in
 // different schemas of one database do not wait for each other.
 constexpr int kWriterLockClass = 0x56445631;
+// Inside a transaction, a table that has had this many rows inserted gets its ids reserved from
+// its sequence in blocks (first 16, doubling up to 1024), so that later inserts into it carry their
+// id and need not wait for the server: they travel with the next exchange. Ids left over when the
+// transaction ends are not used (a gap, as a rolled-back insert leaves one).
+constexpr int kInsertsBeforeReserving = 2;
+constexpr int kFirstReservedBlock = 16;
+constexpr int kLargestReservedBlock = 1024;
+// Statements waiting to be sent; one more is sent at once in an exchange of its own.
+constexpr std::size_t kPendingLimit = 512;
 
 // Type oids of the results this store reads.
 constexpr Oid kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
@@ -49,6 +60,17 @@ std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return out;
+}
+
+// An INSERT, UPDATE or DELETE that returns no rows: its result is its success and a row count.
+bool ChangesRowsOnly(std::string_view sql) {
+  std::size_t start = 0;
+  while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+  std::size_t end = start;
+  while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+  const std::string first = Lower(sql.substr(start, end - start));
+  if (first != "insert" && first != "update" && first != "delete") return false;
+  return Lower(sql).find("returning") == std::string::npos;
 }
 
 std::string Trimmed(const char* message) {
@@ -179,6 +201,24 @@ struct Command {
   Result result{nullptr, &PQclear};
 };
 
+// A statement given inside a transaction whose result the caller does not need: sent ahead of the
+// next exchange, its success checked there.
+struct PendingStatement {
+  std::shared_ptr<Statement> statement;  // kept in the cache until sent
+  TextParams params;
+  std::uint64_t serial = 0;  // counts the statements deferred on the connection
+};
+
+// Ids of a table's sequence reserved for the inserts of one transaction.
+struct IdReservation {
+  std::uint64_t transaction = 0;  // the serial of the transaction they belong to
+  int inserts = 0;                // rows inserted into the table in that transaction
+  int nextBlock = kFirstReservedBlock;
+  std::vector<long long> ids;     // ascending; those before `used` are taken
+  std::size_t used = 0;
+  bool unavailable = false;       // the table's id has no sequence to reserve from
+};
+
 class PostgreSQLConnection;
 
 class PostgreSQLCursor final : public Cursor {
@@ -200,6 +240,12 @@ class PostgreSQLCursor final : public Cursor {
   CellKind Read(int column, long long& integer, double& real, std::string_view& text) const override;
   int RowCount(std::string& error) override { return Run(error) ? m_rows : -1; }
   int FetchedRows() const override { return m_result ? m_rows : 0; }
+
+  bool HasRun() const { return m_result != nullptr; }
+  Statement& GetStatement() const { return *m_statement; }
+  const TextParams& GetParams() const { return m_params; }
+  // Takes the rows of its query, run with others.
+  void Adopt(Result result);
 
  private:
   bool Run(std::string& error);
@@ -236,6 +282,11 @@ class PostgreSQLConnection final : public Connection {
 
   bool Execute(const std::string& sql, const Params& params, long long& affectedRows, std::string& error) override {
     NotifyStatement(sql, params.size());
+    // What the transaction has not sent yet is undone with it: it need not reach the server.
+    if (sql == "rollback") m_pending.clear();
+    // A caller that marks savepoints undoes a failed step alone: its statements fail in their
+    // own step, so from here on in this transaction none is sent ahead.
+    if (Lower(sql.substr(0, 10)) == "savepoint ") m_savepointTransaction = m_transactionSerial;
     std::shared_ptr<Statement> statement = Known(sql);
     if (!CheckBeforeSending(*statement, params, error)) return false;
     const TextParams text(params);
@@ -246,8 +297,47 @@ class PostgreSQLConnection final : public Connection {
     return true;
   }
 
+  bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
+                    std::string& error) override {
+    deferred = false;
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked() || !ChangesRowsOnly(sql))
+      return Execute(sql, params, affectedRows, error);
+    NotifyStatement(sql, params.size());
+    std::shared_ptr<Statement> statement = Known(sql);
+    if (!CheckBeforeSending(*statement, params, error)) return false;
+    if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
+    m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
+    m_lastDeferredAffected = -1;
+    affectedRows = -1;
+    deferred = true;
+    return true;
+  }
+
+  bool DeferredAffectedRows(long long& affectedRows, std::string& error) override {
+    if (!m_pending.empty() && !SendPending(error)) return false;
+    affectedRows = m_lastDeferredAffected;
+    return true;
+  }
+
   bool Insert(const std::string& table, const std::vector<std::string>& columns, const Params& values,
               const std::string& idColumn, long long& newId, std::string& error) override {
+    long long reservedId = 0;
+    if (!ReserveId(table, columns, idColumn, reservedId, error)) return false;
+    if (reservedId > 0) {
+      // The id is known: the row goes with the next exchange, and a failure is reported there.
+      std::vector<std::string> withId = columns;
+      withId.push_back(Lower(idColumn));
+      Params withIdValues = values;
+      withIdValues.emplace_back(reservedId);
+      const std::string sql = BuildInsertSql(table, withId);
+      NotifyStatement(sql, withIdValues.size());
+      std::shared_ptr<Statement> statement = Known(sql);
+      if (!CheckBeforeSending(*statement, withIdValues, error)) return false;
+      if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
+      m_pending.push_back(PendingStatement{std::move(statement), TextParams(withIdValues), ++m_deferredSerial});
+      newId = reservedId;
+      return true;
+    }
     const std::string sql = BuildInsertSql(table, columns) + " returning " + idColumn;
     NotifyStatement(sql, values.size());
     std::shared_ptr<Statement> statement = Known(sql);
@@ -261,6 +351,55 @@ class PostgreSQLConnection final : public Connection {
     }
     newId = std::atoll(PQgetvalue(result.get(), 0, 0));
     return true;
+  }
+
+  bool RunTogether(const std::vector<Cursor*>& cursors, std::string& error) override {
+    std::vector<PostgreSQLCursor*> waiting;
+    std::vector<Command> commands;
+    for (Cursor* cursor : cursors) {
+      auto* query = static_cast<PostgreSQLCursor*>(cursor);
+      if (!query || query->HasRun() || std::find(waiting.begin(), waiting.end(), query) != waiting.end()) continue;
+      Statement& statement = query->GetStatement();
+      if (statement.name.empty()) {
+        statement.name = "vdv_" + std::to_string(++m_nameCounter);
+        commands.emplace_back();
+        commands.back().kind = Command::Kind::Prepare;
+        commands.back().statement = &statement;
+      }
+      commands.emplace_back();
+      commands.back().kind = Command::Kind::RunPrepared;
+      commands.back().statement = &statement;
+      commands.back().params = &query->GetParams();
+      waiting.push_back(query);
+    }
+    if (waiting.empty()) return true;
+    if (!Exchange(commands, error)) return false;
+    // The first failure is the one reported; a query after it in the pipeline did not run, and
+    // runs again on its own when it is read.
+    bool succeeded = true;
+    std::size_t next = 0;
+    for (PostgreSQLCursor* query : waiting) {
+      Statement& statement = query->GetStatement();
+      if (commands[next].kind == Command::Kind::Prepare) {
+        std::string failure;
+        if (!Succeeded(commands[next].result.get(), statement.sql, failure)) {
+          statement.name.clear();
+          if (succeeded) error = failure;
+          succeeded = false;
+        }
+        ++next;
+      }
+      Command& run = commands[next++];
+      std::string failure;
+      if (Succeeded(run.result.get(), statement.sql, failure)) {
+        Learn(statement, run.result.get());
+        query->Adopt(std::move(run.result));
+      } else if (succeeded) {
+        error = failure;
+        succeeded = false;
+      }
+    }
+    return succeeded;
   }
 
   bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
@@ -310,6 +449,7 @@ class PostgreSQLConnection final : public Connection {
     commands[1].kind = Command::Kind::Run;
     commands[1].text = lock;
     if (!Exchange(commands, error)) return false;
+    ++m_transactionSerial;
     if (!Succeeded(commands[0].result.get(), begin, error)) return false;
     if (!Succeeded(commands[1].result.get(), lock, error)) {
       // Leave no half-begun transaction behind.
@@ -418,6 +558,61 @@ class PostgreSQLConnection final : public Connection {
   const std::string& Endpoint() const { return m_endpoint; }
 
  private:
+  // An id reserved from the table's sequence for a row about to be inserted, or 0 when the row is
+  // inserted the ordinary way: outside a transaction, with an id the caller gives, among the first
+  // rows of the table in the transaction, or when the id column has no sequence this store may
+  // take values from. False with error when the reservation failed.
+  bool ReserveId(const std::string& table, const std::vector<std::string>& columns, const std::string& idColumn,
+                 long long& id, std::string& error) {
+    id = 0;
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked()) return true;
+    const std::string lowerId = Lower(idColumn);
+    for (const std::string& column : columns)
+      if (Lower(column) == lowerId) return true;
+    IdReservation& reservation = m_reservations[Lower(table) + "." + lowerId];
+    if (reservation.transaction != m_transactionSerial) {
+      reservation = IdReservation{};
+      reservation.transaction = m_transactionSerial;
+    }
+    if (reservation.unavailable || ++reservation.inserts <= kInsertsBeforeReserving) return true;
+    if (reservation.used == reservation.ids.size()) {
+      // The sequence behind the id column (serial or identity), unless the column refuses given
+      // values (identity "generated always").
+      const std::string sql =
+          "select nextval(q.s) from (select pg_catalog.pg_get_serial_sequence(?::text, ?::text) as s, "
+          "(select a.attidentity::text from pg_catalog.pg_attribute a "
+          "where a.attrelid = ?::text::regclass and a.attname = ?::text) as kind) q, "
+          "pg_catalog.generate_series(1, ?::integer) where q.s is not null and coalesce(q.kind, '') <> 'a'";
+      const Params params{Value(table), Value(lowerId), Value(table), Value(lowerId), Value(reservation.nextBlock)};
+      NotifyStatement(sql, params.size());
+      std::shared_ptr<Statement> statement = Known(sql);
+      const TextParams text(params);
+      Result result = RunStatement(*statement, text, error);
+      if (!result) return false;
+      reservation.ids.clear();
+      reservation.used = 0;
+      for (int row = 0; row < PQntuples(result.get()); ++row) {
+        if (!PQgetisnull(result.get(), row, 0)) reservation.ids.push_back(std::atoll(PQgetvalue(result.get(), row, 0)));
+      }
+      std::sort(reservation.ids.begin(), reservation.ids.end());
+      if (reservation.ids.empty()) {
+        reservation.unavailable = true;
+        return true;
+      }
+      reservation.nextBlock = std::min(reservation.nextBlock * 2, kLargestReservedBlock);
+    }
+    id = reservation.ids[reservation.used++];
+    return true;
+  }
+
+  bool SavepointsMarked() const { return m_savepointTransaction == m_transactionSerial; }
+
+  // Sends the statements waiting to be sent, in an exchange of their own.
+  bool SendPending(std::string& error) {
+    std::vector<Command> none;
+    return Exchange(none, error);
+  }
+
   // What can be told of a statement before the server sees it. The server's own checks (names,
   // syntax) come with the statement's first exchange: the first row, row count or column names.
   bool CheckBeforeSending(const Statement& statement, const Params& params, std::string& error) const {
@@ -534,29 +729,34 @@ class PostgreSQLConnection final : public Connection {
     if (PQtransactionStatus(m_connection) != PQTRANS_INERROR) deallocating.swap(m_deallocations);
     for (const std::string& name : deallocating) NotifyStatement("deallocate " + name, 0);
 
+    // Statements given before, whose results nobody waited for, go ahead of the commands.
+    std::vector<PendingStatement> pending;
+    pending.swap(m_pending);
+    std::vector<Command> ahead;
+    ahead.reserve(pending.size() + 4);
+    for (PendingStatement& statement : pending) {
+      if (statement.statement->name.empty()) {
+        statement.statement->name = "vdv_" + std::to_string(++m_nameCounter);
+        ahead.emplace_back();
+        ahead.back().kind = Command::Kind::Prepare;
+        ahead.back().statement = statement.statement.get();
+      }
+      ahead.emplace_back();
+      ahead.back().kind = Command::Kind::RunPrepared;
+      ahead.back().statement = statement.statement.get();
+      ahead.back().params = &statement.params;
+    }
+
     if (!PQenterPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     bool sent = true;
     for (const std::string& name : deallocating) {
       const std::string sql = "deallocate " + name;
       sent = sent && PQsendQueryParams(m_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    for (Command& command : commands) {
-      if (!sent) break;
-      switch (command.kind) {
-        case Command::Kind::Prepare:
-          sent = PQsendPrepare(m_connection, command.statement->name.c_str(), command.statement->numbered.c_str(), 0,
-                               nullptr);
-          break;
-        case Command::Kind::Describe:
-          sent = PQsendDescribePrepared(m_connection, command.statement->name.c_str());
-          break;
-        case Command::Kind::RunPrepared:
-          sent = PQsendQueryPrepared(m_connection, command.statement->name.c_str(), command.params->Count(),
-                                     command.params->Values(), nullptr, nullptr, 0);
-          break;
-        case Command::Kind::Run:
-          sent = PQsendQueryParams(m_connection, command.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-          break;
+    for (std::vector<Command>* group : {&ahead, &commands}) {
+      for (Command& command : *group) {
+        if (!sent) break;
+        sent = Send(command);
       }
     }
     if (!sent || !PQpipelineSync(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
@@ -593,8 +793,10 @@ class PostgreSQLConnection final : public Connection {
       if (!collect(&result)) return false;
       if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) m_deallocations.push_back(deallocating[i]);
     }
-    for (Command& command : commands) {
-      if (!collect(&command.result)) return false;
+    for (std::vector<Command>* group : {&ahead, &commands}) {
+      for (Command& command : *group) {
+        if (!collect(&command.result)) return false;
+      }
     }
     Result sync(nullptr, &PQclear);
     if (!next(sync)) return false;
@@ -602,7 +804,44 @@ class PostgreSQLConnection final : public Connection {
       return Lose("the server's answer did not end as expected", error);
     }
     if (!PQexitPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-    return true;
+
+    // A statement sent ahead that failed fails the exchange: the commands after it did not run.
+    if (!pending.empty() && pending.back().serial == m_deferredSerial) {
+      const Command& last = ahead.back();
+      const char* tuples = last.result ? PQcmdTuples(last.result.get()) : nullptr;
+      m_lastDeferredAffected = tuples && *tuples ? std::atoll(tuples) : 0;
+    }
+    std::string aheadError;
+    for (Command& command : ahead) {
+      std::string failure;
+      const bool succeeded = Succeeded(command.result.get(), command.statement->sql, failure);
+      if (!succeeded && command.kind == Command::Kind::Prepare) command.statement->name.clear();
+      if (!succeeded && aheadError.empty()) aheadError = failure;
+    }
+    if (aheadError.empty()) return true;
+    for (Command& command : commands) {
+      if (command.kind != Command::Kind::Prepare) continue;
+      if (!command.result || PQresultStatus(command.result.get()) != PGRES_COMMAND_OK) command.statement->name.clear();
+    }
+    error = aheadError;
+    return false;
+  }
+
+  // Queues one command of a pipeline; false when libpq could not.
+  bool Send(const Command& command) {
+    switch (command.kind) {
+      case Command::Kind::Prepare:
+        return PQsendPrepare(m_connection, command.statement->name.c_str(), command.statement->numbered.c_str(), 0,
+                             nullptr);
+      case Command::Kind::Describe:
+        return PQsendDescribePrepared(m_connection, command.statement->name.c_str());
+      case Command::Kind::RunPrepared:
+        return PQsendQueryPrepared(m_connection, command.statement->name.c_str(), command.params->Count(),
+                                   command.params->Values(), nullptr, nullptr, 0);
+      case Command::Kind::Run:
+        return PQsendQueryParams(m_connection, command.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    return false;
   }
 
   PGconn* m_connection;
@@ -611,6 +850,12 @@ class PostgreSQLConnection final : public Connection {
   int m_statementTimeoutSeconds = 0;
   std::unordered_map<std::string, std::shared_ptr<Statement>> m_statements;
   std::vector<std::string> m_deallocations;  // names of statements the server still holds
+  std::vector<PendingStatement> m_pending;   // given in the open transaction, not yet sent
+  std::unordered_map<std::string, IdReservation> m_reservations;  // by "table.idcolumn", lower case
+  std::uint64_t m_transactionSerial = 0;     // counts the transactions begun
+  std::uint64_t m_deferredSerial = 0;        // the last statement deferred
+  std::uint64_t m_savepointTransaction = ~std::uint64_t{0};  // the last transaction that set a savepoint
+  long long m_lastDeferredAffected = -1;     // rows it changed, once sent
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
   long long m_roundTrips = 0;
@@ -624,11 +869,15 @@ bool PostgreSQLCursor::Run(std::string& error) {
   if (m_result) return true;
   Result result = m_connection->RunStatement(*m_statement, m_params, error);
   if (!result) return false;
+  Adopt(std::move(result));
+  return true;
+}
+
+void PostgreSQLCursor::Adopt(Result result) {
   m_result = std::move(result);
   m_rows = PQntuples(m_result.get());
   m_kinds.clear();
   for (int c = 0; c < PQnfields(m_result.get()); ++c) m_kinds.push_back(KindOfType(PQftype(m_result.get(), c)));
-  return true;
 }
 
 CellKind PostgreSQLCursor::Read(int column, long long& integer, double& real, std::string_view& text) const {

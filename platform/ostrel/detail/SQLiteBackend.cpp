@@ -172,6 +172,19 @@ class SQLiteConnection final : public Connection {
     return true;
   }
 
+  // Every statement runs at once: there is no exchange to share.
+  bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
+                    std::string& error) override {
+    deferred = false;
+    return Execute(sql, params, affectedRows, error);
+  }
+  bool DeferredAffectedRows(long long& affectedRows, std::string& /*error*/) override {
+    affectedRows = 0;
+    return true;
+  }
+  // Each query steps when read: there is no exchange to share.
+  bool RunTogether(const std::vector<Cursor*>& /*cursors*/, std::string& /*error*/) override { return true; }
+
   bool ListSchema(std::vector<SchemaObject>& objects, std::string& error) override {
     // SQLite's own tables (sqlite_sequence, sqlite_stat1, …) are not the database's.
     const std::string sql =

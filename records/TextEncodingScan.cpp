@@ -1,0 +1,212 @@
+#include "records/TextEncodingScan.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace Quelmor {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Characters of UTF-8 text; a byte that is not a continuation byte begins one.
+std::size_t CharacterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
+}
+
+std::string ByteText(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+iconv_t OpenGb18030() { return iconv_open("UTF-8", "GB18030"); }
+
+// Converts gb18030 with converter and appends the result to utf8. False at a byte sequence that
+// is not GB18030 (or is cut off at the end); failedAt then holds its offset.
+bool AppendGb18030(iconv_t converter, std::string_view gb18030, std::string& utf8, std::size_t& failedAt) {
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(gb18030.data());  // iconv does not write its input
+  std::size_t inLeft = gb18030.size();
+  const std::size_t before = utf8.size();
+  // A GB18030 character of one, two or four bytes becomes at most four bytes of UTF-8.
+  utf8.resize(before + gb18030.size() * 2 + 4);
+  char* out = utf8.data() + before;
+  std::size_t outLeft = utf8.size() - before;
+  while (inLeft > 0) {
+    if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) {
+      const std::size_t used = static_cast<std::size_t>(out - utf8.data());
+      utf8.resize(utf8.size() * 2);
+      out = utf8.data() + used;
+      outLeft = utf8.size() - used;
+      continue;
+    }
+    failedAt = static_cast<std::size_t>(in - gb18030.data());
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+    return false;
+  }
+  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+  return true;
+}
+
+}  // namespace
+
+void TextEncodingScan::Feed(std::string_view bytes) {
+  for (;;) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      m_partial.append(bytes);
+      return;
+    }
+    if (m_partial.empty()) {
+      ScanLine(bytes.substr(0, end));
+    } else {
+      m_partial.append(bytes.substr(0, end));
+      ScanLine(m_partial);
+      m_partial.clear();
+    }
+    ++m_line;
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+void TextEncodingScan::ScanLine(std::string_view text) {
+  // The first byte that is not UTF-8; ASCII bytes, most of a catalogue, are passed over here.
+  bool beyondAscii = false;
+  std::size_t invalid = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    beyondAscii = true;
+    const std::size_t length = Utf8CharacterLength(text, i);
+    if (length == 0) {
+      invalid = i;
+      break;
+    }
+    i += length;
+  }
+  if (!beyondAscii) return;  // UTF-8 and GB18030 alike
+  if (invalid == std::string_view::npos) {
+    if (m_utf8Line == 0) m_utf8Line = m_line;
+    return;
+  }
+  if (m_invalidLine == 0) {
+    m_invalidLine = m_line;
+    m_invalidColumn = CharacterCount(text.substr(0, invalid)) + 1;
+    m_invalidByte = static_cast<unsigned char>(text[invalid]);
+  }
+  // Only a text without UTF-8 lines beyond ASCII can be GB18030, and only lines that are not
+  // UTF-8 can fail to be.
+  if (m_utf8Line != 0 || m_gbFailedLine != 0) return;
+  iconv_t converter = OpenGb18030();
+  std::string converted;
+  std::size_t failedAt = 0;
+  const bool converts = converter != reinterpret_cast<iconv_t>(-1) && AppendGb18030(converter, text, converted, failedAt);
+  if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  if (converts) return;
+  m_gbFailedLine = m_line;
+  m_gbFailedColumn = CharacterCount(converted) + 1;  // the line up to the failing byte converts
+  m_gbFailedByte = static_cast<unsigned char>(text[failedAt]);
+}
+
+bool TextEncodingScan::Finish(TextEncoding& encoding, TextDecodeError& error) {
+  if (!m_partial.empty()) {
+    ScanLine(m_partial);
+    m_partial.clear();
+  }
+  if (m_invalidLine == 0) {
+    encoding = TextEncoding::Utf8;
+    return true;
+  }
+  // A line that is UTF-8 with characters beyond ASCII says the text was meant as UTF-8: converted
+  // whole from GB18030, its names would be stored as other characters.
+  if (m_utf8Line != 0) {
+    error = {m_invalidLine, m_invalidColumn,
+             "the byte " + ByteText(m_invalidByte) + " is not UTF-8, while line " + std::to_string(m_utf8Line) +
+                 " is UTF-8 text; a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)"};
+    return false;
+  }
+  if (m_gbFailedLine != 0) {
+    error = {m_gbFailedLine, m_gbFailedColumn,
+             "the byte " + ByteText(m_gbFailedByte) + " is neither UTF-8 nor GB18030 text"};
+    return false;
+  }
+  encoding = TextEncoding::Gb18030;
+  return true;
+}
+
+TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {
+  if (encoding == TextEncoding::Gb18030) {
+    iconv_t converter = OpenGb18030();
+    if (converter != reinterpret_cast<iconv_t>(-1)) m_converter = converter;
+  }
+}
+
+TextDecoder::~TextDecoder() {
+  if (m_converter) iconv_close(static_cast<iconv_t>(m_converter));
+}
+
+bool TextDecoder::Convert(std::string_view bytes, std::string& utf8) {
+  if (m_encoding == TextEncoding::Utf8) {
+    utf8.append(bytes);
+    return true;
+  }
+  if (!m_converter) return false;
+  std::size_t failedAt = 0;
+  return AppendGb18030(static_cast<iconv_t>(m_converter), bytes, utf8, failedAt);
+}
+
+bool TextDecoder::Decode(std::string_view bytes, std::string& utf8) {
+  if (!m_bStarted) {
+    // The byte-order mark is known once three bytes are there.
+    m_pending.append(bytes);
+    if (m_pending.size() < kByteOrderMark.size()) return true;
+    m_bStarted = true;
+    std::string start = std::move(m_pending);
+    m_pending.clear();
+    std::string_view rest = start;
+    if (m_encoding == TextEncoding::Utf8 && rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      rest.remove_prefix(kByteOrderMark.size());
+    return Decode(rest, utf8);
+  }
+  if (m_encoding == TextEncoding::Utf8) return Convert(bytes, utf8);
+  // GB18030 is converted in whole lines: no character holds the byte of LF.
+  const std::size_t lastBreak = bytes.rfind('\n');
+  if (lastBreak == std::string_view::npos) {
+    m_pending.append(bytes);
+    return true;
+  }
+  bool ok = true;
+  if (!m_pending.empty()) {
+    m_pending.append(bytes.substr(0, lastBreak + 1));
+    ok = Convert(m_pending, utf8);
+    m_pending.clear();
+  } else {
+    ok = Convert(bytes.substr(0, lastBreak + 1), utf8);
+  }
+  m_pending.append(bytes.substr(lastBreak + 1));
+  return ok;
+}
+
+bool TextDecoder::Finish(std::string& utf8) {
+  if (!m_bStarted) {
+    m_bStarted = true;
+    std::string_view rest = m_pending;
+    if (m_encoding == TextEncoding::Utf8 && rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      rest.remove_prefix(kByteOrderMark.size());
+    const bool ok = Convert(rest, utf8);
+    m_pending.clear();
+    return ok;
+  }
+  const bool ok = m_pending.empty() || Convert(m_pending, utf8);
+  m_pending.clear();
+  return ok;
+}
+
+}  // namespace Quelmor
