@@ -1,8 +1,8 @@
 // The weather row of a city and the deletions of cities, provinces and countries.
 //
 // Deletions are plain statements on the load-parameter database, not grouped into a transaction:
-// every statement that succeeded stays done when a later one fails. Ids are integers written in
-// decimal; table names come from the settings, which accept plain identifiers only.
+// every statement that succeeded stays done when a later one fails. Ids of deletions are integers
+// written in decimal; table names come from the settings, which accept plain identifiers only.
 
 #include <cstddef>
 
@@ -50,14 +50,11 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   weather.Init();
   missing.set();
   if (cityId <= 0) return 1;
-  CString table = dataSource == 0 ? weather.GetTableName() : weather.GetNewTableName();
-  CString sql;
-  sql.Format("select * from %s where CId=%ld", table, cityId);
-  Ostrel::CADORecordset rs;
-  weather.ExecSql(sql, &rs);  // a failed query leaves rs closed: no rows
+  // The id is bound, so every city reads through the one prepared statement of its table. A
+  // failed query reads as no row.
   Quelmor::WeatherRowState state;
-  if (rs.RowCount() > 0 && weather.MakeObjectFromRS(rs, state)) missing = state.missing;
-  rs.CloseRecordset();
+  bool found = false;
+  if (weather.ReadRowOfCity(cityId, dataSource == 0 ? 0 : 1, state, found) && found) missing = state.missing;
   return 1;
 }
 
