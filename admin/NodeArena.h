@@ -1,15 +1,17 @@
 #pragma once
-// NodeArena: storage for the nodes of one administrator's tree, in blocks of many nodes, so that
-// building and releasing a tree of 100,000 nodes costs a few hundred allocations rather than one
-// per node. Internal to the administrator.
+// NodeArena: storage for the nodes of one administrator's tree, in blocks of many nodes taken from
+// the block cache (afx/afxblockcache.h), so that building and releasing a tree of 100,000 nodes
+// costs a few hundred blocks rather than an allocation per node, and a tree built again (after a
+// change of the tables, or by the next dialog) reuses the blocks of the one before instead of
+// fresh memory. Internal to the administrator.
 
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "admin/VODiduvorDataAdmin.h"
+#include "afx/afxblockcache.h"
 
 class NodeArena {
  public:
@@ -20,23 +22,28 @@ class NodeArena {
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
 
-  // A node constructed in the arena, owned by it until Clear.
-  Node* Make(CString name, long id, Node* parent, int expanded) {
+  // A node constructed in the arena (with the arguments of a node's constructor), owned by it
+  // until Clear.
+  template <class... Args>
+  Node* Make(Args&&... args) {
     if (m_blocks.empty() || m_usedInLast == kNodesPerBlock) {
-      m_blocks.emplace_back(new Slot[kNodesPerBlock]);
+      m_blocks.reserve(m_blocks.size() + 1);  // so that the block below cannot be lost
+      m_blocks.push_back(AfxTakeBlock());
       m_usedInLast = 0;
     }
-    void* storage = &m_blocks.back()[m_usedInLast];
-    Node* node = ::new (storage) Node(std::move(name), id, parent, expanded);
+    void* storage = static_cast<Node*>(m_blocks.back()) + m_usedInLast;
+    Node* node = ::new (storage) Node(std::forward<Args>(args)...);
     ++m_usedInLast;  // after the constructor, which may throw
     return node;
   }
 
-  // Destroys every node made since the last Clear and frees the blocks.
+  // Destroys every node made since the last Clear and gives the blocks back to the cache.
   void Clear() {
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+      Node* nodes = std::launder(static_cast<Node*>(m_blocks[b]));
       const std::size_t used = b + 1 == m_blocks.size() ? m_usedInLast : kNodesPerBlock;
-      for (std::size_t i = 0; i < used; ++i) std::launder(reinterpret_cast<Node*>(&m_blocks[b][i]))->~Node();
+      for (std::size_t i = 0; i < used; ++i) nodes[i].~Node();
+      AfxGiveBlock(m_blocks[b]);
     }
     m_blocks.clear();
     m_usedInLast = 0;
@@ -45,11 +52,8 @@ class NodeArena {
   bool IsEmpty() const { return m_blocks.empty(); }
 
  private:
-  static constexpr std::size_t kNodesPerBlock = 512;
-  struct Slot {
-    alignas(Node) std::byte bytes[sizeof(Node)];
-  };
+  static constexpr std::size_t kNodesPerBlock = kAfxBlockBytes / sizeof(Node);
 
-  std::vector<std::unique_ptr<Slot[]>> m_blocks;
-  std::size_t m_usedInLast = 0;
+  std::vector<void*> m_blocks;  // blocks of the cache, owned
+  std::size_t m_usedInLast = 0;  // nodes in the last block
 };

@@ -30,14 +30,6 @@ CVODiduvorDataAdmin::tagCityNode* FindChild(const CVODiduvorDataAdmin::tagCityNo
 
 }  // namespace
 
-CVODiduvorDataAdmin::tagCityNode::tagCityNode(CString name, long id, tagCityNode* parent,
-                                              int expanded)
-    : NodeName(std::move(name)), Expanded(expanded), NodeId(id), Parent(parent) {
-  if (parent) parent->Children.push_back(this);
-}
-
-CVODiduvorDataAdmin::tagCityNode::~tagCityNode() = default;
-
 CVODiduvorDataAdmin::CVODiduvorDataAdmin() : m_pNodes(std::make_unique<NodeArena>()) {}
 
 CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
@@ -65,7 +57,8 @@ void CVODiduvorDataAdmin::ReleaseCityNodes(tagCityNode* node) {
 // take the first sibling of that name). Each level is read to the end of its result rather than
 // for a row count taken beforehand: the count would cost a second run of the query, and on a
 // shared database rows can come or go between the count and the read. A parent's child array
-// starts with room for as many children as the parent before it had.
+// starts with room for as many children as the parent before it had. Names are read straight into
+// their nodes.
 int CVODiduvorDataAdmin::MakeCityNodes() {
   m_pRoot = m_pNodes->Make(CString(kRootName), -1, nullptr, 1);
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -92,10 +85,10 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   NodeIndex countries;
   for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
     long id = 0;
-    CString name;
     countryRs.ReadFieldAt(0, id);
-    countryRs.ReadFieldAt(1, name);
-    countries.Add(id, m_pNodes->Make(std::move(name), id, m_pRoot, 1));
+    tagCityNode* node = m_pNodes->Make(id, m_pRoot, 1);
+    countryRs.ReadFieldAt(1, node->NodeName);
+    countries.Add(id, node);
   }
   countryRs.CloseRecordset();
   countries.Seal();
@@ -109,10 +102,8 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   for (bool first = true; !provinceRs.IsEOF(); provinceRs.MoveToNext(), first = false) {
     long id = 0;
     long countryId = 0;
-    CString name;
     provinceRs.ReadFieldAt(0, id);
     provinceRs.ReadFieldAt(1, countryId);
-    provinceRs.ReadFieldAt(2, name);
     if (first || countryId != previousCountryId) {
       previousCountryId = countryId;
       const std::size_t previousRun = countryNode ? countryNode->Children.size() : 0;
@@ -120,7 +111,10 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
       if (!countryNode) AfxMessageBox(kCountryLostText, MB_ICONERROR | MB_OK);
       else countryNode->Children.reserve(previousRun);
     }
-    if (countryNode) provinces.Add(id, m_pNodes->Make(std::move(name), id, countryNode, 0));
+    if (!countryNode) continue;
+    tagCityNode* node = m_pNodes->Make(id, countryNode, 0);
+    provinceRs.ReadFieldAt(2, node->NodeName);
+    provinces.Add(id, node);
   }
   provinceRs.CloseRecordset();
   provinces.Seal();
@@ -134,10 +128,8 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   for (bool first = true; !cityRs.IsEOF(); cityRs.MoveToNext(), first = false) {
     long id = 0;
     long provinceId = 0;
-    CString name;
     cityRs.ReadFieldAt(0, id);
     cityRs.ReadFieldAt(1, provinceId);
-    cityRs.ReadFieldAt(2, name);
     if (first || provinceId != previousProvinceId) {
       previousProvinceId = provinceId;
       const std::size_t previousRun = provinceNode ? provinceNode->Children.size() : 0;
@@ -145,7 +137,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
       if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
       else provinceNode->Children.reserve(previousRun);
     }
-    if (provinceNode) m_pNodes->Make(std::move(name), id, provinceNode, 1);
+    if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
   }
   cityRs.CloseRecordset();
   return 1;

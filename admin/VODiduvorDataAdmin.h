@@ -14,6 +14,7 @@
 // with message boxes; every other failure is a return value.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "afx/afxstr.h"
@@ -30,10 +31,18 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
  public:
   // One location of the tree.
   struct VODIDUVOR_API tagCityNode {
-    // With a parent, the node appends itself at the end of the parent's Children.
-    tagCityNode(CString name, long id, tagCityNode* parent, int expanded);
+    // With a parent, the node appends itself at the end of the parent's Children. Defined here,
+    // so that a tree build of 100,000 nodes makes them without a call each.
+    tagCityNode(CString name, long id, tagCityNode* parent, int expanded)
+        : NodeName(std::move(name)), Expanded(expanded), NodeId(id), Parent(parent) {
+      if (parent) parent->Children.push_back(this);
+    }
+    // The same with an empty name, for a name read into NodeName afterwards.
+    tagCityNode(long id, tagCityNode* parent, int expanded) : Expanded(expanded), NodeId(id), Parent(parent) {
+      if (parent) parent->Children.push_back(this);
+    }
     // Frees the name and the child array, not the children.
-    ~tagCityNode();
+    ~tagCityNode() = default;
     tagCityNode(const tagCityNode&) = delete;
     tagCityNode& operator=(const tagCityNode&) = delete;
 

@@ -1,13 +1,16 @@
 // The weather row of a city and the deletions of cities, provinces and countries.
 //
 // Deletions are plain statements on the load-parameter database, not grouped into a transaction:
-// every statement that succeeded stays done when a later one fails. Ids are integers written in
-// decimal; table names come from the settings, which accept plain identifiers only.
+// every statement that succeeded stays done when a later one fails. Ids of deletions are integers
+// written in decimal; table names come from the settings, which accept plain identifiers only.
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "admin/VODiduvorDataAdmin.h"
 #include "afx/afxmsgbox.h"
+#include "ostrel/ADOTransaction.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -16,17 +19,60 @@
 
 namespace {
 
-// Runs "delete from <table> where <column>=<id>"; on failure tells the user which table, with
-// the given icon flags, and returns 0.
-int RunDelete(const CString& table, const char* column, long id, UINT iconFlags) {
-  CString sql;
-  sql.Format("delete from %s where %s=%ld", table, column, id);
-  Ostrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
-  if (db->RunStatement(sql)) return 1;
-  CString text;
-  text.Format("删除表 \"%s\" 时出错!", table);
-  AfxMessageBox(text, iconFlags | MB_OK);
-  return 0;
+// The statements of one deletion (a city, a province with its cities, a country) in one write
+// transaction, which holds the store's writer lock: no other writer comes between them, nor
+// between its own look-up of a row and its write to it. Each statement is a step of its own (a
+// savepoint), so that a failed one is undone alone and what succeeded before it stays done, as
+// without a transaction. The messages wait until the transaction has ended: a box open while the
+// lock is held would stop every other writer until it is answered. A database on which no write
+// transaction begins (a read-only file) runs the statements alone, and each fails by itself.
+class DeletionScope {
+ public:
+  DeletionScope()
+      : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db) {}
+  ~DeletionScope() { Finish(); }
+  DeletionScope(const DeletionScope&) = delete;
+  DeletionScope& operator=(const DeletionScope&) = delete;
+
+  // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
+  // table, with the given icon flags, and returns 0.
+  int Run(const CString& table, const char* column, long id, UINT iconFlags) {
+    CString sql;
+    sql.Format("delete from %s where %s=%ld", table, column, id);
+    const bool steps = m_transaction.IsActive();
+    if (steps) m_db.RunStatement("savepoint vdv_delete_step");
+    if (m_db.RunStatement(sql)) return 1;
+    if (steps) m_db.RunStatement("rollback to savepoint vdv_delete_step");
+    CString text;
+    text.Format("删除表 \"%s\" 时出错!", table);
+    m_messages.push_back({text, iconFlags | MB_OK});
+    return 0;
+  }
+
+  // Commits what succeeded, then tells the user of each failure in turn.
+  void Finish() {
+    if (m_bFinished) return;
+    m_bFinished = true;
+    if (m_transaction.IsActive()) m_transaction.Commit();
+    for (const auto& [text, flags] : m_messages) AfxMessageBox(text, flags);
+  }
+
+ private:
+  Ostrel::CADODatabase& m_db;  // the settings' database; outlives the scope
+  Ostrel::CADOTransaction m_transaction;
+  std::vector<std::pair<CString, UINT>> m_messages;
+  bool m_bFinished = false;
+};
+
+// Deletes the city row, then its rows in both weather tables; 0 at the first failure.
+int DeleteCityRows(DeletionScope& deletion, long cityId) {
+  CQVCity city;
+  if (!deletion.Run(city.GetTableName(), "Id", cityId, MB_ICONERROR)) return 0;
+  // Both data sources: no weather row outlives its city.
+  CVODiduvor weather;
+  if (!deletion.Run(weather.GetTableName(), "CId", cityId, MB_ICONERROR)) return 0;
+  if (!deletion.Run(weather.GetNewTableName(), "CId", cityId, MB_ICONERROR)) return 0;
+  return 1;
 }
 
 // A deletion of many rows from a damaged file could spread the damage: such a file is checked
@@ -50,42 +96,40 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   weather.Init();
   missing.set();
   if (cityId <= 0) return 1;
-  CString table = dataSource == 0 ? weather.GetTableName() : weather.GetNewTableName();
-  CString sql;
-  sql.Format("select * from %s where CId=%ld", table, cityId);
-  Ostrel::CADORecordset rs;
-  weather.ExecSql(sql, &rs);  // a failed query leaves rs closed: no rows
+  // The id is bound, so every city reads through the one prepared statement of its table. A
+  // failed query reads as no row.
   Quelmor::WeatherRowState state;
-  if (rs.RowCount() > 0 && weather.MakeObjectFromRS(rs, state)) missing = state.missing;
-  rs.CloseRecordset();
+  bool found = false;
+  if (weather.ReadRowOfCity(cityId, dataSource == 0 ? 0 : 1, state, found) && found) missing = state.missing;
   return 1;
 }
 
 int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
-  const long cityId = city.ID;
-  if (!RunDelete(city.GetTableName(), "Id", cityId, MB_ICONERROR)) return 0;
-  // Both data sources: no weather row outlives its city.
-  CVODiduvor weather;
-  if (!RunDelete(weather.GetTableName(), "CId", cityId, MB_ICONERROR)) return 0;
-  if (!RunDelete(weather.GetNewTableName(), "CId", cityId, MB_ICONERROR)) return 0;
-  return 1;
+  DeletionScope deletion;
+  const int done = DeleteCityRows(deletion, city.ID);
+  deletion.Finish();
+  return done;
 }
 
 int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province) {
   (void)country;  // the province is found by its own id: siblings may share a name
   if (!CheckBeforeManyDeletions()) return 0;
+  DeletionScope deletion;
   if (tagCityNode* provinceNode = FindProvinceNodeById(province.ID)) {
     const std::size_t cityCount = provinceNode->Children.size();
-    CQVCity key;
     for (std::size_t i = 0; i < cityCount; ++i) {
-      key.ID = static_cast<int>(provinceNode->Children[i]->NodeId);
-      DeleteWeatherofCity(key);  // a failing city has told the user; the others go on
+      DeleteCityRows(deletion, static_cast<long>(provinceNode->Children[i]->NodeId));  // a failing city is told; the others go on
     }
   }
-  return RunDelete(province.GetTableName(), "Id", province.ID, 0);
+  const int done = deletion.Run(province.GetTableName(), "Id", province.ID, 0);
+  deletion.Finish();
+  return done;
 }
 
 int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
   if (!CheckBeforeManyDeletions()) return 0;
-  return RunDelete(country.GetTableName(), "Id", country.ID, MB_ICONERROR);
+  DeletionScope deletion;
+  const int done = deletion.Run(country.GetTableName(), "Id", country.ID, MB_ICONERROR);
+  deletion.Finish();
+  return done;
 }

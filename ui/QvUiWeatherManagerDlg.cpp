@@ -173,17 +173,21 @@ void CQvUiWeatherManagerDlg::ShowUIData() {
   // The tree was read again (a city may have been added, renamed or deleted): the city row's
   // choices are made again from it, also for the province they were made for.
   m_listedProvince.Init();
-  ResetGridCity(m_country, m_province, m_city);
+  // The tree has no selection now, so selecting an item always reaches OnSelchangedTreeCity,
+  // which fills the grid (and reads the city's row) from the selected item. Only a tree without
+  // an item to select leaves the grid to be filled here.
   TreeSelectItem(m_country, m_province, m_city);
+  if (!m_treeCity.GetSelectedItem()) ResetGridCity(m_country, m_province, m_city);
 }
 
 void CQvUiWeatherManagerDlg::_InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent) {
   if (!node) return;
-  HTREEITEM item = m_treeCity.InsertItem(node->NodeName, hParent, TVI_LAST);
+  // Text, node id and expanded state in one insertion.
+  HTREEITEM item = m_treeCity.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, node->NodeName, 0, 0,
+                                         node->Expanded ? TVIS_EXPANDED : 0, TVIS_EXPANDED,
+                                         static_cast<LPARAM>(node->NodeId), hParent, TVI_LAST);
   if (!item) return;
-  m_treeCity.SetItemData(item, static_cast<DWORD_PTR>(static_cast<std::intptr_t>(node->NodeId)));
   for (CVODiduvorDataAdmin::tagCityNode* child : node->Children) _InitLabelTree(child, item);
-  m_treeCity.Expand(item, node->Expanded ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
 void CQvUiWeatherManagerDlg::TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city) {

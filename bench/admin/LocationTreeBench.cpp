@@ -1,17 +1,21 @@
-// The location tree on a catalogue of 200 countries x 20 provinces x 25 cities (100,000 cities):
-// its build beside the raw floor (the same three ordered queries read with plain sqlite3 on the
-// same file, in the same run), the statements the build runs, and the memory of the built tree.
+// The location tree on a catalogue of 200 countries x 20 provinces x 25 cities (100,000 cities),
+// ids sequential in the order the rows were written (as a catalogue filled by the store or by an
+// import has them), in the store's own journal mode (WAL) and synchronous setting (FULL, SQLite's
+// default): its build beside the raw floor (the same three ordered queries read with plain sqlite3
+// on the same file, in the same run), the statements the build runs, and the memory of the built
+// tree.
 //
-// Counters of BM_TreeBuildBesideRawRead: ratio = build time / raw read time (target at most 1.5),
+// Counters of BM_TreeBuildBesideRawRead: ratio = build time / raw read time (target at most 1.2),
 // store_ratio = the same queries read through the record store without building nodes / raw
 // (both also as *_fastest: the fastest iteration of each, less disturbed by a busy machine),
 // statements = statements one build runs, bytes_per_node = heap bytes of the tree per node beyond
 // the heap blocks of the names (target at most 200), measured with the replaced operator new
-// below (usable size of each block) and, as a cross-check, mallinfo2 (bytes_per_node_mallinfo).
+// below (usable size of each block) and, as a cross-check, mallinfo2 (bytes_per_node_mallinfo);
+// the blocks of the block cache that the measured build reused count as whole blocks
+// (cached_blocks_taken).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,9 +26,12 @@
 #include <string>
 
 #include "admin/VODiduvorDataAdmin.h"
+#include "afx/afxblockcache.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/RawLocationScans.h"
+#include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // --- Heap accounting: live bytes of blocks made by operator new ---------------------------------
@@ -68,6 +75,8 @@ constexpr int kCitiesPerProvince = 25;
 constexpr long long kNodes = 1 + kCountries + kCountries * kProvincesPerCountry +
                              static_cast<long long>(kCountries) * kProvincesPerCountry * kCitiesPerProvince;
 
+constexpr double kTargetRatio = 1.2;
+
 using Node = CVODiduvorDataAdmin::tagCityNode;
 
 void Check(bool ok, const char* what) {
@@ -78,57 +87,13 @@ void Check(bool ok, const char* what) {
 }
 
 // The catalogue file, made once per process: tables by the settings, rows by plain sqlite3.
-// Ids are given in an order other than the rows' so that the queries really sort.
 const vdvbench::GeneratedCatalogue& TheCatalogue() {
   static const vdvbench::GeneratedCatalogue catalogue({.countries = kCountries,
                                                        .provincesPerCountry = kProvincesPerCountry,
                                                        .citiesPerProvince = kCitiesPerProvince,
-                                                       .ids = vdvbench::IdOrder::Shuffled});
+                                                       .ids = vdvbench::IdOrder::Sequential});
   return catalogue;
 }
-
-// The floor: the build's three queries read with plain sqlite3 prepared statements on a
-// connection of its own, every id and name taken from each row.
-class RawReader {
- public:
-  explicit RawReader(const std::string& path) {
-    Check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "raw open");
-    CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-    m_statements[0] = Prepare("select Id,Name from " + settings->GetCountryTableName().str() + " order by Id");
-    m_statements[1] = Prepare("select Id,CId,Name from " + settings->GetProvinceTableName().str() + " order by CId,Id");
-    m_statements[2] = Prepare("select Id,PId,Name from " + settings->GetCityTableName().str() + " order by PId,Id");
-  }
-  ~RawReader() {
-    for (sqlite3_stmt* statement : m_statements) sqlite3_finalize(statement);
-    sqlite3_close(m_db);
-  }
-
-  // Rows read; sum of ids and name bytes into checksum.
-  long long Read(long long& checksum) {
-    long long rows = 0;
-    for (sqlite3_stmt* statement : m_statements) {
-      const int nameColumn = sqlite3_column_count(statement) - 1;
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        checksum += sqlite3_column_int64(statement, 0);
-        if (nameColumn == 2) checksum += sqlite3_column_int64(statement, 1);
-        const unsigned char* name = sqlite3_column_text(statement, nameColumn);
-        checksum += sqlite3_column_bytes(statement, nameColumn) + (name ? name[0] : 0);
-        ++rows;
-      }
-      sqlite3_reset(statement);
-    }
-    return rows;
-  }
-
- private:
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    Check(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK, sql.c_str());
-    return statement;
-  }
-  sqlite3* m_db = nullptr;
-  sqlite3_stmt* m_statements[3] = {};
-};
 
 // The same three queries through the record store's recordset, every id and name read as the
 // build reads them, without building nodes: what the record store alone costs.
@@ -178,7 +143,7 @@ long long NameHeapBytes(const Node* node) {
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_RawRead(benchmark::State& state) {
-  RawReader reader(TheCatalogue().Path());
+  vdvbench::RawLocationScans reader(TheCatalogue().Path());
   long long checksum = 0;
   for (auto _ : state) benchmark::DoNotOptimize(reader.Read(checksum));
   state.counters["rows"] = static_cast<double>(reader.Read(checksum));
@@ -193,7 +158,7 @@ void BM_GetCityNodes(benchmark::State& state) {
 
 // Raw read and build alternate in each iteration, so that both see the same machine state.
 void BM_TreeBuildBesideRawRead(benchmark::State& state) {
-  RawReader reader(TheCatalogue().Path());
+  vdvbench::RawLocationScans reader(TheCatalogue().Path());
   CVODiduvorDataAdmin admin;
   admin.GetCityNodes(1);  // warm: page cache and prepared statements
   long long checksum = 0;
@@ -228,6 +193,9 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   // The fastest run of each: less disturbed by other work on the machine.
   state.counters["ratio_fastest"] = treeFastest / rawFastest;
   state.counters["store_ratio_fastest"] = storeFastest / rawFastest;
+  state.counters["target"] = kTargetRatio;
+  vdvbench::RecordTarget("location tree build GetCityNodes(1) (100,000 cities, sequential ids) vs the raw scans",
+                         treeSeconds / rawSeconds, kTargetRatio);
 
   // Statements of one build.
   long long statements = 0;
@@ -239,7 +207,10 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   // Memory of one tree: a second administrator builds while the first keeps its tree, so the
   // record store's caches are warm and only the new tree remains live afterwards.
   // Nothing is freed during the build that was made before it, so the balance is the tree's.
+  // Blocks the build takes from the block cache were allocated before and are not counted by
+  // the heap balance: they are added as whole blocks.
   malloc_trim(0);
+  const std::size_t cachedBefore = AfxCachedBlockCount();
   g_countHeap = true;
   const long long heapBefore = g_liveHeapBytes.load();
   const std::size_t mallinfoBefore = mallinfo2().uordblks;
@@ -248,15 +219,22 @@ void BM_TreeBuildBesideRawRead(benchmark::State& state) {
   const long long heapAfter = g_liveHeapBytes.load();
   const std::size_t mallinfoAfter = mallinfo2().uordblks;
   g_countHeap = false;
+  const std::size_t cachedAfter = AfxCachedBlockCount();
+  const long long cachedBytesTaken =
+      cachedBefore > cachedAfter ? static_cast<long long>((cachedBefore - cachedAfter) * kAfxBlockBytes) : 0;
   const long long nodes = CountNodes(root);
   const long long names = NameHeapBytes(root);
   Check(nodes == kNodes, "the tree does not hold the whole catalogue");
   state.counters["nodes"] = static_cast<double>(nodes);
-  state.counters["bytes_per_node"] = static_cast<double>(heapAfter - heapBefore - names) / static_cast<double>(nodes);
-  state.counters["bytes_per_node_mallinfo"] =
-      (static_cast<double>(mallinfoAfter) - static_cast<double>(mallinfoBefore) - static_cast<double>(names)) /
-      static_cast<double>(nodes);
+  state.counters["bytes_per_node"] =
+      static_cast<double>(heapAfter - heapBefore + cachedBytesTaken - names) / static_cast<double>(nodes);
+  state.counters["bytes_per_node_mallinfo"] = (static_cast<double>(mallinfoAfter) - static_cast<double>(mallinfoBefore) +
+                                               static_cast<double>(cachedBytesTaken) - static_cast<double>(names)) /
+                                              static_cast<double>(nodes);
+  state.counters["cached_blocks_taken"] = static_cast<double>(cachedBefore - std::min(cachedBefore, cachedAfter));
   state.counters["name_heap_bytes"] = static_cast<double>(names);
+  vdvbench::RecordTarget("location tree memory per node, beyond the names' own heap blocks",
+                         state.counters["bytes_per_node"], 200.0, " bytes");
 }
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
@@ -265,4 +243,4 @@ BENCHMARK(BM_TreeBuildBesideRawRead)->Unit(benchmark::kMillisecond)->UseManualTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDV_BENCHMARK_MAIN();

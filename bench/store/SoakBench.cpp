@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/VODiduvorDataAdmin.h"
+#include "records/QVCity.h"
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "ostrel/ADORecordset.h"
@@ -120,15 +122,10 @@ Tally Write(const std::string& uri, unsigned seed) {
         continue;
       }
       if (id == 0) continue;  // not there (yet, or any more)
-      const Ostrel::Params key{Ostrel::Value(id)};
-      for (const CString& table : {settings->GetCityTableName(), settings->GetWeatherTableName(),
-                                   settings->GetWeatherNewTableName()}) {
-        const CString column = table == settings->GetCityTableName() ? "Id" : "CId";
-        if (!db->RunStatement("delete from " + table + " where " + column + "=?", key)) {
-          ++(IsLockFailure(db->LastErrorText()) ? tally.locked : tally.failed);
-          break;
-        }
-      }
+      // The manager's own deletion: the city row and both weather rows, under the writer lock.
+      CQVCity key;
+      key.ID = id;
+      if (!CVODiduvorDataAdmin().DeleteWeatherofCity(key)) ++(IsLockFailure(db->LastErrorText()) ? tally.locked : tally.failed);
     }
   }
   settings->CloseDatabase();
@@ -258,7 +255,7 @@ Finding Soak(const std::string& engine, const std::string& uri, bool sqlite) {
     finding.problems.push_back(std::to_string(finding.tally.failed) + " operations failed for another reason than a lock");
   finding.cities = check.Number("select count(*) from City");
   // A city added while its province was being deleted, a weather row of a city deleted meanwhile:
-  // deletions are plain statements, so these can be left behind. Counted, not failed.
+  // counted, not failed (the soak deletes cities only, so neither should be left).
   finding.orphanCities = check.Number("select count(*) from City c where not exists (select 1 from Province p where p.Id = c.PId)");
   finding.orphanRows = check.Number("select count(*) from Weather w where not exists (select 1 from City c where c.Id = w.CId)");
   return finding;
@@ -307,6 +304,8 @@ BENCHMARK(BM_SoakPostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A failed deletion tells the user in a box; the writers have no display.
+  setenv("VODIDUVOR_UI", "headless", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

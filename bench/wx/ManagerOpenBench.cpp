@@ -27,6 +27,7 @@
 #include "entry/ShowWeatherDlg.h"
 #include "res/resource.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/TargetLine.h"
 #include "afxwx/afxwxbackend.h"
 #include "afxwx/afxwxbackendimpl.h"
 #include "afxwx/afxwxdialogview.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kCountries = 200;
 constexpr int kProvincesPerCountry = 20;
 constexpr int kCitiesPerProvince = 25;
+constexpr double kTargetRatio = 1.5;
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -144,6 +146,8 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
   state.counters["ratio"] = wxTotal / headlessTotal;
   state.counters["ratio_fastest"] = wxFastest / headlessFastest;
   state.counters["items_read"] = static_cast<double>(viewItems);
+  state.counters["target"] = kTargetRatio;
+  vdvbench::RecordTarget("wx manager open vs the headless open (100,000 cities)", wxTotal / headlessTotal, kTargetRatio);
 }
 BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -152,6 +156,7 @@ BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  vdvbench::PrintTargets();
   benchmark::Shutdown();
   AfxWxStopBackend();
   return 0;

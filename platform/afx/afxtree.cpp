@@ -33,7 +33,29 @@ void CTreeCtrl::PostNcDestroy() {
 }
 
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
-  HTREEITEM hItem = m_items.Insert(CString(lpszItem), hParent, hInsertAfter);
+  HTREEITEM hItem = m_items.Insert(lpszItem ? std::string_view(lpszItem) : std::string_view(), hParent, hInsertAfter);
+  if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
+  return hItem;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertMasked(nMask, lpszItem ? std::string_view(lpszItem) : std::string_view(), nImage, nSelectedImage, nState,
+                      nStateMask, lParam, hParent, hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, const CString& strItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertMasked(nMask, std::string_view(strItem.str()), nImage, nSelectedImage, nState, nStateMask, lParam,
+                      hParent, hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertMasked(UINT nMask, std::string_view text, int, int, UINT nState, UINT nStateMask,
+                                  LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  const TREEITEM_DATA data = (nMask & TVIF_PARAM) ? static_cast<TREEITEM_DATA>(lParam) : 0;
+  const UINT state = (nMask & TVIF_STATE) ? (nState & nStateMask & TVIS_EXPANDED) : 0;
+  HTREEITEM hItem =
+      m_items.Insert((nMask & TVIF_TEXT) ? text : std::string_view(), hParent, hInsertAfter, data, state);
   if (hItem) NotifyViewChanged(WindowChange::Items, ItemKey(hItem));
   return hItem;
 }

@@ -91,6 +91,15 @@ class CTreeCtrl : public CWnd {
   // Items. Handles stay valid until their item is deleted; a stale handle is refused (FALSE,
   // null, empty text, data 0).
   HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
+  // The same with the item's data (TVIF_PARAM) and state (TVIF_STATE: the bits of nStateMask
+  // that are set in nState; only TVIS_EXPANDED is kept) given at once, as SetItemData and Expand
+  // would set them afterwards, with one change told to the view. TVIF_TEXT: the text, else empty.
+  // Images are not kept.
+  HTREEITEM InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
+                       LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
+  // The same from a CString, whose length is known.
+  HTREEITEM InsertItem(UINT nMask, const CString& strItem, int nImage, int nSelectedImage, UINT nState,
+                       UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
   BOOL DeleteItem(HTREEITEM hItem);
   BOOL DeleteAllItems();
   UINT GetCount() const { return static_cast<UINT>(m_items.GetCount()); }
@@ -150,6 +159,8 @@ class CTreeCtrl : public CWnd {
   void PostNcDestroy() override;
 
  private:
+  HTREEITEM InsertMasked(UINT nMask, std::string_view text, int nImage, int nSelectedImage, UINT nState,
+                         UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
   BOOL ChangeSelection(HTREEITEM hItem, UINT nAction);
   void FillItem(TVITEM& item, HTREEITEM hItem) const;
 

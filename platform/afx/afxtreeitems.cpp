@@ -1,5 +1,7 @@
 #include "afx/afxtreeitems.h"
 
+#include <new>
+
 namespace {
 // A handle carries the slot (plus one, so that no handle is null) in its low 32 bits and the
 // item's generation (below 2^31, so that no handle equals a TVI_ value) in the high 32 bits.
@@ -23,7 +25,8 @@ std::uint32_t CTreeItemStore::Slot(HTREEITEM item) const {
   return slot;
 }
 
-HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM CTreeItemStore::Insert(std::string_view text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data,
+                                 UINT state) {
   std::uint32_t parentSlot = kNone;
   if (parent != nullptr && parent != TVI_ROOT) {
     parentSlot = Slot(parent);
@@ -36,7 +39,9 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
   } else if (after == TVI_FIRST) {
     prevSlot = kNone;
   } else if (after == TVI_SORT) {
-    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && At(s).text.Compare(text) <= 0; s = At(s).next)
+    // Byte-wise, as CString compares.
+    for (std::uint32_t s = FirstChildOf(parentSlot); s != kNone && std::string_view(At(s).text.str()).compare(text) <= 0;
+         s = At(s).next)
       prevSlot = s;
   } else {
     prevSlot = Slot(after);
@@ -47,14 +52,20 @@ HTREEITEM CTreeItemStore::Insert(CString text, HTREEITEM parent, HTREEITEM after
   if (!m_freeSlots.empty()) {
     slot = m_freeSlots.back();
     m_freeSlots.pop_back();
-    At(slot) = Node();
+    At(slot) = Node{CString(text)};
   } else {
     if (m_nSlots >= kNone - kChunkSize) return nullptr;
-    slot = m_nSlots++;
-    if ((slot >> kChunkBits) >= m_chunks.size()) m_chunks.push_back(std::make_unique<Node[]>(kChunkSize));
+    if (m_nSlots / kChunkSize >= m_chunks.size()) {
+      m_chunks.reserve(m_chunks.size() + 1);  // so that the block below cannot be lost
+      m_chunks.push_back(AfxTakeBlock());
+    }
+    slot = m_nSlots;
+    ::new (&At(slot)) Node{CString(text)};
+    ++m_nSlots;
   }
   Node& node = At(slot);
-  node.text = std::move(text);
+  node.data = data;
+  node.state = state;
   node.parent = parentSlot;
   node.generation = m_nNextGeneration;
   m_nNextGeneration = m_nNextGeneration == kMaxGeneration ? 1 : m_nNextGeneration + 1;
@@ -96,6 +107,13 @@ bool CTreeItemStore::Delete(HTREEITEM item) {
 }
 
 void CTreeItemStore::Clear() {
+  for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+    Node* nodes = static_cast<Node*>(m_chunks[c]);
+    const std::uint32_t first = static_cast<std::uint32_t>(c) * kChunkSize;
+    const std::uint32_t used = m_nSlots - first < kChunkSize ? m_nSlots - first : kChunkSize;
+    for (std::uint32_t i = 0; i < used; ++i) nodes[i].~Node();
+    AfxGiveBlock(m_chunks[c]);
+  }
   m_chunks.clear();
   m_chunks.shrink_to_fit();
   m_nSlots = 0;

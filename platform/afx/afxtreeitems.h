@@ -4,9 +4,10 @@
 // siblings) and deleting (linear in the deleted subtree).
 
 #include <cstdint>
-#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "afx/afxblockcache.h"
 #include "afx/afxstr.h"
 #include "afx/afxtypes.h"
 
@@ -28,9 +29,15 @@ constexpr UINT TVIS_EXPANDED = 0x0020;
 
 class CTreeItemStore {
  public:
+  CTreeItemStore() = default;
+  ~CTreeItemStore() { Clear(); }
+  CTreeItemStore(const CTreeItemStore&) = delete;
+  CTreeItemStore& operator=(const CTreeItemStore&) = delete;
+
   // Inserts an item under parent (TVI_ROOT or nullptr: top level) after `after` (TVI_LAST,
-  // TVI_FIRST, TVI_SORT or a child of parent). nullptr when parent or after is not valid.
-  HTREEITEM Insert(CString text, HTREEITEM parent, HTREEITEM after);
+  // TVI_FIRST, TVI_SORT or a child of parent), with its data and state. nullptr when parent or
+  // after is not valid.
+  HTREEITEM Insert(std::string_view text, HTREEITEM parent, HTREEITEM after, TREEITEM_DATA data = 0, UINT state = 0);
   // Deletes the item and its subtree; false for an invalid handle.
   bool Delete(HTREEITEM item);
   void Clear();
@@ -69,17 +76,20 @@ class CTreeItemStore {
 
   std::uint32_t Slot(HTREEITEM item) const;
   HTREEITEM Handle(std::uint32_t slot) const;
-  // Nodes live in chunks that never move, so growing the store copies nothing.
-  static constexpr std::uint32_t kChunkBits = 12;
-  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-  Node& At(std::uint32_t slot) { return m_chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
-  const Node& At(std::uint32_t slot) const { return m_chunks[slot >> kChunkBits][slot & (kChunkSize - 1)]; }
+  // Nodes live in chunks that never move, so growing the store copies nothing. A chunk is one
+  // block of the block cache (afxblockcache.h), so that a store filled again after a clear, or
+  // the store of a dialog opened again, does not make the system map fresh memory; the nodes of
+  // the slots below m_nSlots are constructed.
+  static constexpr std::uint32_t kChunkSize = static_cast<std::uint32_t>(kAfxBlockBytes / sizeof(Node));
+  Node* Chunk(std::uint32_t slot) const { return static_cast<Node*>(m_chunks[slot / kChunkSize]); }
+  Node& At(std::uint32_t slot) { return Chunk(slot)[slot % kChunkSize]; }
+  const Node& At(std::uint32_t slot) const { return Chunk(slot)[slot % kChunkSize]; }
   std::uint32_t& FirstChildOf(std::uint32_t parent) { return parent == kNone ? m_nFirstRoot : At(parent).firstChild; }
   std::uint32_t& LastChildOf(std::uint32_t parent) { return parent == kNone ? m_nLastRoot : At(parent).lastChild; }
   void Unlink(std::uint32_t slot);
   void Free(std::uint32_t slot);
 
-  std::vector<std::unique_ptr<Node[]>> m_chunks;
+  std::vector<void*> m_chunks;  // blocks of the cache, owned
   std::uint32_t m_nSlots = 0;  // slots in use or freed; the next new slot
   std::vector<std::uint32_t> m_freeSlots;
   std::uint32_t m_nFirstRoot = kNone;

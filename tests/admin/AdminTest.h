@@ -105,7 +105,20 @@ class AdminTest : public vdv_test::BackendTest {
     m_statements.clear();
     Ostrel::SetStatementObserver([this](std::string_view sql) { m_statements.emplace_back(sql); });
   }
-  const std::vector<std::string>& Statements() const { return m_statements; }
+  // The statements on the data in the order they ran, without the transactions' own (begin,
+  // the writer lock, savepoints, commit); AllStatements() has those too.
+  std::vector<std::string> Statements() const {
+    std::vector<std::string> data;
+    for (const std::string& sql : m_statements)
+      if (!IsTransactionControl(sql)) data.push_back(sql);
+    return data;
+  }
+  const std::vector<std::string>& AllStatements() const { return m_statements; }
+  static bool IsTransactionControl(const std::string& sql) {
+    for (const char* prefix : {"begin", "commit", "rollback", "savepoint", "release", "select pg_advisory_xact_lock"})
+      if (sql.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
   // What a deletion of many rows runs first: SQLite's check of the file (a server has none).
   std::vector<std::string> QuickCheckStatements() const {
     return IsSQLite() ? std::vector<std::string>{"pragma quick_check(1)"} : std::vector<std::string>{};

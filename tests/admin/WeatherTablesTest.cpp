@@ -191,6 +191,34 @@ TEST_P(WeatherTablesTest, FailingCityStatementStopsWithItsTableNamed) {
   }
 }
 
+// A deletion holds the writer lock for all of its statements, so that no other writer's look-up
+// and write can straddle it, and tells its failures only once the lock is released: a box open
+// under the lock would stop every other writer until it is answered.
+TEST_P(WeatherTablesTest, ADeletionRunsInOneWriteTransactionAndTellsItsFailuresAfterIt) {
+  const long long city = Db().AddCity(Db().AddProvince(Db().AddCountry("中国"), "省"), "城");
+  Db().AddWeather(city);
+  const std::string handbookTable = MoveAside(TempDatabase::WeatherNewTable());
+  Ui().Reset();
+  CVODiduvorDataAdmin admin;
+  CQVCity key = CityKey("城", static_cast<int>(city));
+  std::vector<std::string> all;
+  std::size_t boxesAtCommit = 99;
+  Ostrel::SetStatementObserver([&](std::string_view sql) {
+    all.emplace_back(sql);
+    if (sql == "commit") boxesAtCommit = AfxGetHeadlessBackend().MessageBoxes().size();
+  });
+  EXPECT_EQ(admin.DeleteWeatherofCity(key), 0);
+  Ostrel::SetStatementObserver({});
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front().rfind("begin", 0), 0u) << all.front();
+  EXPECT_EQ(all.back(), "commit");
+  EXPECT_EQ(boxesAtCommit, 0u) << "the failure was told while the writer lock was held";
+  EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(TempDatabase::WeatherNewTable())});
+  EXPECT_EQ(CitiesWithId(city), 0) << "what succeeded before the failure stays done";
+  EXPECT_EQ(WeatherOf(city, TempDatabase::WeatherTable()), 0);
+  ASSERT_TRUE(Db().Exec("alter table " + handbookTable + " rename to " + TempDatabase::WeatherNewTable()));
+}
+
 TEST_P(WeatherTablesTest, ReadOnlyDatabaseLosesNothing) {
   if (!IsSQLite()) GTEST_SKIP() << "a read-only connection is a SQLite file opened with mode=ro";
   Db().AddCountry("空国");

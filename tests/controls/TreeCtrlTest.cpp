@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ControlsFixture.h"
+#include "afx/afxblockcache.h"
 #include "afx/afxtree.h"
 
 namespace {
@@ -117,6 +120,135 @@ TEST(TreeCtrlTest, ExpandCollapseAndToggleKeepTheExpandedState) {
   EXPECT_TRUE(tree.IsExpanded(t.china));
   tree.DeleteItem(t.usa);
   EXPECT_FALSE(tree.Expand(t.usa, TVE_EXPAND));
+}
+
+TEST(TreeCtrlTest, InsertWithAMaskSetsOnlyWhatTheMaskNames) {
+  struct Case {
+    UINT mask;
+    UINT state;
+    UINT stateMask;
+    const char* text;
+    DWORD_PTR data;
+    bool expanded;
+  };
+  const Case cases[] = {
+      {TVIF_TEXT | TVIF_PARAM | TVIF_STATE, TVIS_EXPANDED, TVIS_EXPANDED, "广州", static_cast<DWORD_PTR>(-1), true},
+      {TVIF_TEXT | TVIF_STATE, TVIS_EXPANDED, 0, "广州", 0, false},                  // not in the state mask
+      {TVIF_TEXT | TVIF_PARAM, TVIS_EXPANDED, TVIS_EXPANDED, "广州", 440100, false},  // no TVIF_STATE
+      {TVIF_PARAM | TVIF_STATE, TVIS_EXPANDED | TVIS_SELECTED, ~0u, "", 7, true},    // no TVIF_TEXT
+  };
+  for (const Case& c : cases) {
+    CTreeCtrl tree;
+    HTREEITEM root = tree.InsertItem("root");
+    HTREEITEM first = tree.InsertItem("first", root);
+    HTREEITEM item = tree.InsertItem(c.mask, "广州", 0, 0, c.state, c.stateMask, static_cast<LPARAM>(c.data), root, TVI_FIRST);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(tree.GetChildItem(root), item);
+    EXPECT_EQ(tree.GetNextSiblingItem(item), first);
+    EXPECT_EQ(tree.GetItemText(item), c.text);
+    EXPECT_EQ(tree.GetItemData(item), c.data);
+    EXPECT_EQ(tree.IsExpanded(item), c.expanded);
+    EXPECT_EQ(tree.GetItemState(item, TVIS_SELECTED), 0u) << "inserting selects nothing";
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+  }
+  CTreeCtrl tree;
+  HTREEITEM gone = tree.InsertItem("gone");
+  tree.DeleteItem(gone);
+  EXPECT_EQ(tree.InsertItem(TVIF_TEXT, "x", 0, 0, 0, 0, 0, gone, TVI_LAST), nullptr) << "a parent that was deleted";
+  EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+// The items live in blocks of the block cache: a tree larger than one block, cleared and filled
+// again, reads back whole from reused blocks, and the handles of before the clear stay refused.
+CString CountryName(int c) {
+  CString text;
+  text.Format("国家%d", c);
+  return text;
+}
+
+CString CityName(int c, int k) {
+  CString text;
+  text.Format("城市%d-%d", c, k);
+  return text;
+}
+
+TEST(TreeCtrlTest, ATreeOfManyBlocksFilledAgainReusesItsBlocks) {
+  constexpr int kCountries = 30;
+  constexpr int kCitiesPerCountry = 100;  // 3,031 items: several blocks
+  auto fill = [&](CTreeCtrl& tree, std::vector<HTREEITEM>& items) {
+    items.clear();
+    HTREEITEM root = tree.InsertItem("*全部地区*");
+    items.push_back(root);
+    for (int c = 0; c < kCountries; ++c) {
+      HTREEITEM country = tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, CountryName(c), 0, 0,
+                                          TVIS_EXPANDED, TVIS_EXPANDED, c, root, TVI_LAST);
+      items.push_back(country);
+      for (int k = 0; k < kCitiesPerCountry; ++k) {
+        items.push_back(tree.InsertItem(TVIF_TEXT | TVIF_PARAM, CityName(c, k), 0, 0, 0, 0,
+                                        c * 1000 + k, country, TVI_LAST));
+      }
+    }
+  };
+  auto check = [&](const CTreeCtrl& tree) {
+    ASSERT_EQ(tree.GetCount(), static_cast<UINT>(1 + kCountries * (1 + kCitiesPerCountry)));
+    int c = 0;
+    for (HTREEITEM country = tree.GetChildItem(tree.GetRootItem()); country; country = tree.GetNextSiblingItem(country), ++c) {
+      EXPECT_EQ(tree.GetItemText(country), CountryName(c));
+      EXPECT_TRUE(tree.IsExpanded(country));
+      int k = 0;
+      for (HTREEITEM city = tree.GetChildItem(country); city; city = tree.GetNextSiblingItem(city), ++k) {
+        EXPECT_EQ(tree.GetItemText(city), CityName(c, k));
+        EXPECT_EQ(tree.GetItemData(city), static_cast<DWORD_PTR>(c * 1000 + k));
+        EXPECT_EQ(tree.GetParentItem(city), country);
+      }
+      EXPECT_EQ(k, kCitiesPerCountry);
+    }
+    EXPECT_EQ(c, kCountries);
+  };
+
+  CTreeCtrl tree;
+  std::vector<HTREEITEM> before;
+  fill(tree, before);
+  check(tree);
+  const std::size_t cachedWhileFull = AfxCachedBlockCount();
+  tree.DeleteAllItems();
+  const std::size_t released = AfxCachedBlockCount() - cachedWhileFull;
+  EXPECT_GE(released, 2u) << "the items filled more than one block, and the clear gave them back";
+
+  std::vector<HTREEITEM> after;
+  fill(tree, after);
+  check(tree);
+  EXPECT_EQ(AfxCachedBlockCount(), cachedWhileFull) << "the new items took the blocks given back";
+  for (HTREEITEM old : before) EXPECT_FALSE(tree.IsValidItem(old));
+}
+
+TEST(BlockCacheTest, KeepsReleasedBlocksUpToItsCapAndHandsThemOutAgain) {
+  constexpr std::size_t kCap = kAfxBlockCacheBytes / kAfxBlockBytes;
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < kCap + 8; ++i) {
+    blocks.push_back(AfxTakeBlock());
+    static_cast<unsigned char*>(blocks.back())[kAfxBlockBytes - 1] = 0xA5;  // the whole block is usable
+  }
+  EXPECT_EQ(AfxCachedBlockCount(), 0u) << "every kept block was handed out before new ones were made";
+  for (void* block : blocks) AfxGiveBlock(block);
+  EXPECT_EQ(AfxCachedBlockCount(), kCap) << "blocks beyond the cap are freed";
+  void* reused = AfxTakeBlock();
+  EXPECT_EQ(reused, blocks[kCap - 1]) << "the block kept last comes back first";
+  EXPECT_EQ(AfxCachedBlockCount(), kCap - 1);
+  AfxGiveBlock(reused);
+  AfxGiveBlock(nullptr);
+  EXPECT_EQ(AfxCachedBlockCount(), kCap);
+}
+
+TEST(BlockCacheDeathTest, AReleasedBlockCannotBeReadUnderAddressSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto* block = static_cast<volatile unsigned char*>(AfxTakeBlock());
+  block[100] = 1;
+  AfxGiveBlock(const_cast<unsigned char*>(block));
+  EXPECT_DEATH((void)block[100], "AddressSanitizer") << "kept for reuse, the block reads as freed memory";
+#else
+  GTEST_SKIP() << "only a build with AddressSanitizer tells a released block from a live one";
+#endif
 }
 
 class TreeNotifyTest : public ControlsFixture {};

@@ -6,16 +6,19 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "afx/afxtooltip.h"
+#include "ostrel/StatementTrace.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "toolkitpro/PropertyGrid.h"
 #include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 #include "vurorozod/CtrlMenumGlobalSetting.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
 
@@ -248,6 +251,40 @@ TEST_F(WeatherManagerDlgTest, SwitchingTheDataSourceRereadsTheCityAndKeepsTheSel
   EXPECT_EQ(dlg.m_nDataSource, 1);
   EXPECT_EQ(host.DataSource, 1);
   EXPECT_EQ(host.CId, c.guangzhou);
+}
+
+// Each city shown reads its row once, through one statement whatever the city: the id is bound,
+// not written into the statement's text.
+TEST_F(WeatherManagerDlgTest, EachCityShownReadsItsRowOnceThroughOneStatement) {
+  const std::string weatherTable = CQVDBGlobalSetting::GetGlobalSetting()->GetWeatherTableName().str();
+  std::vector<std::string> reads;
+  Ostrel::SetStatementObserver([&](std::string_view sql) {
+    if (sql.find(weatherTable) != std::string_view::npos && sql.find("select") == 0) reads.emplace_back(sql);
+  });
+  CQvUiWeatherManagerDlg dlg;
+  Locate(dlg, "中国", "北京", "北京");
+  std::size_t readsAtOpen = 0;
+  ui.QueueStep([&](CDialog&) {
+    readsAtOpen = reads.size();
+    EXPECT_EQ(ui.GridText("经度").Value(), "116.47");
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    EXPECT_EQ(reads.size(), readsAtOpen + 1);
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/深圳"));
+    EXPECT_EQ(reads.size(), readsAtOpen + 2);
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  Ostrel::SetStatementObserver({});
+  ExpectCleanScript();
+  EXPECT_EQ(readsAtOpen, 1u) << "the opening city's row is read once";
+  ASSERT_EQ(reads.size(), 3u);
+  for (const std::string& sql : reads) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(sql, reads.front()) << "one statement text for every city";
+    for (long long id : {c.beijing, c.guangzhou, c.shenzhen}) {
+      EXPECT_EQ(sql.find("=" + std::to_string(id)), std::string::npos) << "the city id is bound";
+    }
+  }
 }
 
 TEST_F(WeatherManagerDlgTest, ChoosingAnotherCityInTheGridMovesTheTreeSelection) {
