@@ -205,6 +205,7 @@ struct Statement {
   std::uint64_t lastUse = 0;
   // A plain "insert into T (a, b) values (?, ?)": rows of it sent ahead together can go as one
   // multi-row insert. mergeTable is T in lower case, mergeHead the text up to "values".
+  bool changesRowsOnly = false;  // see ChangesRowsOnly
   bool mergeable = false;
   std::string mergeTable;
   std::string mergeHead;
@@ -425,10 +426,11 @@ class PostgreSQLConnection final : public Connection {
   bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
                     std::string& error) override {
     deferred = false;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked() || !ChangesRowsOnly(sql))
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked())
       return Execute(sql, params, affectedRows, error);
-    NotifyStatement(sql, params.size());
     std::shared_ptr<Statement> statement = Known(sql);
+    if (!statement->changesRowsOnly) return Execute(sql, params, affectedRows, error);
+    NotifyStatement(sql, params.size());
     if (!CheckBeforeSending(*statement, params, error)) return false;
     if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
     m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
@@ -957,6 +959,7 @@ class PostgreSQLConnection final : public Connection {
     statement->sql = sql;
     statement->numbered = ToNumberedPlaceholders(sql, statement->parameterCount, statement->statementCount);
     statement->lastUse = ++m_useCounter;
+    statement->changesRowsOnly = ChangesRowsOnly(sql);
     LearnMergeable(*statement);
     m_statements.emplace(sql, statement);
     return statement;
