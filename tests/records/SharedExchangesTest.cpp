@@ -211,6 +211,147 @@ TEST_P(SharedExchangesTest, AfterASavepointAStatementFailsInItsOwnStepAndIsUndon
   EXPECT_EQ(Db().Count(Db().CountryTable()), 3);
 }
 
+// Rows of two tables given in turn, as an import gives a city and its weather row, with a second
+// statement text for one table now and then: each table's rows are stored in the order given (ids
+// ascend with it), every statement is traced once as given, and changed rows are told per row.
+TEST_P(SharedExchangesTest, RowsOfTablesGivenInTurnAreStoredInTheirOrder) {
+  const long long china = Db().AddCountry("中国");
+  const CString province("insert into " + Db().ProvinceTable() + " (CId, Name) values (?, ?)");
+  const CString provinceOtherWay("insert into " + Db().ProvinceTable() + " (Name, CId) values (?, ?)");
+  const CString country("insert into " + Db().CountryTable() + " (Name) values (?)");
+  std::vector<std::string> given, traced;
+  std::vector<std::string> provinces{}, countries{"中国"};
+  ASSERT_TRUE(Store().BeginTrans());
+  const long long tripsAtBegin = Trips();
+  Ostrel::SetStatementObserver([&](std::string_view sql) { traced.emplace_back(sql); });
+  constexpr int kRows = 700;  // more than one exchange's worth
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = "省" + std::to_string(i);
+    if (i % 97 == 5) {
+      ASSERT_TRUE(Store().RunStatement(provinceOtherWay, {name, china}));
+      given.push_back(provinceOtherWay.str());
+    } else {
+      ASSERT_TRUE(Store().RunStatement(province, {china, name}));
+      given.push_back(province.str());
+    }
+    provinces.push_back(name);
+    const std::string other = "国" + std::to_string(i);
+    ASSERT_TRUE(Store().RunStatement(country, {other}));
+    given.push_back(country.str());
+    countries.push_back(other);
+  }
+  // Asked for, the last statement tells its own changed rows.
+  EXPECT_EQ(Store().GetAffectedRows(), 1);
+  Ostrel::SetStatementObserver({});
+  EXPECT_EQ(traced, given);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Store().RunStatement(country, {"后" + std::to_string(i)}));
+  // Sent with a query, rows that went together each stored one row.
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 1);  // another connection sees none of them yet
+  Ostrel::CADORecordset count(&Store());
+  ASSERT_TRUE(count.Open(CString("select count(*) from " + Db().CountryTable())));
+  long seen = 0;
+  ASSERT_TRUE(count.ReadFieldAt(0, seen));
+  EXPECT_EQ(seen, static_cast<long>(countries.size()) + 20);
+  EXPECT_EQ(Store().GetAffectedRows(), 1);
+  count.CloseRecordset();
+  for (int i = 0; i < 20; ++i) countries.push_back("后" + std::to_string(i));
+  ASSERT_TRUE(Store().CommitTrans()) << Store().LastErrorText().GetString();
+  if (!IsSQLite()) {
+    EXPECT_LT(Trips() - tripsAtBegin, 8) << "round trips for " << given.size() << " statements";
+  }
+
+  auto namesById = [&](const std::string& table) {
+    std::vector<std::string> names;
+    for (const auto& row : Db().Rows("select Name from " + table + " order by Id")) names.push_back(row.at(0).value_or(""));
+    return names;
+  };
+  EXPECT_EQ(namesById(Db().ProvinceTable()), provinces);
+  EXPECT_EQ(namesById(Db().CountryTable()), countries);
+  EXPECT_EQ(Db().Count(Db().ProvinceTable(), "CId=" + std::to_string(china)), kRows);
+}
+
+// A row refused among many sent ahead together: the message names the statement and the values
+// of the row, found from what the server says (a quoted value, a key, the failing row), else the
+// first and the last row sent with it; the transaction stores nothing.
+TEST_P(SharedExchangesTest, ARefusedRowAmongManyIsNamedByItsValues) {
+  struct Case {
+    const char* what;
+    bool serverOnly;     // SQLite stores such a value
+    std::string setup;   // run on another connection before the transaction; {table} is the table
+    std::string refused;   // the name given in row 150
+    std::string expected;  // in the message
+  };
+  const std::string longName = "拒'绝\n" + [] {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "长";
+    return text;
+  }();
+  std::string shownLong = "values: '拒''绝\\n";
+  for (int i = 0; i < 36; ++i) shownLong += "长";
+  shownLong += "…'";
+  const std::vector<Case> cases = {
+      {"a check the row breaks", true, "alter table {table} add constraint refuse_name check (Name not like '拒%')",
+       longName, shownLong},
+      {"a name a unique index holds already", false, "create unique index {table}_unique_name on {table} (Name)",
+       "已有", "values: '已有'"},
+      {"a trigger that does not say which row", true, "", "拒绝", "rows sent together, the first with values: '国0'"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    if (test.serverOnly && IsSQLite()) continue;
+    TearDown();
+    SetUp();
+    const std::string table = Db().CountryTable();
+    Db().AddCountry("已有");
+    if (test.setup.empty()) {
+      ASSERT_TRUE(Db().RefuseWrites(table, "insert", "new.Name = '拒绝'"));
+    } else {
+      std::string setup = test.setup;
+      for (std::size_t at; (at = setup.find("{table}")) != std::string::npos;) setup.replace(at, 7, table);
+      ASSERT_TRUE(Db().Exec(setup));
+    }
+    const CString insert("insert into " + table + " (Name) values (?)");
+    ASSERT_TRUE(Store().BeginTrans());
+    std::string error;
+    bool refusedAtOnce = false;
+    for (int i = 0; i < 300 && !refusedAtOnce; ++i) {
+      refusedAtOnce = !Store().RunStatement(insert, {i == 150 ? test.refused : "国" + std::to_string(i)});
+    }
+    if (refusedAtOnce) {
+      EXPECT_TRUE(IsSQLite());
+    } else {
+      EXPECT_FALSE(Store().CommitTrans());
+    }
+    error = Store().LastErrorText().str();
+    EXPECT_NE(error.find("(statement: " + insert.str()), std::string::npos) << error;
+    if (!refusedAtOnce) {
+      EXPECT_NE(error.find(test.expected), std::string::npos) << error;
+    }
+    ASSERT_TRUE(Store().RollbackTrans());
+    EXPECT_EQ(Db().Count(table), 1);
+    EXPECT_TRUE(Store().RunStatement(insert, {"之后"})) << Store().LastErrorText().GetString();
+    EXPECT_EQ(Db().Count(table), 2);
+  }
+}
+
+// A value the server cannot take as the column's type: the message names the row that gave it.
+TEST_P(SharedExchangesTest, AValueOfTheWrongTypeAmongManyNamesItsRow) {
+  if (IsSQLite()) GTEST_SKIP() << "SQLite stores a text in an integer column";
+  const long long china = Db().AddCountry("中国");
+  const CString insert("insert into " + Db().ProvinceTable() + " (CId, Name) values (?, ?)");
+  ASSERT_TRUE(Store().BeginTrans());
+  for (int i = 0; i < 300; ++i) {
+    const Ostrel::Value parent = i == 150 ? Ostrel::Value("x150") : Ostrel::Value(china);
+    ASSERT_TRUE(Store().RunStatement(insert, {parent, "省" + std::to_string(i)}));
+  }
+  EXPECT_FALSE(Store().CommitTrans());
+  const std::string error = Store().LastErrorText().str();
+  EXPECT_NE(error.find("\"x150\" (statement: " + insert.str() + "; values: 'x150', '省150')"), std::string::npos)
+      << error;
+  ASSERT_TRUE(Store().RollbackTrans());
+  EXPECT_EQ(Db().Count(Db().ProvinceTable()), 0);
+}
+
 VDV_INSTANTIATE_BACKENDS(SharedExchangesTest);
 
 }  // namespace

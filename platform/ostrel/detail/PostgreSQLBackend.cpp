@@ -5,7 +5,8 @@
 // so later uses skip the parsing; statements dropped from the cache are deallocated in the
 // pipeline of the next exchange. Inside a transaction, statements whose result the caller does
 // not wait for (rows changed, rows added with an id reserved from the table's sequence) go ahead
-// of the next exchange, and a failure among them fails it. Queries run together share one.
+// of the next exchange, plain inserts into one table as multi-row inserts, and a failure among
+// them fails it, naming the row's values. Queries run together share one.
 // Session settings travel in the start-up packet. Every wait for the server has a deadline: a server that stops answering fails the
 // exchange with a message naming it instead of hanging the caller, and the connection is then
 // closed.
@@ -21,6 +22,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
 #include <unordered_map>
 
 #include "ostrel/StatementTrace.h"
@@ -46,6 +50,13 @@ constexpr int kFirstReservedBlock = 16;
 constexpr int kLargestReservedBlock = 1024;
 // Statements waiting to be sent; one more is sent at once in an exchange of its own.
 constexpr std::size_t kPendingLimit = 512;
+// Rows of one table sent ahead together go as multi-row inserts of at most this many rows (a
+// power of two, so that few row counts are prepared), and of at most the server's limit of
+// parameters per statement.
+constexpr int kLargestMergedRows = 256;
+constexpr int kParameterLimit = 65535;
+// A bound value named in a message is cut to this many characters.
+constexpr std::size_t kShownValueCharacters = 40;
 
 // Type oids of the results this store reads.
 constexpr Oid kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
@@ -143,13 +154,16 @@ std::string RealText(double value) {
 // Parameter values as text, the form the server infers the types from.
 struct TextParams {
   std::vector<std::string> storage;
-  std::vector<const char*> values;
+  std::vector<const char*> values;  // into storage; null for a NULL
+  std::vector<bool> texts;          // given as text (quoted when shown)
 
   TextParams() = default;
   explicit TextParams(const Params& params) {
     storage.reserve(params.size());
     values.reserve(params.size());
+    texts.reserve(params.size());
     for (const Value& value : params) {
+      texts.push_back(value.GetKind() == Value::Kind::Text);
       switch (value.GetKind()) {
         case Value::Kind::Null: storage.emplace_back(); break;
         case Value::Kind::Integer: storage.push_back(std::to_string(value.AsInteger())); break;
@@ -189,17 +203,115 @@ struct Statement {
   bool described = false;
   std::vector<std::string> lowerNames;
   std::uint64_t lastUse = 0;
+  // A plain "insert into T (a, b) values (?, ?)": rows of it sent ahead together can go as one
+  // multi-row insert. mergeTable is T in lower case, mergeHead the text up to "values".
+  bool changesRowsOnly = false;  // see ChangesRowsOnly
+  bool mergeable = false;
+  std::string mergeTable;
+  std::string mergeHead;
+  std::vector<std::string> mergeColumns;  // lower case
+  std::map<int, std::string> mergedNames;  // by row count: the multi-row forms the server holds
 };
 
-// What one command of a pipeline asks, and what came back for it.
-struct Command {
-  enum class Kind { Prepare, Describe, RunPrepared, Run };
-  Kind kind;
-  Statement* statement = nullptr;  // Prepare, Describe, RunPrepared: not owned
-  std::string text;                // Run: the statement, numbered
-  const TextParams* params = nullptr;
-  Result result{nullptr, &PQclear};
-};
+// Whether sql is a plain insert of "?" values only, and its parts if it is.
+void LearnMergeable(Statement& statement) {
+  static const std::regex plainInsert(
+      R"(^\s*(insert\s+into\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*([A-Za-z_][A-Za-z0-9_]*(\s*,\s*[A-Za-z_][A-Za-z0-9_]*)*)\s*\)\s*values)\s*\(\s*\?(\s*,\s*\?)*\s*\)\s*$)",
+      std::regex::icase);
+  std::smatch match;
+  if (statement.parameterCount < 1 || !std::regex_match(statement.sql, match, plainInsert)) return;
+  std::vector<std::string> columns;
+  const std::string list = match[3].str();
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string column = list.substr(start, end - start);
+    column.erase(0, column.find_first_not_of(" \t\r\n"));
+    column.erase(column.find_last_not_of(" \t\r\n") + 1);
+    columns.push_back(Lower(column));
+    start = end + 1;
+  }
+  if (static_cast<int>(columns.size()) != statement.parameterCount) return;
+  statement.mergeable = true;
+  statement.mergeTable = Lower(match[2].str());
+  statement.mergeHead = match[1].str();
+  statement.mergeColumns = std::move(columns);
+}
+
+// The most rows of statement one multi-row insert carries: a power of two.
+int LargestMergedRows(const Statement& statement) {
+  int rows = kLargestMergedRows;
+  while (rows > 1 && rows * statement.parameterCount > kParameterLimit) rows /= 2;
+  return rows;
+}
+
+// The multi-row form of a mergeable statement: rows tuples, numbered $1, $2, … across them.
+std::string MergedText(const Statement& statement, int rows) {
+  std::string text = statement.mergeHead;
+  text.reserve(text.size() + static_cast<std::size_t>(rows * statement.parameterCount) * 7);
+  int number = 0;
+  for (int row = 0; row < rows; ++row) {
+    text += row == 0 ? " (" : ",(";
+    for (int i = 0; i < statement.parameterCount; ++i) {
+      if (i) text += ',';
+      text += '$';
+      text += std::to_string(++number);
+    }
+    text += ')';
+  }
+  return text;
+}
+
+// A bound value as a message shows it: short, printable (control bytes and broken UTF-8 escaped),
+// a text in quotes.
+std::string ShownValue(const char* value, bool text) {
+  if (!value) return "null";
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  std::size_t characters = 0;
+  const std::size_t length = std::strlen(value);
+  std::size_t i = 0;
+  for (; i < length && characters < kShownValueCharacters; ++characters) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    std::size_t size = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+    for (std::size_t k = 1; size && k < size; ++k) {
+      if (i + k >= length || (static_cast<unsigned char>(value[i + k]) >> 6) != 0x2) size = 0;
+    }
+    if (size > 1) {
+      shown.append(value + i, size);
+      i += size;
+      continue;
+    }
+    ++i;
+    if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else if (byte == '\'' && text) {
+      shown += "''";
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  if (i < length) shown += "…";
+  return text ? "'" + shown + "'" : shown;
+}
+
+std::string ShownValues(const TextParams& params) {
+  std::string shown;
+  for (std::size_t i = 0; i < params.values.size(); ++i) {
+    if (i) shown += ", ";
+    shown += ShownValue(params.values[i], params.texts[i]);
+  }
+  return shown;
+}
 
 // A statement given inside a transaction whose result the caller does not need: sent ahead of the
 // next exchange, its success checked there.
@@ -207,6 +319,20 @@ struct PendingStatement {
   std::shared_ptr<Statement> statement;  // kept in the cache until sent
   TextParams params;
   std::uint64_t serial = 0;  // counts the statements deferred on the connection
+};
+
+// What one command of a pipeline asks, and what came back for it.
+struct Command {
+  // PrepareRows and RunRows: the multi-row form of a statement for the rows of `rows`.
+  enum class Kind { Prepare, Describe, RunPrepared, Run, PrepareRows, RunRows };
+  Kind kind;
+  Statement* statement = nullptr;  // all but Run: not owned
+  std::string text;                // Run: the statement, numbered; PrepareRows: the multi-row form
+  std::string name;                // PrepareRows, RunRows: the multi-row form's name
+  const TextParams* params = nullptr;
+  std::vector<const PendingStatement*> rows;  // RunPrepared and RunRows sent ahead: their rows
+  std::vector<const char*> values;            // RunRows: every row's values, in order
+  Result result{nullptr, &PQclear};
 };
 
 // Ids of a table's sequence reserved for the inserts of one transaction.
@@ -300,10 +426,11 @@ class PostgreSQLConnection final : public Connection {
   bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
                     std::string& error) override {
     deferred = false;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked() || !ChangesRowsOnly(sql))
+    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked())
       return Execute(sql, params, affectedRows, error);
-    NotifyStatement(sql, params.size());
     std::shared_ptr<Statement> statement = Known(sql);
+    if (!statement->changesRowsOnly) return Execute(sql, params, affectedRows, error);
+    NotifyStatement(sql, params.size());
     if (!CheckBeforeSending(*statement, params, error)) return false;
     if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
     m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
@@ -314,7 +441,12 @@ class PostgreSQLConnection final : public Connection {
   }
 
   bool DeferredAffectedRows(long long& affectedRows, std::string& error) override {
-    if (!m_pending.empty() && !SendPending(error)) return false;
+    if (!m_pending.empty()) {
+      m_tellingLastAffected = true;
+      const bool sent = SendPending(error);
+      m_tellingLastAffected = false;
+      if (!sent) return false;
+    }
     affectedRows = m_lastDeferredAffected;
     return true;
   }
@@ -607,6 +739,191 @@ class PostgreSQLConnection final : public Connection {
 
   bool SavepointsMarked() const { return m_savepointTransaction == m_transactionSerial; }
 
+  // The commands that send the statements given ahead, in their order, except that within a run
+  // of plain inserts (each table inserted into by one text) the rows of each table go together
+  // as multi-row inserts, the tables in the order of their first row. Rows of one table keep
+  // their order, and so their ids. The last statement given goes on its own, so that its changed
+  // rows can be told when they are asked for.
+  void QueueAhead(std::vector<PendingStatement>& pending, std::vector<Command>& ahead) {
+    ahead.reserve(pending.size() / 64 + 8);
+    std::vector<std::vector<const PendingStatement*>> groups;  // of the run, by first row
+    std::unordered_map<std::string, std::size_t> groupOfTable;
+    auto endRun = [&] {
+      for (const std::vector<const PendingStatement*>& group : groups) QueueGroup(group, ahead);
+      groups.clear();
+      groupOfTable.clear();
+    };
+    for (const PendingStatement& row : pending) {
+      const Statement& statement = *row.statement;
+      if (!statement.mergeable || (m_tellingLastAffected && row.serial == m_deferredSerial)) {
+        endRun();
+        QueueSingle(row, ahead);
+        continue;
+      }
+      auto found = groupOfTable.find(statement.mergeTable);
+      if (found != groupOfTable.end() && groups[found->second].front()->statement->sql != statement.sql) {
+        endRun();
+        found = groupOfTable.end();
+      }
+      if (found == groupOfTable.end()) {
+        groupOfTable.emplace(statement.mergeTable, groups.size());
+        groups.push_back({&row});
+      } else {
+        groups[found->second].push_back(&row);
+      }
+    }
+    endRun();
+  }
+
+  // The rows of one statement, in chunks of the largest row count, then of falling powers of two.
+  void QueueGroup(const std::vector<const PendingStatement*>& group, std::vector<Command>& ahead) {
+    const int largest = LargestMergedRows(*group.front()->statement);
+    std::size_t next = 0;
+    while (next < group.size()) {
+      int rows = largest;
+      while (static_cast<std::size_t>(rows) > group.size() - next) rows /= 2;
+      if (rows == 1) {
+        QueueSingle(*group[next], ahead);
+      } else {
+        QueueRows(std::vector<const PendingStatement*>(group.begin() + static_cast<std::ptrdiff_t>(next),
+                                                       group.begin() + static_cast<std::ptrdiff_t>(next) + rows),
+                  ahead);
+      }
+      next += static_cast<std::size_t>(rows);
+    }
+  }
+
+  void QueueSingle(const PendingStatement& row, std::vector<Command>& ahead) {
+    Statement* statement = row.statement.get();
+    if (statement->name.empty()) {
+      statement->name = "vdv_" + std::to_string(++m_nameCounter);
+      ahead.emplace_back();
+      ahead.back().kind = Command::Kind::Prepare;
+      ahead.back().statement = statement;
+    }
+    ahead.emplace_back();
+    ahead.back().kind = Command::Kind::RunPrepared;
+    ahead.back().statement = statement;
+    ahead.back().params = &row.params;
+    ahead.back().rows = {&row};
+  }
+
+  void QueueRows(std::vector<const PendingStatement*> rows, std::vector<Command>& ahead) {
+    Statement* statement = rows.front()->statement.get();
+    const int count = static_cast<int>(rows.size());
+    std::string& name = statement->mergedNames[count];
+    if (name.empty()) {
+      name = "vdv_" + std::to_string(++m_nameCounter);
+      ahead.emplace_back();
+      ahead.back().kind = Command::Kind::PrepareRows;
+      ahead.back().statement = statement;
+      ahead.back().name = name;
+      ahead.back().text = MergedText(*statement, count);
+      ahead.back().rows = rows;
+    }
+    ahead.emplace_back();
+    Command& run = ahead.back();
+    run.kind = Command::Kind::RunRows;
+    run.statement = statement;
+    run.name = name;
+    run.values.reserve(rows.size() * static_cast<std::size_t>(statement->parameterCount));
+    for (const PendingStatement* row : rows) run.values.insert(run.values.end(), row->params.values.begin(), row->params.values.end());
+    run.rows = std::move(rows);
+  }
+
+  // What a failed statement sent ahead was: its text and the values of its row. For rows sent as
+  // one multi-row insert, the row the server's message points to (a value it quotes, a key, the
+  // failing row), else the first and the last row.
+  std::string FailedRowsText(const Command& command) const {
+    const Statement& statement = *command.statement;
+    std::string text = "statement: " + statement.sql;
+    if (command.rows.size() == 1) return text + "; values: " + ShownValues(command.rows.front()->params);
+    const PendingStatement* culprit = FindFailedRow(command);
+    if (culprit) return text + "; values: " + ShownValues(culprit->params);
+    return text + "; one of " + std::to_string(command.rows.size()) +
+           " rows sent together, the first with values: " + ShownValues(command.rows.front()->params) +
+           ", the last: " + ShownValues(command.rows.back()->params);
+  }
+
+  // The one row of a multi-row insert that the server's message names, or null.
+  static const PendingStatement* FindFailedRow(const Command& command) {
+    const PGresult* result = command.result.get();
+    if (!result) return nullptr;
+    const char* primaryField = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* detailField = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+    const std::string primary = primaryField ? primaryField : "";
+    const std::string detail = detailField ? detailField : "";
+    auto split = [](const std::string& list) {
+      std::vector<std::string> items;
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = list.find(", ", start);
+        items.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return items;
+        start = end + 2;
+      }
+    };
+    const std::vector<std::string>& columns = command.statement->mergeColumns;
+    std::function<bool(const TextParams&)> matches;
+    static const std::string kFailingRow = "Failing row contains (";
+    std::smatch key;
+    static const std::regex kKey(R"(^Key \((.*)\)=\((.*)\) )");
+    if (detail.rfind(kFailingRow, 0) == 0 && detail.size() > kFailingRow.size() + 2) {
+      // Every column of the table: each given value is among them. The server cuts a value to
+      // 64 bytes there, at a character's end, and adds "...".
+      const std::vector<std::string> items = split(detail.substr(kFailingRow.size(), detail.rfind(')') - kFailingRow.size()));
+      matches = [items](const TextParams& params) {
+        for (const char* value : params.values) {
+          if (!value) continue;
+          const std::string_view given(value);
+          const bool among = std::any_of(items.begin(), items.end(), [&](const std::string& item) {
+            if (item == given) return true;
+            const std::string_view cut = std::string_view(item).substr(0, item.size() - std::min<std::size_t>(3, item.size()));
+            return item.ends_with("...") && cut.size() >= 60 && given.size() > cut.size() && given.starts_with(cut);
+          });
+          if (!among) return false;
+        }
+        return true;
+      };
+    } else if (std::regex_search(detail, key, kKey)) {
+      const std::vector<std::string> names = split(key[1].str()), values = split(key[2].str());
+      if (names.size() != values.size()) return nullptr;
+      std::vector<std::pair<std::size_t, std::string>> wanted;  // column position, value
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto at = std::find(columns.begin(), columns.end(), Lower(names[i]));
+        if (at == columns.end()) return nullptr;  // a key the rows do not give
+        wanted.emplace_back(static_cast<std::size_t>(at - columns.begin()), values[i]);
+      }
+      matches = [wanted](const TextParams& params) {
+        for (const auto& [position, value] : wanted)
+          if (!params.values[position] || value != params.values[position]) return false;
+        return true;
+      };
+    } else {
+      // A value the message quotes ("invalid input syntax for type integer: \"x\"").
+      std::vector<std::string> quoted;
+      for (std::size_t open = primary.find('"'); open != std::string::npos; open = primary.find('"', open + 1)) {
+        const std::size_t close = primary.find('"', open + 1);
+        if (close == std::string::npos) break;
+        quoted.push_back(primary.substr(open + 1, close - open - 1));
+        open = close;
+      }
+      if (quoted.empty()) return nullptr;
+      matches = [quoted](const TextParams& params) {
+        for (const char* value : params.values)
+          if (value && std::find(quoted.begin(), quoted.end(), value) != quoted.end()) return true;
+        return false;
+      };
+    }
+    const PendingStatement* found = nullptr;
+    for (const PendingStatement* row : command.rows) {
+      if (!matches(row->params)) continue;
+      if (found) return nullptr;  // more than one fits: the message does not tell which
+      found = row;
+    }
+    return found;
+  }
+
   // Sends the statements waiting to be sent, in an exchange of their own.
   bool SendPending(std::string& error) {
     std::vector<Command> none;
@@ -642,6 +959,8 @@ class PostgreSQLConnection final : public Connection {
     statement->sql = sql;
     statement->numbered = ToNumberedPlaceholders(sql, statement->parameterCount, statement->statementCount);
     statement->lastUse = ++m_useCounter;
+    statement->changesRowsOnly = ChangesRowsOnly(sql);
+    LearnMergeable(*statement);
     m_statements.emplace(sql, statement);
     return statement;
   }
@@ -656,6 +975,8 @@ class PostgreSQLConnection final : public Connection {
   // The server's copy of the statement is dropped (with the next exchange); the entry stays.
   void Forget(Statement& statement) {
     if (!statement.name.empty()) m_deallocations.push_back(statement.name);
+    for (const auto& [rows, name] : statement.mergedNames) m_deallocations.push_back(name);
+    statement.mergedNames.clear();
     statement.name.clear();
     statement.described = false;
     statement.lowerNames.clear();
@@ -670,6 +991,7 @@ class PostgreSQLConnection final : public Connection {
     }
     if (oldest == m_statements.end()) return;
     if (!oldest->second->name.empty()) m_deallocations.push_back(oldest->second->name);
+    for (const auto& [rows, name] : oldest->second->mergedNames) m_deallocations.push_back(name);
     m_statements.erase(oldest);
   }
 
@@ -733,19 +1055,7 @@ class PostgreSQLConnection final : public Connection {
     std::vector<PendingStatement> pending;
     pending.swap(m_pending);
     std::vector<Command> ahead;
-    ahead.reserve(pending.size() + 4);
-    for (PendingStatement& statement : pending) {
-      if (statement.statement->name.empty()) {
-        statement.statement->name = "vdv_" + std::to_string(++m_nameCounter);
-        ahead.emplace_back();
-        ahead.back().kind = Command::Kind::Prepare;
-        ahead.back().statement = statement.statement.get();
-      }
-      ahead.emplace_back();
-      ahead.back().kind = Command::Kind::RunPrepared;
-      ahead.back().statement = statement.statement.get();
-      ahead.back().params = &statement.params;
-    }
+    QueueAhead(pending, ahead);
 
     if (!PQenterPipelineMode(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     bool sent = true;
@@ -807,15 +1117,28 @@ class PostgreSQLConnection final : public Connection {
 
     // A statement sent ahead that failed fails the exchange: the commands after it did not run.
     if (!pending.empty() && pending.back().serial == m_deferredSerial) {
-      const Command& last = ahead.back();
-      const char* tuples = last.result ? PQcmdTuples(last.result.get()) : nullptr;
-      m_lastDeferredAffected = tuples && *tuples ? std::atoll(tuples) : 0;
+      // The command that ran the last statement given; rows merged with others changed one row
+      // each when all of them were stored, and cannot be told apart otherwise.
+      const Command* last = nullptr;
+      for (const Command& command : ahead)
+        if (!command.rows.empty() && command.rows.back() == &pending.back() && command.kind != Command::Kind::PrepareRows)
+          last = &command;
+      const char* tuples = last && last->result ? PQcmdTuples(last->result.get()) : nullptr;
+      const long long changed = tuples && *tuples ? std::atoll(tuples) : 0;
+      if (!last || last->rows.size() == 1)
+        m_lastDeferredAffected = changed;
+      else
+        m_lastDeferredAffected = changed == static_cast<long long>(last->rows.size()) ? 1 : -1;
     }
     std::string aheadError;
     for (Command& command : ahead) {
       std::string failure;
-      const bool succeeded = Succeeded(command.result.get(), command.statement->sql, failure);
+      const bool runs = command.kind == Command::Kind::RunPrepared || command.kind == Command::Kind::RunRows;
+      const bool succeeded = Succeeded(command.result.get(), runs ? std::string() : command.statement->sql, failure);
       if (!succeeded && command.kind == Command::Kind::Prepare) command.statement->name.clear();
+      if (!succeeded && command.kind == Command::Kind::PrepareRows)
+        command.statement->mergedNames.erase(static_cast<int>(command.rows.size()));
+      if (!succeeded && runs && aheadError.empty()) failure += " (" + FailedRowsText(command) + ")";
       if (!succeeded && aheadError.empty()) aheadError = failure;
     }
     if (aheadError.empty()) return true;
@@ -840,6 +1163,11 @@ class PostgreSQLConnection final : public Connection {
                                    command.params->Values(), nullptr, nullptr, 0);
       case Command::Kind::Run:
         return PQsendQueryParams(m_connection, command.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+      case Command::Kind::PrepareRows:
+        return PQsendPrepare(m_connection, command.name.c_str(), command.text.c_str(), 0, nullptr);
+      case Command::Kind::RunRows:
+        return PQsendQueryPrepared(m_connection, command.name.c_str(), static_cast<int>(command.values.size()),
+                                   command.values.data(), nullptr, nullptr, 0);
     }
     return false;
   }
@@ -856,6 +1184,7 @@ class PostgreSQLConnection final : public Connection {
   std::uint64_t m_deferredSerial = 0;        // the last statement deferred
   std::uint64_t m_savepointTransaction = ~std::uint64_t{0};  // the last transaction that set a savepoint
   long long m_lastDeferredAffected = -1;     // rows it changed, once sent
+  bool m_tellingLastAffected = false;        // sending for DeferredAffectedRows
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
   long long m_roundTrips = 0;
