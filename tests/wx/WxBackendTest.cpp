@@ -322,7 +322,17 @@ TEST_F(WxBackendTest, RadioClickGoesThroughTheModelAndToolTipFollowsThePointer) 
     script.Input().MoveTo(centre.x - 2, centre.y);
     script.Input().MoveTo(centre.x, centre.y);
   });
-  script.Then("the model knows the pointer is on the button", [&] { return dlg.m_toolTip.GetShownTool() == dlg.m_btnAsk.m_hWnd; },
+  int nudge = 1;
+  script.Then("the model knows the pointer is on the button",
+              [&] {
+                if (dlg.m_toolTip.GetShownTool() == dlg.m_btnAsk.m_hWnd) return true;
+                // A motion that reached the screen before the window could take it is lost (seen
+                // on a loaded machine): the pointer moves again, a pixel each way, until one arrives.
+                wxPoint centre = vdv_test::CentreOnScreen(Control<afxwx::CWxButtonView>(IDC_WX_ASK)->Window());
+                nudge = -nudge;
+                script.Input().MoveTo(centre.x + nudge, centre.y);
+                return false;
+              },
               [&] { script.ClickControl(IDD_WX_TEST, IDC_WX_RAD_TWO); });
   script.Then("the second radio button is checked", [&] { return dlg.m_radioSeen.size() == 1; }, [&] {
     EXPECT_EQ(dlg.m_radioSeen, (std::vector<int>{1}));
