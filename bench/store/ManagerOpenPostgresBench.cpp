@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchServer.h"
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
 #include "ostrel/StatementTrace.h"
@@ -31,31 +32,10 @@ constexpr int kCitiesPerProvince = 25;
 constexpr int kCities = kCountries * kProvincesPerCountry * kCitiesPerProvince;
 constexpr double kTargetRoundTrips = 5;
 
-std::string ServerUri() {
-  for (const char* name : {"VDV_BENCH_PG_URI", "VDV_TEST_PG_URI"}) {
-    const char* uri = std::getenv(name);
-    if (uri && *uri) return uri;
-  }
-  return {};
-}
+using vdvbench::BenchServerUri;
+using vdvbench::RunOnServer;
 
-void Fail(const std::string& what) {
-  std::fprintf(stderr, "benchmark failed: %s\n", what.c_str());
-  std::exit(1);
-}
-
-bool Raw(const std::string& uri, const std::string& sql) {
-  PGconn* connection = PQconnectdb(uri.c_str());
-  bool ok = PQstatus(connection) == CONNECTION_OK;
-  if (ok) {
-    PGresult* result = PQexec(connection, sql.c_str());
-    ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(connection));
-    PQclear(result);
-  }
-  PQfinish(connection);
-  return ok;
-}
+void Fail(const std::string& what) { vdvbench::FailBenchmark(what); }
 
 struct Opening {
   double seconds = 0;
@@ -106,13 +86,13 @@ void BM_OpenManagerSQLite(benchmark::State& state) {
 BENCHMARK(BM_OpenManagerSQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_OpenManagerPostgreSQL(benchmark::State& state) {
-  const std::string server = ServerUri();
+  const std::string server = BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
   }
   const std::string schema = "vdv_bench_open_" + std::to_string(getpid());
-  if (!Raw(server, "create schema " + schema)) Fail("cannot create the schema");
+  if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema");
   const std::string uri =
       server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
   // The store makes the tables; the rows are written raw, in id order.
@@ -129,7 +109,7 @@ void BM_OpenManagerPostgreSQL(benchmark::State& state) {
       ") i; insert into " + s + "city (pid, name) select (i - 1) / " + std::to_string(kCitiesPerProvince) +
       " + 1, '城市' || i from generate_series(1, " + std::to_string(kCities) + ") i; insert into " + s +
       "weather (cid, districtcode, wd, jd, djdqy, xjdqy) values (1, 3, 39.8, 116.47, 1021.7, 1000.2); analyze";
-  if (!Raw(server, fill)) Fail("cannot fill the catalogue");
+  if (!RunOnServer(server, fill)) Fail("cannot fill the catalogue");
   for (auto _ : state) {
     g_postgres = OpenManager();
     state.SetIterationTime(g_postgres.seconds);
@@ -137,7 +117,7 @@ void BM_OpenManagerPostgreSQL(benchmark::State& state) {
   state.counters["round_trips"] = static_cast<double>(g_postgres.roundTrips);
   state.counters["statements"] = static_cast<double>(g_postgres.statements);
   settings->SetConnectionUri("sqlite::memory:");
-  Raw(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
+  RunOnServer(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
   vdvbench::RecordTarget("round trips to open the manager on PostgreSQL (100,000 cities), after the login",
                          static_cast<double>(g_postgres.roundTrips), kTargetRoundTrips, " round trips");
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "ostrel/StatementTrace.h"
@@ -34,31 +35,10 @@ constexpr int kCitiesPerProvince = 1000;
 constexpr int kCities = kProvinces * kCitiesPerProvince;
 constexpr double kTargetRatio = 3.0;
 
-std::string ServerUri() {
-  for (const char* name : {"VDV_BENCH_PG_URI", "VDV_TEST_PG_URI"}) {
-    const char* uri = std::getenv(name);
-    if (uri && *uri) return uri;
-  }
-  return {};
-}
+using vdvbench::BenchServerUri;
+using vdvbench::RunOnServer;
 
-void Fail(const std::string& what) {
-  std::fprintf(stderr, "benchmark failed: %s\n", what.c_str());
-  std::exit(1);
-}
-
-bool Raw(const std::string& uri, const std::string& sql) {
-  PGconn* connection = PQconnectdb(uri.c_str());
-  bool ok = PQstatus(connection) == CONNECTION_OK;
-  if (ok) {
-    PGresult* result = PQexec(connection, sql.c_str());
-    ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(connection));
-    PQclear(result);
-  }
-  PQfinish(connection);
-  return ok;
-}
+void Fail(const std::string& what) { vdvbench::FailBenchmark(what); }
 
 // The value of a weather column for a city, as the file writes it: inside the range every
 // station's value lies in, so that the import takes it.
@@ -140,7 +120,7 @@ void BM_ImportSQLite(benchmark::State& state) {
 BENCHMARK(BM_ImportSQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_ImportPostgreSQL(benchmark::State& state) {
-  const std::string server = ServerUri();
+  const std::string server = BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
@@ -148,12 +128,12 @@ void BM_ImportPostgreSQL(benchmark::State& state) {
   Rows();
   for (auto _ : state) {
     const std::string schema = "vdv_bench_" + std::to_string(getpid());
-    if (!Raw(server, "create schema " + schema)) Fail("cannot create the schema");
+    if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema");
     const std::string uri =
         server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
     g_postgres = Import(uri);
     state.SetIterationTime(g_postgres.seconds);
-    Raw(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
+    RunOnServer(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
   }
   state.counters["rows"] = kCities;
   state.counters["round_trips_per_row"] = static_cast<double>(g_postgres.roundTrips) / kCities;
@@ -260,18 +240,18 @@ double RawOneExchangePerRow(const std::string& uri) {
 double g_rawPostgres = 0;
 
 void BM_RawPostgreSQLOneExchangePerRow(benchmark::State& state) {
-  const std::string server = ServerUri();
+  const std::string server = BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
   }
   for (auto _ : state) {
     const std::string schema = "vdv_bench_raw_" + std::to_string(getpid());
-    if (!Raw(server, "create schema " + schema)) Fail("cannot create the schema");
+    if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema");
     g_rawPostgres = RawOneExchangePerRow(server + (server.find('?') == std::string::npos ? "?" : "&") +
                                          "options=-csearch_path%3D" + schema);
     state.SetIterationTime(g_rawPostgres);
-    Raw(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
+    RunOnServer(server, "set client_min_messages = warning; drop schema " + schema + " cascade");
   }
   state.counters["rows"] = kCities;
 }
