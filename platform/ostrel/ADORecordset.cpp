@@ -321,6 +321,7 @@ bool CADORecordset::EnsureRow() {
 
 BOOL CADORecordset::IsEOF() {
   if (!m_cursor) return TRUE;
+  if (m_rowState == RowState::Fetched && !m_bEOF) [[likely]] return FALSE;  // a row of the query is current
   return EnsureRow() ? FALSE : TRUE;
 }
 
@@ -329,25 +330,28 @@ int CADORecordset::MoveToNext() {
     SetError("the recordset is not open");
     return 0;
   }
-  const bool onAddedRow = m_rowState == RowState::Adding || m_rowState == RowState::Inserted;
-  ClearWrites();
-  if (onAddedRow) {
-    // An added row stands before the query's rows: go on with them.
-    if (!m_bCursorStarted) {
-      m_rowState = RowState::None;
-      EnsureRow();
-      return m_bStepFailed ? 0 : 1;
-    }
-    m_rowState = RowState::Fetched;
-    if (m_bEOF) return 1;
-  } else {
-    if (m_rowState == RowState::None && !EnsureRow()) {  // the first row becomes current first
-      if (!m_bStepFailed) SetError("no more rows");
-      return 0;
-    }
-    if (m_bEOF) {
-      SetError("no more rows");
-      return 0;
+  // The usual forward read (on a row of the query, nothing written to it) goes straight to the step.
+  if (m_rowState != RowState::Fetched || m_bEOF || m_bAnyWritten) [[unlikely]] {
+    const bool onAddedRow = m_rowState == RowState::Adding || m_rowState == RowState::Inserted;
+    ClearWrites();
+    if (onAddedRow) {
+      // An added row stands before the query's rows: go on with them.
+      if (!m_bCursorStarted) {
+        m_rowState = RowState::None;
+        EnsureRow();
+        return m_bStepFailed ? 0 : 1;
+      }
+      m_rowState = RowState::Fetched;
+      if (m_bEOF) return 1;
+    } else {
+      if (m_rowState == RowState::None && !EnsureRow()) {  // the first row becomes current first
+        if (!m_bStepFailed) SetError("no more rows");
+        return 0;
+      }
+      if (m_bEOF) {
+        SetError("no more rows");
+        return 0;
+      }
     }
   }
   std::string error;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,65 @@ TEST_P(RecordsetTest, ReadsConvertOrFailLeavingTheVariableAlone) {
     EXPECT_TRUE(rs.ReadField("A", text, CString("默认")));
     EXPECT_EQ(text, c.text ? c.text : "默认");
     rs.MoveToNext();
+  }
+}
+
+// Values of every kind in one column (which only SQLite allows), read from the rows kept by the
+// read-ahead of RowCount, from the statement past them, and from the statement alone; a value
+// written to one row is not seen on the next.
+TEST_P(RecordsetTest, EveryKindOfValueReadsAlikeFromTheReadAheadAndFromTheStatement) {
+  if (!IsSQLite()) GTEST_SKIP() << "a PostgreSQL column holds values of one type";
+  constexpr int kRows = 80;  // more than the read-ahead keeps
+  const CString sql(
+      "with recursive n(i) as (select 1 union all select i+1 from n where i<" + std::to_string(kRows) +
+      ") select i as Id, case i%4 when 0 then i when 1 then i+0.5 when 2 then 't'||i end as V from n order by i");
+  // What a row reads as: whole number, number, text (default for NULL), and whether each read worked.
+  const auto expected = [](int i) {
+    switch (i % 4) {
+      case 0: return "long " + std::to_string(i) + " double " + std::to_string(i) + ".0 text " + std::to_string(i);
+      case 1: return "long " + std::to_string(i) + " double " + std::to_string(i) + ".5 text " + std::to_string(i) + ".5";
+      case 2: return "long failed double failed text t" + std::to_string(i);
+      default: return std::string("long 0 double 0.0 text 默认");
+    }
+  };
+  const auto readRow = [](Ostrel::CADORecordset& rs) {
+    long whole = -1;
+    double number = -1.0;
+    CString text("old");
+    std::string row = "long ";
+    row += rs.ReadFieldAt(1, whole) ? std::to_string(whole) : (whole == -1 ? "failed" : "changed on failure");
+    row += " double ";
+    if (rs.ReadField("v", number)) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.1f", number);
+      row += buffer;
+    } else {
+      row += number == -1.0 ? "failed" : "changed on failure";
+    }
+    row += " text ";
+    row += rs.ReadFieldAt(1, text, CString("默认")) ? text.str() : "failed";
+    return row;
+  };
+  for (const bool countFirst : {true, false}) {
+    SCOPED_TRACE(countFirst ? "counted first" : "not counted");
+    Ostrel::CADORecordset rs(Store());
+    ASSERT_TRUE(rs.Open(sql)) << rs.LastErrorText().GetString();
+    if (countFirst) {
+      EXPECT_EQ(rs.RowCount(), kRows);
+    }
+    int i = 0;
+    for (; !rs.IsEOF(); rs.MoveToNext()) {
+      ++i;
+      long id = 0;
+      ASSERT_TRUE(rs.ReadFieldAt(0, id));
+      ASSERT_EQ(id, i);
+      EXPECT_EQ(readRow(rs), expected(i)) << "row " << i;
+      if (i == 10 || i == 70) {
+        ASSERT_TRUE(rs.WriteField("V", CString("written")));  // never committed
+      }
+    }
+    EXPECT_EQ(i, kRows);
+    EXPECT_FALSE(rs.MoveToNext());
   }
 }
 

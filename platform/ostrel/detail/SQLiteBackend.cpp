@@ -423,19 +423,21 @@ CellKind SQLiteCursor::Read(int column, long long& integer, double& real, std::s
     if (cell.kind == CellKind::Text) text = std::string_view(m_arena).substr(cell.offset, cell.length);
     return cell.kind;
   }
-  sqlite3_stmt* s = m_statement->statement;
-  switch (sqlite3_column_type(s, column)) {
+  // One column call per value: the sqlite3_value_* calls that follow skip the statement's
+  // per-call checks. The connection is used by one thread at a time (it is opened NOMUTEX).
+  sqlite3_value* value = sqlite3_column_value(m_statement->statement, column);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-      integer = sqlite3_column_int64(s, column);
+      integer = sqlite3_value_int64(value);
       return CellKind::Integer;
     case SQLITE_FLOAT:
-      real = sqlite3_column_double(s, column);
+      real = sqlite3_value_double(value);
       return CellKind::Real;
     case SQLITE_NULL:
       return CellKind::Null;
     default: {
-      const unsigned char* bytes = sqlite3_column_text(s, column);
-      const int length = sqlite3_column_bytes(s, column);
+      const unsigned char* bytes = sqlite3_value_text(value);
+      const int length = sqlite3_value_bytes(value);
       text = bytes ? std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
                    : std::string_view();
       return CellKind::Text;
@@ -447,20 +449,21 @@ void SQLiteCursor::CopyStatementRow() {
   sqlite3_stmt* s = m_statement->statement;
   for (int c = 0; c < m_columnCount; ++c) {
     Cell cell{CellKind::Null, 0, 0.0, 0, 0};
-    switch (sqlite3_column_type(s, c)) {
+    sqlite3_value* value = sqlite3_column_value(s, c);  // as in Read: one column call per value
+    switch (sqlite3_value_type(value)) {
       case SQLITE_INTEGER:
         cell.kind = CellKind::Integer;
-        cell.integer = sqlite3_column_int64(s, c);
+        cell.integer = sqlite3_value_int64(value);
         break;
       case SQLITE_FLOAT:
         cell.kind = CellKind::Real;
-        cell.real = sqlite3_column_double(s, c);
+        cell.real = sqlite3_value_double(value);
         break;
       case SQLITE_NULL: break;
       default: {
         cell.kind = CellKind::Text;
-        const unsigned char* text = sqlite3_column_text(s, c);
-        int bytes = sqlite3_column_bytes(s, c);
+        const unsigned char* text = sqlite3_value_text(value);
+        int bytes = sqlite3_value_bytes(value);
         cell.offset = static_cast<std::uint32_t>(m_arena.size());
         cell.length = static_cast<std::uint32_t>(bytes);
         if (text) m_arena.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
