@@ -166,8 +166,8 @@ Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {
     const std::size_t index = Quelmor::WeatherColumnIndex(column);
     bool keepsNoValue =
         m_missingColumns.test(index) && Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
-    // A row of the grid that was shown without a value and is still so has been given none, even
-    // where its linked field equals what the user typed (a typed 0 is a value).
+    // A grid row shown empty is given a value only by typing one; a typed number is a value even
+    // where it equals the record's default (a typed 0).
     if (m_missingColumns.test(index) && column.InGrid()) {
       if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
         keepsNoValue = row->GetKind() == PropertyItemKind::Text ? m_grid.GetItemText(row).IsEmpty() : !row->HasValue();
