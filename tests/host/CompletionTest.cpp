@@ -119,7 +119,9 @@ TEST_F(Completion, TheBashScriptQuotesNamesAndKeepsWhatTheShellSplitOff) {
                       << "try \"$P --db sqlite:\" \"$P\" --db sqlite :\n"
                       << "try \"$P import $F/cit\" \"$P\" import \"$F/cit\"\n"
                       << "complete -p vodiduvor\n";
-  FILE* pipe = popen(("bash --norc --noprofile '" + test.string() + "' 2>&1").c_str(), "r");
+  // A UTF-8 locale, as a user of these names has: in the C locale bash quotes every byte beyond
+  // ASCII as $'\\ooo' (a minimal system sets no locale).
+  FILE* pipe = popen(("LC_ALL=C.UTF-8 bash --norc --noprofile '" + test.string() + "' 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
   char buffer[4096];
