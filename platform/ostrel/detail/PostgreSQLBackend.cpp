@@ -492,16 +492,8 @@ class PostgreSQLConnection final : public Connection {
       auto* query = static_cast<PostgreSQLCursor*>(cursor);
       if (!query || query->HasRun() || std::find(waiting.begin(), waiting.end(), query) != waiting.end()) continue;
       Statement& statement = query->GetStatement();
-      if (statement.name.empty()) {
-        statement.name = "vdv_" + std::to_string(++m_nameCounter);
-        commands.emplace_back();
-        commands.back().kind = Command::Kind::Prepare;
-        commands.back().statement = &statement;
-      }
-      commands.emplace_back();
-      commands.back().kind = Command::Kind::RunPrepared;
-      commands.back().statement = &statement;
-      commands.back().params = &query->GetParams();
+      PrepareIfNew(statement, commands);
+      Append(commands, Command::Kind::RunPrepared, statement).params = &query->GetParams();
       waiting.push_back(query);
     }
     if (waiting.empty()) return true;
@@ -624,22 +616,30 @@ class PostgreSQLConnection final : public Connection {
     return false;
   }
 
+  // Appends a command of that kind for the statement; the command, for its other fields.
+  static Command& Append(std::vector<Command>& commands, Command::Kind kind, Statement& statement) {
+    Command& command = commands.emplace_back();
+    command.kind = kind;
+    command.statement = &statement;
+    return command;
+  }
+
+  // A statement the server does not have yet is named and its Prepare appended, to travel in the
+  // same exchange as its first use; whether it was.
+  bool PrepareIfNew(Statement& statement, std::vector<Command>& commands) {
+    if (!statement.name.empty()) return false;
+    statement.name = "vdv_" + std::to_string(++m_nameCounter);
+    Append(commands, Command::Kind::Prepare, statement);
+    return true;
+  }
+
   // Runs a known statement: prepared on its first use in the same round trip. A result on
   // success; null with error otherwise.
   Result RunStatement(Statement& statement, const TextParams& params, std::string& error) {
     for (int attempt = 0;; ++attempt) {
       std::vector<Command> commands;
-      const bool preparing = statement.name.empty();
-      if (preparing) {
-        statement.name = "vdv_" + std::to_string(++m_nameCounter);
-        commands.emplace_back();
-        commands.back().kind = Command::Kind::Prepare;
-        commands.back().statement = &statement;
-      }
-      commands.emplace_back();
-      commands.back().kind = Command::Kind::RunPrepared;
-      commands.back().statement = &statement;
-      commands.back().params = &params;
+      const bool preparing = PrepareIfNew(statement, commands);
+      Append(commands, Command::Kind::RunPrepared, statement).params = &params;
       if (!Exchange(commands, error)) return Result(nullptr, &PQclear);
       if (preparing && !Succeeded(commands.front().result.get(), statement.sql, error)) {
         statement.name.clear();  // the server does not have it
@@ -667,16 +667,8 @@ class PostgreSQLConnection final : public Connection {
   bool DescribeStatement(Statement& statement, std::string& error) {
     if (statement.described) return true;
     std::vector<Command> commands;
-    const bool preparing = statement.name.empty();
-    if (preparing) {
-      statement.name = "vdv_" + std::to_string(++m_nameCounter);
-      commands.emplace_back();
-      commands.back().kind = Command::Kind::Prepare;
-      commands.back().statement = &statement;
-    }
-    commands.emplace_back();
-    commands.back().kind = Command::Kind::Describe;
-    commands.back().statement = &statement;
+    const bool preparing = PrepareIfNew(statement, commands);
+    Append(commands, Command::Kind::Describe, statement);
     if (!Exchange(commands, error)) return false;
     if (preparing && !Succeeded(commands.front().result.get(), statement.sql, error)) {
       statement.name.clear();
@@ -794,18 +786,11 @@ class PostgreSQLConnection final : public Connection {
   }
 
   void QueueSingle(const PendingStatement& row, std::vector<Command>& ahead) {
-    Statement* statement = row.statement.get();
-    if (statement->name.empty()) {
-      statement->name = "vdv_" + std::to_string(++m_nameCounter);
-      ahead.emplace_back();
-      ahead.back().kind = Command::Kind::Prepare;
-      ahead.back().statement = statement;
-    }
-    ahead.emplace_back();
-    ahead.back().kind = Command::Kind::RunPrepared;
-    ahead.back().statement = statement;
-    ahead.back().params = &row.params;
-    ahead.back().rows = {&row};
+    Statement& statement = *row.statement;
+    PrepareIfNew(statement, ahead);
+    Command& run = Append(ahead, Command::Kind::RunPrepared, statement);
+    run.params = &row.params;
+    run.rows = {&row};
   }
 
   void QueueRows(std::vector<const PendingStatement*> rows, std::vector<Command>& ahead) {
