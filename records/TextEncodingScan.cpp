@@ -1,10 +1,10 @@
 #include "records/TextEncodingScan.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#include "records/Gb18030.h"
 
 namespace Quelmor {
 namespace {
@@ -21,36 +21,6 @@ std::string ByteText(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
-}
-
-iconv_t OpenGb18030() { return iconv_open("UTF-8", "GB18030"); }
-
-// Converts gb18030 with converter and appends the result to utf8. False at a byte sequence that
-// is not GB18030 (or is cut off at the end); failedAt then holds its offset.
-bool AppendGb18030(iconv_t converter, std::string_view gb18030, std::string& utf8, std::size_t& failedAt) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(gb18030.data());  // iconv does not write its input
-  std::size_t inLeft = gb18030.size();
-  const std::size_t before = utf8.size();
-  // A GB18030 character of one, two or four bytes becomes at most four bytes of UTF-8.
-  utf8.resize(before + gb18030.size() * 2 + 4);
-  char* out = utf8.data() + before;
-  std::size_t outLeft = utf8.size() - before;
-  while (inLeft > 0) {
-    if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) {
-      const std::size_t used = static_cast<std::size_t>(out - utf8.data());
-      utf8.resize(utf8.size() * 2);
-      out = utf8.data() + used;
-      outLeft = utf8.size() - used;
-      continue;
-    }
-    failedAt = static_cast<std::size_t>(in - gb18030.data());
-    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
-    return false;
-  }
-  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
-  return true;
 }
 
 }  // namespace
@@ -104,10 +74,11 @@ void TextEncodingScan::ScanLine(std::string_view text) {
   // Only a text without UTF-8 lines beyond ASCII can be GB18030, and only lines that are not
   // UTF-8 can fail to be.
   if (m_utf8Line != 0 || m_gbFailedLine != 0) return;
-  iconv_t converter = OpenGb18030();
+  iconv_t converter = records_detail::OpenGb18030();
   std::string converted;
   std::size_t failedAt = 0;
-  const bool converts = converter != reinterpret_cast<iconv_t>(-1) && AppendGb18030(converter, text, converted, failedAt);
+  const bool converts = converter != reinterpret_cast<iconv_t>(-1) &&
+                        records_detail::AppendGb18030(converter, text, converted, failedAt);
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
   if (converts) return;
   m_gbFailedLine = m_line;
@@ -143,7 +114,7 @@ bool TextEncodingScan::Finish(TextEncoding& encoding, TextDecodeError& error) {
 
 TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {
   if (encoding == TextEncoding::Gb18030) {
-    iconv_t converter = OpenGb18030();
+    iconv_t converter = records_detail::OpenGb18030();
     if (converter != reinterpret_cast<iconv_t>(-1)) m_converter = converter;
   }
 }
@@ -159,7 +130,7 @@ bool TextDecoder::Convert(std::string_view bytes, std::string& utf8) {
   }
   if (!m_converter) return false;
   std::size_t failedAt = 0;
-  return AppendGb18030(static_cast<iconv_t>(m_converter), bytes, utf8, failedAt);
+  return records_detail::AppendGb18030(static_cast<iconv_t>(m_converter), bytes, utf8, failedAt);
 }
 
 bool TextDecoder::Decode(std::string_view bytes, std::string& utf8) {
