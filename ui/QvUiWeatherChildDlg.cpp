@@ -81,8 +81,8 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
   m_weatherAsRead = m_weather;
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather});
-  weather_grid::ShowMissingValues(m_grid, m_missingColumns);
+                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+                                  m_missingColumns);
 }
 
 void CQvUiWeatherChildDlg::MakeJWD() {

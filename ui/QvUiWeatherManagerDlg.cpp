@@ -132,8 +132,8 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
 
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather});
-  weather_grid::ShowMissingValues(m_grid, m_missingColumns);
+                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+                                  m_missingColumns);
   m_listedProvince = province;
 }
 

@@ -188,7 +188,32 @@ CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::Weath
 CString EastWestOf(double longitude) { return longitude >= 0.0 ? kEast : kWest; }
 CString NorthSouthOf(double latitude) { return latitude >= 0.0 ? kNorth : kSouth; }
 
-void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets) {
+namespace {
+
+// The rows of the missing columns without a value; see ShowWeatherValues.
+void ShowMissingValues(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& missing) {
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.InGrid() || !missing.test(Quelmor::WeatherColumnIndex(column))) continue;
+    CPropertyGridItem* row = FindColumnRow(grid, column);
+    if (!row) continue;
+    if (row->GetKind() == PropertyItemKind::Text)
+      grid.SetItemText(row, CString());
+    else
+      grid.SetItemNoValue(row);
+  }
+  // A hemisphere without its coordinate is no data either.
+  const std::pair<const char*, const char*> hemispheres[] = {{kRowLongitude, kRowEastWest},
+                                                            {kRowLatitude, kRowNorthSouth}};
+  for (const auto& [coordinate, hemisphere] : hemispheres) {
+    CPropertyGridItem* coordinateRow = FindRow(grid, kCategoryCoordinates, coordinate);
+    CPropertyGridItem* hemisphereRow = FindRow(grid, kCategoryCoordinates, hemisphere);
+    if (coordinateRow && hemisphereRow && !coordinateRow->HasValue()) grid.SetItemText(hemisphereRow, CString());
+  }
+}
+
+}  // namespace
+
+void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Quelmor::WeatherColumnSet& missing) {
   CVODiduvorData& weather = *targets.weather;
 
   *targets.district = CVODiduvorData::DistrictCodeToStr(weather.DistrictCode);
@@ -216,26 +241,7 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets) {
       if (row.integer) grid.SetItemInteger(item, weather.*row.integer);
     }
   }
-}
-
-void ShowMissingValues(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& missing) {
-  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (!column.InGrid() || !missing.test(Quelmor::WeatherColumnIndex(column))) continue;
-    CPropertyGridItem* row = FindColumnRow(grid, column);
-    if (!row) continue;
-    if (row->GetKind() == PropertyItemKind::Text)
-      grid.SetItemText(row, CString());
-    else
-      grid.SetItemNoValue(row);
-  }
-  // A hemisphere without its coordinate is no data either.
-  const std::pair<const char*, const char*> hemispheres[] = {{kRowLongitude, kRowEastWest},
-                                                            {kRowLatitude, kRowNorthSouth}};
-  for (const auto& [coordinate, hemisphere] : hemispheres) {
-    CPropertyGridItem* coordinateRow = FindRow(grid, kCategoryCoordinates, coordinate);
-    CPropertyGridItem* hemisphereRow = FindRow(grid, kCategoryCoordinates, hemisphere);
-    if (coordinateRow && hemisphereRow && !coordinateRow->HasValue()) grid.SetItemText(hemisphereRow, CString());
-  }
+  ShowMissingValues(grid, missing);
 }
 
 void ZeroParameters(CVODiduvorData& weather) {

@@ -116,14 +116,11 @@ CString NorthSouthOf(double latitude);
 // Steps of ResetGridCity shared by both dialogs, after the names and the record are in place and
 // the hemisphere texts were made: the climate-zone text from DistrictCode (into *targets.district
 // and its row), the hemisphere rows, the magnitudes of JD and WD (the linked record then holds the
-// magnitudes) and every number of the four parameter categories.
-void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets);
-
-// After ShowWeatherValues: the rows of the columns the city's row holds no value for (every
-// column when the city has no row in the table shown) show no value instead of the record's
-// defaults, which are not data; the climate zone's text row is emptied. The record keeps its
-// defaults.
-void ShowMissingValues(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& missing);
+// magnitudes) and every number of the four parameter categories. Then the rows of the columns
+// the city's row holds no value for (missing; every column when the city has no row in the table
+// shown) show no value instead of the record's defaults, which are not data, and so do the
+// climate zone's text and the hemisphere of a missing coordinate; the record keeps its defaults.
+void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Quelmor::WeatherColumnSet& missing);
 
 // Sets every real field of the table, and XjJsRJC, ZRYPjXdSd and DjKtSwXdSd, to 0.0, the clearness
 // grade to 0 and DistrictCode to 1. CId, the names, DataSource and the row id are left alone.
