@@ -1,13 +1,18 @@
-// Opening the weather manager on a catalogue of 100,000 cities (200 countries x 20 provinces x
-// 25 cities), with the wx backend on a real display beside the headless backend, in the same run.
+// Opening the weather manager with the wx backend on a real display beside the headless backend,
+// in the same run, on two generated catalogues: 100,000 cities (200 countries x 20 provinces x 25
+// cities) and one of the national code's size (1 country x 31 provinces x 10 cities).
 //
 // One open is a whole DoModal: OnInitDialog (the location tree read and put into the tree control,
 // the grid built and filled), the backend's loop until the dialog is on the screen (wx: its windows
-// made, shown, mapped and settled), and the close. BM_ManagerOpenWxBesideHeadless does one open of
-// each per iteration; counters: headless_ms and wx_ms (mean per open), ratio = wx / headless
-// (target at most 1.5), ratio_fastest (fastest open of each, less disturbed by a busy machine),
-// items_read = tree items the toolkit read from the tree control (the rows of the unfolded
-// branches and the lists of children that row paths were taken from; a folded branch is not read).
+// made, shown, mapped and settled), and the close. Each iteration does one open of each backend;
+// counters: headless_ms and wx_ms (mean per open), toolkit_ms = wx_ms - headless_ms (what the real
+// window adds), ratio = wx / headless (target at most 1.5 at 100,000 cities), ratio_fastest
+// (fastest open of each, less disturbed by a busy machine), items_read = tree items the toolkit
+// read from the tree control (the rows of the unfolded branches and the lists of children that row
+// paths were taken from; a folded branch is not read).
+//
+// The second target line divides toolkit_ms at 100,000 cities by toolkit_ms at the national size:
+// the part of the real window's cost that grows with the catalogue (reading folded branches did).
 //
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 
@@ -35,10 +40,18 @@
 
 namespace {
 
-constexpr int kCountries = 200;
-constexpr int kProvincesPerCountry = 20;
-constexpr int kCitiesPerProvince = 25;
 constexpr double kTargetRatio = 1.5;
+// At most this much more toolkit time at 100,000 cities than at the national size.
+constexpr double kTargetToolkitGrowth = 1.25;
+
+const vdvbench::CatalogueShape kLargeShape{.countries = 200,
+                                           .provincesPerCountry = 20,
+                                           .citiesPerProvince = 25,
+                                           .weather = vdvbench::WeatherRows::FirstCity};
+const vdvbench::CatalogueShape kNationalShape{.countries = 1,
+                                              .provincesPerCountry = 31,
+                                              .citiesPerProvince = 10,
+                                              .weather = vdvbench::WeatherRows::FirstCity};
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -47,15 +60,9 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// The catalogue file, made once per process with plain sqlite3; the city the manager opens on
-// has a design-code row.
-const vdvbench::GeneratedCatalogue& TheCatalogue() {
-  static const vdvbench::GeneratedCatalogue catalogue({.countries = kCountries,
-                                                       .provincesPerCountry = kProvincesPerCountry,
-                                                       .citiesPerProvince = kCitiesPerProvince,
-                                                       .weather = vdvbench::WeatherRows::FirstCity});
-  return catalogue;
-}
+// Mean wx - headless time per open (ms) at each size, kept for the growth target.
+double g_toolkitMsLarge = 0;
+double g_toolkitMsNational = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -115,13 +122,16 @@ CWxWindowBackend* StartWx() {
   return AfxWxStartBackend(&error);
 }
 
-void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
+// Opens the manager on a catalogue of the given shape (made with plain sqlite3; the city it opens
+// on has a design-code row) as many times as the state asks, each backend in turn; returns the
+// mean wx - headless time per open (ms), or a negative value when there is no display.
+double MeasureOpens(benchmark::State& state, const vdvbench::CatalogueShape& shape) {
   CWxWindowBackend* wx = StartWx();
   if (wx == nullptr) {
     state.SkipWithError("no display: set VDV_TEST_DISPLAY or DISPLAY, or run under xvfb-run");
-    return;
+    return -1;
   }
-  TheCatalogue();
+  vdvbench::GeneratedCatalogue catalogue(shape);
   const long city = vdvbench::GeneratedCatalogue::kFirstCityId;
   // Warm both paths once (file cache, fonts, the toolkit's first windows).
   std::size_t viewItems = 0;
@@ -141,13 +151,30 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
     wxFastest = std::min(wxFastest, real);
     ++opens;
   }
+  double toolkitMs = (wxTotal - headlessTotal) / opens * 1000.0;
   state.counters["headless_ms"] = headlessTotal / opens * 1000.0;
   state.counters["wx_ms"] = wxTotal / opens * 1000.0;
+  state.counters["toolkit_ms"] = toolkitMs;
   state.counters["ratio"] = wxTotal / headlessTotal;
   state.counters["ratio_fastest"] = wxFastest / headlessFastest;
   state.counters["items_read"] = static_cast<double>(viewItems);
+  return toolkitMs;
+}
+
+void BM_ManagerOpenWxNationalSize(benchmark::State& state) {
+  g_toolkitMsNational = MeasureOpens(state, kNationalShape);
+}
+BENCHMARK(BM_ManagerOpenWxNationalSize)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
+  g_toolkitMsLarge = MeasureOpens(state, kLargeShape);
+  if (g_toolkitMsLarge < 0) return;
   state.counters["target"] = kTargetRatio;
-  vdvbench::RecordTarget("wx manager open vs the headless open (100,000 cities)", wxTotal / headlessTotal, kTargetRatio);
+  vdvbench::RecordTarget("wx manager open vs the headless open (100,000 cities)", state.counters["ratio"], kTargetRatio);
+  if (g_toolkitMsNational > 0) {
+    vdvbench::RecordTarget("wx open's time beyond the headless open: at 100,000 cities / at 310 cities",
+                           g_toolkitMsLarge / g_toolkitMsNational, kTargetToolkitGrowth);
+  }
 }
 BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
