@@ -84,10 +84,12 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   // lower-case "of" is the host's spelling of the name and stays.
   int DeleteWeatherofCity(CQVCity& city);
   // Deletes the cities that the last built tree holds under the province with province.ID (each
-  // as DeleteWeatherofCity, going on past a failing one), then the province row. 1 when the
-  // province row was deleted.
+  // as DeleteWeatherofCity, going on past a failing one), then the province row, unless a city
+  // is left in it (one the tree did not hold: another writer added it since; the user is told).
+  // 1 when the province row was deleted.
   int DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province);
-  // Deletes the country row alone (by country.ID). 1 done, 0 failed.
+  // Deletes the country row alone (by country.ID), unless a province is left in it (the user is
+  // told to delete it first). 1 done, 0 failed or left.
   int DeleteCountry(CQVCountry& country);
 
  protected:

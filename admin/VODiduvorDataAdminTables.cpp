@@ -1,8 +1,9 @@
 // The weather row of a city and the deletions of cities, provinces and countries.
 //
-// Deletions are plain statements on the load-parameter database, not grouped into a transaction:
-// every statement that succeeded stays done when a later one fails. Ids of deletions are integers
-// written in decimal; table names come from the settings, which accept plain identifiers only.
+// Each statement of a deletion is a step of its own: every one that succeeded stays done when a
+// later one fails. A province or country row goes only while no city or province refers to it.
+// Ids of deletions are integers written in decimal; table names come from the settings, which
+// accept plain identifiers only.
 
 #include <cstddef>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "admin/VODiduvorDataAdmin.h"
 #include "afx/afxmsgbox.h"
+#include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -49,6 +51,31 @@ class DeletionScope {
     return 0;
   }
 
+  // Runs "delete from <table> where Id=<id> and not exists (select 1 from <childTable> where
+  // <childColumn>=<id>)": the row goes only while nothing refers to it, so that a child another
+  // writer added after the tree was built (and before this transaction took the writer lock)
+  // never outlives it. When the row stays for that reason, keeps heldText (exclamation icon) and
+  // returns 0; a failed statement is told as Run tells it. A row already gone counts as deleted.
+  int RunUnlessReferenced(const CString& table, long id, const CString& childTable, const char* childColumn,
+                          UINT iconFlags, const CString& heldText) {
+    CString sql;
+    sql.Format("delete from %s where Id=%ld and not exists (select 1 from %s where %s=%ld)", table, id, childTable,
+               childColumn, id);
+    const bool steps = m_transaction.IsActive();
+    if (steps) m_db.RunStatement("savepoint vdv_delete_step");
+    const long long deleted = m_db.RunStatement(sql) ? m_db.GetAffectedRows() : -1;
+    if (deleted < 0) {
+      if (steps) m_db.RunStatement("rollback to savepoint vdv_delete_step");
+      CString text;
+      text.Format("删除表 \"%s\" 时出错!", table);
+      m_messages.push_back({text, iconFlags | MB_OK});
+      return 0;
+    }
+    if (deleted > 0 || !RowExists(table, id)) return 1;
+    m_messages.push_back({heldText, MB_ICONEXCLAMATION | MB_OK});
+    return 0;
+  }
+
   // Commits what succeeded, then tells the user of each failure in turn.
   void Finish() {
     if (m_bFinished) return;
@@ -58,6 +85,16 @@ class DeletionScope {
   }
 
  private:
+  // Whether the row with that Id is still there; a query that cannot run counts as there, so
+  // that the user is told rather than told it went.
+  bool RowExists(const CString& table, long id) {
+    CString sql;
+    sql.Format("select 1 from %s where Id=%ld", table, id);
+    Ostrel::CADORecordset rs(&m_db);
+    if (!rs.Open(sql)) return true;
+    return !rs.IsEOF();
+  }
+
   Ostrel::CADODatabase& m_db;  // the settings' database; outlives the scope
   Ostrel::CADOTransaction m_transaction;
   std::vector<std::pair<CString, UINT>> m_messages;
@@ -121,7 +158,11 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
       DeleteCityRows(deletion, static_cast<long>(provinceNode->Children[i]->NodeId));  // a failing city is told; the others go on
     }
   }
-  const int done = deletion.Run(province.GetTableName(), "Id", province.ID, 0);
+  // A city the tree does not hold (another writer added it since) keeps its province.
+  CString held;
+  held.Format("省份 [%s] 中还有城市，未删除该省份！", province.Name);
+  const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
+                                                0, held);
   deletion.Finish();
   return done;
 }
@@ -129,7 +170,9 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
 int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
   if (!CheckBeforeManyDeletions()) return 0;
   DeletionScope deletion;
-  const int done = deletion.Run(country.GetTableName(), "Id", country.ID, MB_ICONERROR);
+  // A province the manager's tree did not show (another writer added it since) keeps its country.
+  const int done = deletion.RunUnlessReferenced(country.GetTableName(), country.ID, CQVProvince().GetTableName(), "CId",
+                                                MB_ICONERROR, "请先删除该国家所属省份的气象资料！");
   deletion.Finish();
   return done;
 }

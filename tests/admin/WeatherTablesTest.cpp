@@ -16,6 +16,7 @@ using vdv_test::TempDatabase;
 namespace {
 
 std::string Id(long long id) { return std::to_string(id); }
+Box WarningBox(const std::string& text) { return Box{text, MessageBoxIcon::Warning, {IDOK}}; }
 
 class WeatherTablesTest : public AdminTest {
  protected:
@@ -271,7 +272,10 @@ class ProvinceDeletionTest : public WeatherTablesTest {
     }
   }
   static constexpr long long kCities[] = {101, 102, 103, 110};
-  std::string DeleteProvinceRow(int id) const { return "delete from " + TempDatabase::ProvinceTable() + " where Id=" + Id(id); }
+  std::string DeleteProvinceRow(int id) const {
+    return "delete from " + TempDatabase::ProvinceTable() + " where Id=" + Id(id) + " and not exists (select 1 from " +
+           TempDatabase::CityTable() + " where PId=" + Id(id) + ")";
+  }
   void ExpectCityGone(long long city, bool gone) {
     SCOPED_TRACE("city " + Id(city));
     const long long left = gone ? 0 : 1;
@@ -279,6 +283,14 @@ class ProvinceDeletionTest : public WeatherTablesTest {
     EXPECT_EQ(WeatherOf(city), left);
     EXPECT_EQ(HandbookOf(city), left);
   }
+
+  void ExpectProvinceKeptWith(long long city) {
+    EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+    ExpectCityGone(city, false);
+    // No city is left without its province.
+    EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "PId not in (select Id from " + TempDatabase::ProvinceTable() + ")"), 0);
+  }
+  const Box kProvinceKept = WarningBox("省份 [广东] 中还有城市，未删除该省份！");
 
   CVODiduvorDataAdmin m_admin;
   CQVCountry m_country = CountryKey("中国", 1);
@@ -305,15 +317,33 @@ TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
   EXPECT_EQ(Dump(m_admin.GetCityNodes(0)), before);
 }
 
-TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeDeletesTheProvinceRowAlone) {
+// A city that the tree does not hold (another writer added it after the build, or no tree was
+// built) keeps its province: the tree's cities go, the province row and that city stay, and the
+// user is told. Without this the city would outlive its province, out of the tree, and every later
+// build would report it lost.
+TEST_P(ProvinceDeletionTest, CityAddedAfterTheBuildKeepsItsProvince) {
+  m_admin.GetCityNodes(1);
+  const long long added = Db().AddCity(10, "后来的城");  // on the test's own connection: another writer
+  Db().AddWeather(added);
+  Db().AddWeather(added, {}, true);
+  CQVProvince province = ProvinceKey("广东", 10);
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);
+  EXPECT_EQ(Boxes(), std::vector<Box>{kProvinceKept});
+  for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
+  ExpectProvinceKeptWith(added);
+}
+
+TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeKeepsItsRowAndCities) {
   CQVProvince province = ProvinceKey("广东", 10);
   TraceStatements();
-  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);  // no tree built
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);  // no tree built
   std::vector<std::string> expected = QuickCheckStatements();
   expected.push_back(DeleteProvinceRow(10));
+  expected.push_back("select 1 from " + TempDatabase::ProvinceTable() + " where Id=10");  // deleted, or kept?
   EXPECT_EQ(Statements(), expected);
+  EXPECT_EQ(Boxes(), std::vector<Box>{kProvinceKept});
   for (long long city : kCities) ExpectCityGone(city, false);
-  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
+  ExpectProvinceKeptWith(101);
 }
 
 // The cities deleted are those of the province given by id, also where a sibling has its name.
@@ -332,12 +362,11 @@ TEST_P(ProvinceDeletionTest, FailingCityIsToldAndTheOthersGoOn) {
   m_admin.GetCityNodes(1);
   RefuseDelete(TempDatabase::CityTable(), 102);
   CQVProvince province = ProvinceKey("广东", 10);
-  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
-  EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(TempDatabase::CityTable())});
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);
+  EXPECT_EQ(Boxes(), (std::vector<Box>{DeleteErrorBox(TempDatabase::CityTable()), kProvinceKept}));
   ExpectCityGone(101, true);
-  ExpectCityGone(102, false);
   ExpectCityGone(103, true);
-  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
+  ExpectProvinceKeptWith(102);  // the city that stays keeps its province
 }
 
 TEST_P(ProvinceDeletionTest, FailingProvinceRowShowsAPlainMessage) {
@@ -356,17 +385,46 @@ TEST_P(ProvinceDeletionTest, FailingProvinceRowShowsAPlainMessage) {
 TEST_P(WeatherTablesTest, DeletingACountryDeletesThatRowAlone) {
   Country(1, "中国");
   Country(2, "日本");
-  Province(20, 2, "东京都");
+  Province(10, 1, "广东");
   CVODiduvorDataAdmin admin;
   CQVCountry japan = CountryKey("", 2);
   TraceStatements();
   EXPECT_EQ(admin.DeleteCountry(japan), 1);
   std::vector<std::string> expected = QuickCheckStatements();
-  expected.push_back("delete from " + TempDatabase::CountryTable() + " where Id=2");
+  expected.push_back("delete from " + TempDatabase::CountryTable() + " where Id=2 and not exists (select 1 from " +
+                     TempDatabase::ProvinceTable() + " where CId=2)");
   EXPECT_EQ(Statements(), expected);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=2"), 0);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=1"), 1);
-  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=20"), 1);  // its provinces are not touched
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The manager refuses a country whose tree item has provinces; one that another writer added after
+// the build keeps the country too, so that no province outlives it.
+TEST_P(WeatherTablesTest, CountryWithAProvinceIsKeptAndTheUserTold) {
+  Country(2, "日本");
+  CVODiduvorDataAdmin admin;
+  admin.GetCityNodes(1);
+  Province(20, 2, "东京都");
+  CQVCountry japan = CountryKey("日本", 2);
+  EXPECT_EQ(admin.DeleteCountry(japan), 0);
+  EXPECT_EQ(Boxes(), std::vector<Box>{WarningBox("请先删除该国家所属省份的气象资料！")});
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=2"), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "CId=2"), 1);
+}
+
+// A row that another writer deleted first is gone, as the user asked: no message.
+TEST_P(WeatherTablesTest, RowAlreadyDeletedCountsAsDeleted) {
+  Country(2, "日本");
+  Province(20, 2, "东京都");
+  CVODiduvorDataAdmin admin;
+  CQVCountry japan = CountryKey("日本", 2);
+  CQVProvince tokyo = ProvinceKey("东京都", 20);
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::ProvinceTable() + " where Id=20"));
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::CountryTable() + " where Id=2"));
+  EXPECT_EQ(admin.DeleteWeatherOfProvince(japan, tokyo), 1);
+  EXPECT_EQ(admin.DeleteCountry(japan), 1);
   EXPECT_TRUE(Boxes().empty());
 }
 
