@@ -27,11 +27,19 @@ namespace {
 // savepoint), so that a failed one is undone alone and what succeeded before it stays done, as
 // without a transaction. The messages wait until the transaction has ended: a box open while the
 // lock is held would stop every other writer until it is answered. A database on which no write
-// transaction begins (a read-only file) runs the statements alone, and each fails by itself.
+// transaction begins (a read-only file) runs the statements alone, and each fails by itself; one
+// whose writer lock another connection holds runs none of them: alone they would not wait for
+// that writer (a server locks rows, not the catalogue) and could delete a province while it adds
+// cities to it.
 class DeletionScope {
  public:
   DeletionScope()
-      : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db) {}
+      : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db) {
+    if (!m_transaction.IsActive() && m_db.LastErrorText().Find("database is locked") >= 0) {
+      m_bLocked = true;
+      m_messages.push_back({"数据库正被其他程序写入，未删除任何数据！", MB_ICONERROR | MB_OK});
+    }
+  }
   ~DeletionScope() { Finish(); }
   DeletionScope(const DeletionScope&) = delete;
   DeletionScope& operator=(const DeletionScope&) = delete;
@@ -39,6 +47,7 @@ class DeletionScope {
   // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
   // table, with the given icon flags, and returns 0.
   int Run(const CString& table, const char* column, long id, UINT iconFlags) {
+    if (m_bLocked) return 0;
     CString sql;
     sql.Format("delete from %s where %s=%ld", table, column, id);
     const bool steps = m_transaction.IsActive();
@@ -58,6 +67,7 @@ class DeletionScope {
   // returns 0; a failed statement is told as Run tells it. A row already gone counts as deleted.
   int RunUnlessReferenced(const CString& table, long id, const CString& childTable, const char* childColumn,
                           UINT iconFlags, const CString& heldText) {
+    if (m_bLocked) return 0;
     CString sql;
     sql.Format("delete from %s where Id=%ld and not exists (select 1 from %s where %s=%ld)", table, id, childTable,
                childColumn, id);
@@ -99,6 +109,7 @@ class DeletionScope {
   Ostrel::CADOTransaction m_transaction;
   std::vector<std::pair<CString, UINT>> m_messages;
   bool m_bFinished = false;
+  bool m_bLocked = false;  // another connection holds the writer lock: nothing runs
 };
 
 // Deletes the city row, then its rows in both weather tables; 0 at the first failure.

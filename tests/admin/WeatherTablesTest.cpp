@@ -346,6 +346,30 @@ TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeKeepsItsRowAndCities) {
   ExpectProvinceKeptWith(101);
 }
 
+// Another program holds the writer lock while it adds a city to the province: the deletion waits
+// the busy timeout, then runs none of its statements and says so. Run alone, the statements would
+// not wait for that writer on a server, and the province would go while its new city is added.
+TEST_P(ProvinceDeletionTest, WriterLockHeldElsewhereDeletesNothing) {
+  m_admin.GetCityNodes(1);
+  Ostrel::CADODatabase* settingsDb = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
+  settingsDb->SetBusyTimeout(200);  // ms
+  {
+    Ostrel::CADODatabase other;
+    ASSERT_TRUE(other.Open(CString(Db().Uri())));
+    ASSERT_TRUE(other.BeginTrans()) << other.LastErrorText().GetString();
+    ASSERT_TRUE(other.RunStatement(CString("insert into " + TempDatabase::CityTable() + " (Id, PId, Name) values (150, 10, '后来的城')")));
+    ASSERT_GE(other.GetAffectedRows(), 1);
+    CQVProvince province = ProvinceKey("广东", 10);
+    EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);
+    ASSERT_TRUE(other.CommitTrans()) << other.LastErrorText().GetString();
+  }
+  settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
+  EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库正被其他程序写入，未删除任何数据！")});
+  for (long long city : kCities) ExpectCityGone(city, false);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+  EXPECT_EQ(CitiesWithId(150), 1);
+}
+
 // The cities deleted are those of the province given by id, also where a sibling has its name.
 TEST_P(ProvinceDeletionTest, SiblingWithTheSameNameKeepsItsCities) {
   ASSERT_TRUE(Db().Exec("update " + TempDatabase::ProvinceTable() + " set Name='广东' where Id=11"));

@@ -116,13 +116,15 @@ class BadDatabaseDialogs : public ui_test::DialogTest {
     }
   }
 
-  // The boxes of RunEveryCommand on a store where every write fails.
-  static std::vector<ExpectedBox> RefusedEverywhere() {
+  // The boxes of RunEveryCommand on a store where every write fails: the deletion names the
+  // statement that failed, or, where another connection holds the writer lock, runs none.
+  static std::vector<ExpectedBox> RefusedEverywhere(bool locked) {
     return {
         {"操作数据库时出错！", MessageBoxIcon::Error},  // add
         {"操作数据库时出错！", MessageBoxIcon::Error},  // modify
         {"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？", MessageBoxIcon::Warning},
-        {"删除表 \"" + TempDatabase::CityTable() + "\" 时出错!", MessageBoxIcon::Error},
+        {locked ? "数据库正被其他程序写入，未删除任何数据！" : "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!",
+         MessageBoxIcon::Error},
         {"操作数据库失败！", MessageBoxIcon::Error},  // copy
     };
   }
@@ -134,7 +136,7 @@ TEST_F(BadDatabaseDialogs, OnAReadOnlyDatabaseEveryCommandShowsItsErrorAndLosesN
   const std::string rows = Rows();
   ASSERT_EQ(Settings()->SetConnectionUri(CString(Db().ReadOnlyUri())), 1);
   RunEveryCommand();
-  ExpectBoxes(RefusedEverywhere());
+  ExpectBoxes(RefusedEverywhere(false));
   EXPECT_EQ(Rows(), rows);
 }
 
@@ -146,7 +148,7 @@ TEST_F(BadDatabaseDialogs, OnADatabaseLockedByAnotherConnectionEveryCommandShows
     ASSERT_TRUE(holder.IsLocked());
     RunEveryCommand();
   }
-  ExpectBoxes(RefusedEverywhere());
+  ExpectBoxes(RefusedEverywhere(true));
   EXPECT_NE(Settings()->GetUserDatabase()->LastErrorText().Find("database is locked"), -1)
       << Settings()->GetUserDatabase()->LastErrorText().GetString();
   EXPECT_EQ(Rows(), rows);
