@@ -1,8 +1,10 @@
 #include "records/DesignConditions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <span>
+#include <string>
 
 #include "afx/afxstr.h"
 #include "records/FileText.h"
@@ -11,6 +13,13 @@ namespace Quelmor {
 namespace {
 
 bool SamePercentile(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+// A number for a message, as the value checks print theirs (at most 15 significant digits).
+std::string FormatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
 
 bool IsOneOf(double percentile, std::span<const double> known) {
   for (double p : known)
@@ -64,6 +73,17 @@ class Mapping {
       m_error = {m_file.location.line, m_file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION",
                  "the location has no elevation, which the standard-atmosphere pressure needs for " + Gives(column) +
                      " (" + ObjectOf(day) + " gives no pressure)",
+                 m_file.location.column};
+      return std::nullopt;
+    }
+    // At and above this height (m) the standard atmosphere's formula has no pressure (NaN).
+    constexpr double kStandardAtmosphereTop = 1.0 / 2.25577e-5;
+    if (*m_file.location.elevation >= kStandardAtmosphereTop) {
+      m_error = {m_file.location.line, m_file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION",
+                 "the elevation " + FormatNumber(*m_file.location.elevation) + " m lies above " +
+                     FormatNumber(std::floor(kStandardAtmosphereTop)) +
+                     " m, where the standard atmosphere gives no pressure; it would give " + Gives(column) + " (" +
+                     ObjectOf(day) + " gives no pressure)",
                  m_file.location.column};
       return std::nullopt;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -170,6 +171,24 @@ TEST(DesignConditions, ADayWithoutPressureGetsTheStandardAtmosphereAtTheElevatio
                               "for XjDqy"),
             std::string::npos)
       << error.Text();
+
+  // Above the standard atmosphere's top the formula has no pressure: the elevation is named, not
+  // a "nan" pressure.
+  for (const char* elevation : {"44331", "90000"}) {
+    SCOPED_TRACE(elevation);
+    ASSERT_TRUE(Quelmor::ParseDesignDays(ddytest::Location(elevation) + days, file, error)) << error.Text();
+    EXPECT_FALSE(Quelmor::MapDesignConditions(file, {}, conditions, error));
+    EXPECT_EQ(error.line, 1u);
+    EXPECT_NE(error.Text().find(std::string("Site:Location: the elevation ") + elevation +
+                                " m lies above 44330 m, where the standard atmosphere gives no pressure; it would give XjDqy"),
+              std::string::npos)
+        << error.Text();
+    EXPECT_EQ(error.Text().find("nan"), std::string::npos) << error.Text();
+  }
+  // Just below it the pressure is a number, which the value checks then refuse as out of range.
+  ASSERT_TRUE(Quelmor::ParseDesignDays(ddytest::Location("44330") + days, file, error)) << error.Text();
+  ASSERT_TRUE(Quelmor::MapDesignConditions(file, {}, conditions, error)) << error.Text();
+  EXPECT_TRUE(std::isfinite(conditions.Find("XjDqy")->recordValue));
 }
 
 TEST(DesignConditions, WhatTheValuesNeedAndTheFileLacksIsNamed) {
