@@ -52,8 +52,9 @@ class DeletionScope {
     sql.Format("delete from %s where %s=%ld", table, column, id);
     const bool steps = m_transaction.IsActive();
     if (steps) m_db.RunStatement("savepoint vdv_delete_step");
-    if (m_db.RunStatement(sql)) return 1;
-    if (steps) m_db.RunStatement("rollback to savepoint vdv_delete_step");
+    const bool done = m_db.RunStatement(sql) != 0;
+    EndStep(steps, done);
+    if (done) return 1;
     CString text;
     text.Format("删除表 \"%s\" 时出错!", table);
     m_messages.push_back({text, iconFlags | MB_OK});
@@ -74,8 +75,8 @@ class DeletionScope {
     const bool steps = m_transaction.IsActive();
     if (steps) m_db.RunStatement("savepoint vdv_delete_step");
     const long long deleted = m_db.RunStatement(sql) ? m_db.GetAffectedRows() : -1;
+    EndStep(steps, deleted >= 0);
     if (deleted < 0) {
-      if (steps) m_db.RunStatement("rollback to savepoint vdv_delete_step");
       CString text;
       text.Format("删除表 \"%s\" 时出错!", table);
       m_messages.push_back({text, iconFlags | MB_OK});
@@ -95,6 +96,15 @@ class DeletionScope {
   }
 
  private:
+  // Ends a step: a failed one is undone first. Either way its savepoint is released (a rollback
+  // to it keeps it), since savepoints left open nest: a province of 60,000 cities would hold
+  // 180,000 of them, and each statement would cost the engine more than the last.
+  void EndStep(bool steps, bool done) {
+    if (!steps) return;
+    if (!done) m_db.RunStatement("rollback to savepoint vdv_delete_step");
+    m_db.RunStatement("release savepoint vdv_delete_step");
+  }
+
   // Whether the row with that Id is still there; a query that cannot run counts as there, so
   // that the user is told rather than told it went.
   bool RowExists(const CString& table, long id) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdminTest.h"
@@ -17,6 +19,19 @@ namespace {
 
 std::string Id(long long id) { return std::to_string(id); }
 Box WarningBox(const std::string& text) { return Box{text, MessageBoxIcon::Warning, {IDOK}}; }
+
+// The deepest nesting of savepoints in a trace, and how many are left open at its end. A
+// deletion marks each statement with one and ends it before the next: nested, a province of
+// many cities costs the engine more with every statement.
+std::pair<int, int> SavepointNesting(const std::vector<std::string>& statements) {
+  int open = 0;
+  int deepest = 0;
+  for (const std::string& sql : statements) {
+    if (sql.rfind("savepoint ", 0) == 0) deepest = std::max(deepest, ++open);
+    if (sql.rfind("release ", 0) == 0) --open;
+  }
+  return {deepest, open};
+}
 
 class WeatherTablesTest : public AdminTest {
  protected:
@@ -214,6 +229,7 @@ TEST_P(WeatherTablesTest, ADeletionRunsInOneWriteTransactionAndTellsItsFailuresA
   EXPECT_EQ(all.front().rfind("begin", 0), 0u) << all.front();
   EXPECT_EQ(all.back(), "commit");
   EXPECT_EQ(boxesAtCommit, 0u) << "the failure was told while the writer lock was held";
+  EXPECT_EQ(SavepointNesting(all), std::make_pair(1, 0)) << "a failed step is undone and ended too";
   EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(TempDatabase::WeatherNewTable())});
   EXPECT_EQ(CitiesWithId(city), 0) << "what succeeded before the failure stays done";
   EXPECT_EQ(WeatherOf(city, TempDatabase::WeatherTable()), 0);
@@ -308,6 +324,7 @@ TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
   }
   expected.push_back(DeleteProvinceRow(10));
   EXPECT_EQ(Statements(), expected);
+  EXPECT_EQ(SavepointNesting(AllStatements()), std::make_pair(1, 0));
   for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
   ExpectCityGone(110, false);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
