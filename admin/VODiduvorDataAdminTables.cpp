@@ -47,7 +47,7 @@ class DeletionScope {
   // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
   // table, with the given icon flags, and returns 0.
   int Run(const CString& table, const char* column, long id, UINT iconFlags) {
-    if (m_bLocked) return 0;
+    if (m_bLocked || m_bAborted) return 0;
     CString sql;
     sql.Format("delete from %s where %s=%ld", table, column, id);
     const bool steps = m_transaction.IsActive();
@@ -55,6 +55,7 @@ class DeletionScope {
     const bool done = m_db.RunStatement(sql) != 0;
     EndStep(steps, done);
     if (done) return 1;
+    if (m_bAborted) return 0;
     CString text;
     text.Format("删除表 \"%s\" 时出错!", table);
     m_messages.push_back({text, iconFlags | MB_OK});
@@ -68,7 +69,7 @@ class DeletionScope {
   // returns 0; a failed statement is told as Run tells it. A row already gone counts as deleted.
   int RunUnlessReferenced(const CString& table, long id, const CString& childTable, const char* childColumn,
                           UINT iconFlags, const CString& heldText) {
-    if (m_bLocked) return 0;
+    if (m_bLocked || m_bAborted) return 0;
     CString sql;
     sql.Format("delete from %s where Id=%ld and not exists (select 1 from %s where %s=%ld)", table, id, childTable,
                childColumn, id);
@@ -76,6 +77,7 @@ class DeletionScope {
     if (steps) m_db.RunStatement("savepoint vdv_delete_step");
     const long long deleted = m_db.RunStatement(sql) ? m_db.GetAffectedRows() : -1;
     EndStep(steps, deleted >= 0);
+    if (m_bAborted) return 0;
     if (deleted < 0) {
       CString text;
       text.Format("删除表 \"%s\" 时出错!", table);
@@ -87,12 +89,15 @@ class DeletionScope {
     return 0;
   }
 
-  // Commits what succeeded, then tells the user of each failure in turn.
-  void Finish() {
-    if (m_bFinished) return;
+  // Commits what succeeded, then tells the user of each failure in turn. False when the
+  // transaction was lost or its commit failed: then nothing was deleted, and the user is told
+  // that once instead.
+  bool Finish() {
+    if (m_bFinished) return !m_bAborted;
     m_bFinished = true;
-    if (m_transaction.IsActive()) m_transaction.Commit();
+    if (m_transaction.IsActive() && !m_bAborted && !m_transaction.Commit()) Abort();
     for (const auto& [text, flags] : m_messages) AfxMessageBox(text, flags);
+    return !m_bAborted;
   }
 
  private:
@@ -101,8 +106,19 @@ class DeletionScope {
   // 180,000 of them, and each statement would cost the engine more than the last.
   void EndStep(bool steps, bool done) {
     if (!steps) return;
-    if (!done) m_db.RunStatement("rollback to savepoint vdv_delete_step");
+    // A step that cannot be undone has lost the transaction (the server's connection went, or
+    // the engine rolled it all back): nothing of the deletion stays.
+    if (!done && !m_db.RunStatement("rollback to savepoint vdv_delete_step")) return Abort();
     m_db.RunStatement("release savepoint vdv_delete_step");
+  }
+
+  // The deletion's transaction is gone with everything it deleted: no further statement runs,
+  // and one message replaces those of the statements, which would tell of a part that is not.
+  void Abort() {
+    if (m_bAborted) return;
+    m_bAborted = true;
+    m_messages.clear();
+    m_messages.push_back({"数据库操作中断，未删除任何数据！", MB_ICONERROR | MB_OK});
   }
 
   // Whether the row with that Id is still there; a query that cannot run counts as there, so
@@ -120,6 +136,7 @@ class DeletionScope {
   std::vector<std::pair<CString, UINT>> m_messages;
   bool m_bFinished = false;
   bool m_bLocked = false;  // another connection holds the writer lock: nothing runs
+  bool m_bAborted = false;  // the transaction was lost: nothing more runs, nothing was deleted
 };
 
 // Deletes the city row, then its rows in both weather tables; 0 at the first failure.
@@ -165,8 +182,7 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
 int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
   DeletionScope deletion;
   const int done = DeleteCityRows(deletion, city.ID);
-  deletion.Finish();
-  return done;
+  return deletion.Finish() ? done : 0;
 }
 
 int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province) {
@@ -184,8 +200,7 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   held.Format("省份 [%s] 中还有城市，未删除该省份！", province.Name);
   const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
                                                 0, held);
-  deletion.Finish();
-  return done;
+  return deletion.Finish() ? done : 0;
 }
 
 int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
@@ -194,6 +209,5 @@ int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
   // A province the manager's tree did not show (another writer added it since) keeps its country.
   const int done = deletion.RunUnlessReferenced(country.GetTableName(), country.ID, CQVProvince().GetTableName(), "CId",
                                                 MB_ICONERROR, "请先删除该国家所属省份的气象资料！");
-  deletion.Finish();
-  return done;
+  return deletion.Finish() ? done : 0;
 }

@@ -387,6 +387,43 @@ TEST_P(ProvinceDeletionTest, WriterLockHeldElsewhereDeletesNothing) {
   EXPECT_EQ(CitiesWithId(150), 1);
 }
 
+// The deletion's transaction is lost on the way (the server's connection drops at city 102), or
+// its commit is refused: nothing was deleted, and the user is told that once, not by a box for
+// each statement after the loss (45,000 for a province of 60,000 cities) nor by "删除成功！".
+TEST_P(ProvinceDeletionTest, ALostTransactionDeletesNothingAndSaysSoOnce) {
+  if (IsSQLite()) GTEST_SKIP() << "a transaction lost on the way, or refused at its commit, is made with server triggers";
+  const std::string city = TempDatabase::CityTable();
+  struct Case {
+    const char* name;
+    std::string trigger;  // a trigger on the city table, for the function below
+    std::string body;
+  };
+  const Case cases[] = {
+      {"the connection drops at city 102",
+       "create trigger vdv_lose before delete on " + city + " for each row when (old.Id = 102) execute function vdv_lose()",
+       "begin perform pg_terminate_backend(pg_backend_pid()); return old; end"},
+      {"the commit is refused",
+       "create constraint trigger vdv_lose after delete on " + city +
+           " deferrable initially deferred for each row when (old.Id = 102) execute function vdv_lose()",
+       "begin raise exception 'refused at the commit by the test'; end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Db().Exec("create or replace function vdv_lose() returns trigger language plpgsql as $$ " + c.body + " $$"));
+    ASSERT_TRUE(Db().Exec("drop trigger if exists vdv_lose on " + city));
+    ASSERT_TRUE(Db().Exec(c.trigger));
+    ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(CString(Db().Uri())), 1);  // a live connection
+    CVODiduvorDataAdmin admin;
+    admin.GetCityNodes(1);
+    Ui().Reset();
+    CQVProvince province = ProvinceKey("广东", 10);
+    EXPECT_EQ(admin.DeleteWeatherOfProvince(m_country, province), 0);
+    EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库操作中断，未删除任何数据！")});
+    for (long long kept : kCities) ExpectCityGone(kept, false);
+    EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
+  }
+}
+
 // The cities deleted are those of the province given by id, also where a sibling has its name.
 TEST_P(ProvinceDeletionTest, SiblingWithTheSameNameKeepsItsCities) {
   ASSERT_TRUE(Db().Exec("update " + TempDatabase::ProvinceTable() + " set Name='广东' where Id=11"));
