@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "afx/afxbackend.h"
@@ -17,6 +20,7 @@
 #include "entry/ShowWeatherDlg.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 #include "support/TempDatabase.h"
 
 namespace {
@@ -141,6 +145,61 @@ TEST_F(HostBackend, AScriptsFailuresAndRefusalsAreReportedWithTheirLines) {
             "VODiduvor: script checks.txt, line 1: expect grid 城市: saw \"北京\", expected \"上海\"\n"
             "VODiduvor: script checks.txt, line 3: refused: control 5016 is disabled\n"
             "VODiduvor: script checks.txt, line 4: click: the dialog \"气象参数管理器\" has no control 4242\n");
+}
+
+// A database the entry points cannot use: nothing opens on an empty catalogue. The call says why
+// on standard error and in an error box, returns as Cancel does and leaves the file as it was.
+TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
+  namespace fs = std::filesystem;
+  const fs::path folder = db_.Folder();
+  const std::string garbage(4096, '\x5a');
+  std::ofstream(folder / "corrupt.db", std::ios::binary) << garbage;
+  std::ofstream(folder / "notes.db") << "not a database\n";
+  fs::create_directory(folder / "a-folder.db");
+  struct Case {
+    const char* what;
+    std::string uri;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"a file of other bytes", "sqlite:" + (folder / "corrupt.db").string(), "file is not a database"},
+      {"a text file", "sqlite:" + (folder / "notes.db").string(), "file is not a database"},
+      {"a folder", "sqlite:" + (folder / "a-folder.db").string(), "folder"},
+      {"a file in a missing folder", "sqlite:" + (folder / "missing/weather.db").string(), "folder does not exist"},
+      {"a server that refuses", "postgresql://nobody@127.0.0.1:1/catalogue?connect_timeout=2", "127.0.0.1:1"},
+  };
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  CHeadlessBackend& ui = AfxGetHeadlessBackend();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(settings->SetConnectionUri(CString(c.uri)));
+    const std::string line = "VODiduvor: the weather manager cannot open: cannot use the database " + c.uri + ": ";
+    for (const bool byName : {false, true}) {
+      SCOPED_TRACE(byName ? "ShowWeatherDlgByName" : "ShowWeatherDlgById");
+      ui.Reset();
+      ui.QueueStep([&](CDialog&) { ui.Click(IDOK); });  // would confirm the manager, were it to open
+      CVODiduvorData data;
+      data.CId = 77;
+      testing::internal::CaptureStderr();
+      const int result = byName ? Quelmor::ShowWeatherDlgByName("中国", "北京", "北京", data)
+                                : Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(result, byName ? 1 : 0);
+      EXPECT_EQ(data.CId, 77);
+      EXPECT_EQ(ui.PendingSteps(), 1u) << "the manager opened";
+      EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+      EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
+      EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "The" + err.substr(std::string("VODiduvor: the").size()));
+    }
+  }
+  std::ifstream corrupt(folder / "corrupt.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(corrupt), {}), garbage) << "the file was changed";
+  EXPECT_FALSE(fs::exists(folder / "missing")) << "a folder was made";
+  ui.Reset();
+  ASSERT_TRUE(settings->SetConnectionUri(CString(db_.Uri())));
 }
 
 // A headless request with a script that cannot be read: the entry point says so and cancels.
