@@ -59,7 +59,8 @@ bool OpenCatalogue(CString& reason) {
   why.TrimRight();
   why.Replace("\r\n", " ");
   why.Replace("\n", " ");
-  reason = "cannot use the database " + settings->GetConnectionDisplayText() + ": " + why;
+  const CString database = settings->GetConnectionDisplayText();
+  reason = database.IsEmpty() ? why : "cannot use the database " + database + ": " + why;
   return false;
 }
 

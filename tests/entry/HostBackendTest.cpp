@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "afx/afxbackend.h"
@@ -194,6 +195,25 @@ TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
       EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
       EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "The" + err.substr(std::string("VODiduvor: the").size()));
     }
+  }
+  // No connection given and no folder for the default file: the reason alone.
+  {
+    const std::map<std::string, const char*> saved = {{"HOME", std::getenv("HOME")},
+                                                      {"XDG_DATA_HOME", std::getenv("XDG_DATA_HOME")},
+                                                      {"VODIDUVOR_DB", std::getenv("VODIDUVOR_DB")}};
+    std::map<std::string, std::string> restore;
+    for (const auto& [name, value] : saved)
+      if (value != nullptr) restore[name] = value;
+    for (const auto& entry : saved) unsetenv(entry.first.c_str());
+    ASSERT_TRUE(settings->SetConnectionUri(""));
+    ui.Reset();
+    CVODiduvorData data;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "VODiduvor: the weather manager cannot open: no folder for the default database: set VODIDUVOR_DB, "
+              "XDG_DATA_HOME or HOME\n");
+    for (const auto& [name, value] : restore) setenv(name.c_str(), value.c_str(), 1);
   }
   std::ifstream corrupt(folder / "corrupt.db", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(corrupt), {}), garbage) << "the file was changed";
