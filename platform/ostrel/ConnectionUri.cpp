@@ -19,6 +19,17 @@ bool IsPostgresScheme(std::string_view uri) {
   return StartsWithNoCase(uri, "postgresql://") || StartsWithNoCase(uri, "postgres://");
 }
 
+// "word:" at the start, as a scheme is written (letters, then letters, digits, '+', '-', '.'):
+// a plain file path has none (a path holding a colon is given as sqlite:PATH).
+bool HasSchemeLikePrefix(std::string_view uri) {
+  std::size_t i = 0;
+  while (i < uri.size() && (std::isalnum(static_cast<unsigned char>(uri[i])) || uri[i] == '+' || uri[i] == '-' ||
+                            uri[i] == '.')) {
+    ++i;
+  }
+  return i > 0 && i < uri.size() && uri[i] == ':' && std::isalpha(static_cast<unsigned char>(uri[0]));
+}
+
 int HexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -122,6 +133,10 @@ ConnectionUri ParseConnectionUri(std::string_view uri) {
   }
   if (IsPostgresScheme(uri)) {
     std::string forLibpq(uri);
+    // libpq takes a URI only with its scheme in lower case; any other text is key=value pairs.
+    const std::size_t schemeEnd = forLibpq.find("://");
+    for (std::size_t i = 0; i < schemeEnd; ++i)
+      forLibpq[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(forLibpq[i])));
     if (!TakeStatementTimeout(forLibpq, result.statementTimeoutSeconds, result.error)) return result;
     result.scheme = ConnectionUri::Scheme::PostgreSQL;
     result.postgresUri = std::move(forLibpq);
@@ -135,7 +150,8 @@ ConnectionUri ParseConnectionUri(std::string_view uri) {
       return result;
     }
     if (rest.starts_with("//")) rest.remove_prefix(2);  // sqlite:///abs/path
-  } else if (uri.find("://") != std::string_view::npos) {
+  } else if (uri.find("://") != std::string_view::npos || HasSchemeLikePrefix(uri)) {
+    // A misspelt scheme ("sqllite:w.db") would otherwise name a new, empty file.
     result.error = "unsupported connection scheme in \"" + RedactUri(uri) +
                    "\" (use sqlite:PATH, sqlite::memory: or postgresql://…)";
     return result;

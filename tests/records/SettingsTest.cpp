@@ -423,6 +423,12 @@ TEST(ConnectionUriTest, FormsAreRecognised) {
       {"", S::Invalid, "", false},
       {"sqlite:", S::Invalid, "", false},
       {"mysql://h/d", S::Invalid, "", false},
+      // A misspelt scheme names no new file; a plain name or path without one still does.
+      {"sqllite:w.db", S::Invalid, "", false},
+      {"postgresq:/h/d", S::Invalid, "", false},
+      {"weather.db", S::SQLiteFile, "weather.db", false},
+      {"./a:b.db", S::SQLiteFile, "./a:b.db", false},
+      {"sqlite:a:b.db", S::SQLiteFile, "a:b.db", false},
   };
   for (const UriCase& c : cases) {
     SCOPED_TRACE(c.uri);
@@ -431,6 +437,18 @@ TEST(ConnectionUriTest, FormsAreRecognised) {
     EXPECT_EQ(parsed.path, c.path);
     EXPECT_EQ(parsed.readOnly, c.readOnly);
     EXPECT_EQ(parsed.error.empty(), c.scheme != S::Invalid);
+  }
+}
+
+TEST(ConnectionUriTest, APostgreSQLSchemeReachesLibpqInLowerCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PostgreSQL://U@H:5432/D?sslmode=disable", "postgresql://U@H:5432/D?sslmode=disable"},
+      {"POSTGRES://u@h/d", "postgres://u@h/d"},
+  };
+  for (const auto& [uri, forLibpq] : cases) {
+    const Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri);
+    EXPECT_EQ(parsed.scheme, Ostrel::ConnectionUri::Scheme::PostgreSQL) << uri;
+    EXPECT_EQ(parsed.postgresUri, forLibpq);
   }
 }
 
