@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unordered_map>
@@ -92,22 +91,20 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
   settings->SetIntent(intent);
   std::string error;
   // The environment takes the same forms as --db (which the command line has checked).
-  // The engines take a scheme in lower case only.
-  std::optional<std::string> uri;
-  if (context.databaseUri) uri = WithLowerCaseScheme(*context.databaseUri);
   const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
-  if (!uri && fromEnvironment && *fromEnvironment) {
+  if (!context.databaseUri && fromEnvironment && *fromEnvironment) {
     const std::string problem = DatabaseUriProblem(fromEnvironment);
     if (!problem.empty()) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
       return nullptr;
     }
-    if (!settings->SetConnectionUri(CString(WithLowerCaseScheme(fromEnvironment)))) {
+    // Set here, so that a URI the engines refuse is named as coming from the environment.
+    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
       return nullptr;
     }
   }
-  Ostrel::CADODatabase* db = OpenCatalogue(uri ? &*uri : nullptr, error);
+  Ostrel::CADODatabase* db = OpenCatalogue(context.databaseUri ? &*context.databaseUri : nullptr, error);
   if (db == nullptr) {
     if (settings->GetRefusal() == CQVDBGlobalSetting::Refusal::OtherTables) error += "; `vodiduvor init` adds them to it";
     if (settings->GetRefusal() == CQVDBGlobalSetting::Refusal::NoCatalogue) error += "; `vodiduvor init` creates it";

@@ -144,7 +144,7 @@ LineState Analyse(const CommandLine& line, const std::vector<std::string>& words
 bool OpenForNames(const std::string& givenUri) {
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   settings->SetIntent(CQVDBGlobalSetting::Intent::Read);
-  const std::string uri = WithLowerCaseScheme(givenUri.empty() ? settings->GetConnectionUri().str() : givenUri);
+  const std::string uri = givenUri.empty() ? settings->GetConnectionUri().str() : givenUri;
   if (uri.empty() || !DatabaseUriProblem(uri).empty()) return false;
   const Ostrel::ConnectionUri parsed = Ostrel::ParseConnectionUri(uri);
   switch (parsed.scheme) {

@@ -39,11 +39,4 @@ std::string DatabaseUriProblem(std::string_view uri) {
   return {};
 }
 
-std::string WithLowerCaseScheme(std::string uri) {
-  const std::size_t schemeEnd = uri.find(':');
-  if (schemeEnd == std::string::npos) return uri;
-  for (std::size_t k = 0; k < schemeEnd; ++k) uri[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(uri[k])));
-  return uri;
-}
-
 }  // namespace host

@@ -15,8 +15,4 @@ namespace host {
 // Empty when uri has one of the forms; else why not, as one line (any password shown as ***).
 std::string DatabaseUriProblem(std::string_view uri);
 
-// uri with its scheme in lower case ("PostgreSQL://…" becomes "postgresql://…"), the form libpq
-// takes; the rest as given.
-std::string WithLowerCaseScheme(std::string uri);
-
 }  // namespace host
