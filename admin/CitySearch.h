@@ -5,7 +5,7 @@
 //
 //   std::vector<Quelmor::tagFoundCity> found;
 //   CString error;
-//   if (Quelmor::FindCities("beij", found, error)) { ... found[0].CityId, found[0].CityName ... }
+//   if (Quelmor::FindCities("北京", found, error) && !found.empty()) { ... found[0].CityId ... }  // 1 also when none matched
 //   Quelmor::FindNearestCities(-33.92, 18.42, 5, 0, found, error);  // degrees; DistanceKm set
 //
 // Both read the record's default database, with the table names of CQVDBGlobalSetting. Only

@@ -9,6 +9,7 @@ class CButton : public CWnd {
  public:
   CButton() = default;
 
+  using CWnd::Create;
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
 
@@ -22,6 +23,7 @@ class CStatic : public CWnd {
 
  public:
   CStatic() = default;
+  using CWnd::Create;
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
 };
 

@@ -37,6 +37,7 @@ class CToolTipCtrl : public CWnd {
   CToolTipCtrl() = default;
   ~CToolTipCtrl() override;
 
+  using CWnd::Create;
   // Creates the hidden popup owned by pParentWnd. FALSE without an owner or when it exists.
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
 

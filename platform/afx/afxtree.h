@@ -86,6 +86,7 @@ class CTreeCtrl : public CWnd {
   CTreeCtrl();
   ~CTreeCtrl() override;
 
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   // Items. Handles stay valid until their item is deleted; a stale handle is refused (FALSE,

@@ -85,7 +85,8 @@ TEST_F(InstalledTree, HeadersLiveUnderOneRootWithNoFolderNamedLikeTheToolkits) {
   EXPECT_GT(headers, 0);
 }
 
-// Each header alone as C++17 (so that each includes what it needs), all of them together as C++20.
+// Each header alone as C++17 (so that each includes what it needs), all of them together as C++20,
+// with the warnings a host may build with (-Woverloaded-virtual is in clang's -Wall).
 TEST_F(InstalledTree, HeadersCompileAsCxx17AndCxx20) {
   const fs::path root = Prefix() / "include/vodiduvor";
   const fs::path units = m_scratch / "headers";
@@ -99,7 +100,7 @@ TEST_F(InstalledTree, HeadersCompileAsCxx17AndCxx20) {
     all += include;
   }
   std::ofstream(m_scratch / "all.cpp") << all << "int main() { return 0; }\n";
-  const std::string compiler = ShellQuoted(VDV_CXX_COMPILER) + " -fsyntax-only -Wall -Wextra -Werror -I" +
+  const std::string compiler = ShellQuoted(VDV_CXX_COMPILER) + " -fsyntax-only -Wall -Wextra -Woverloaded-virtual -Werror -I" +
                                ShellQuoted(root.string());
   const hosttest::CommandResult cxx17 = RunShell(
       "cd " + ShellQuoted(units.string()) + " && ls *.cpp | xargs -P 4 -n 8 " + compiler + " -std=c++17", {}, 300);
