@@ -98,6 +98,11 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
       return nullptr;
     }
+    // Set here, so that a URI the engines refuse is named as coming from the environment.
+    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
+      status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
+      return nullptr;
+    }
   }
   Ostrel::CADODatabase* db = OpenCatalogue(context.databaseUri ? &*context.databaseUri : nullptr, error);
   if (db == nullptr) {
