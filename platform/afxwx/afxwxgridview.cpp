@@ -427,8 +427,14 @@ const CPropertyGridItem* CWxGridView::ModelRowOf(const wxPGProperty* property) c
   return FindViewRow(row) == property ? row : nullptr;
 }
 
-void CWxGridView::CommitEdits() {
-  if (m_grid->GetEditorControl() != nullptr && m_grid->IsEditorsValueModified()) m_grid->CommitChangesFromEditor();
+bool CWxGridView::CommitEdits() {
+  if (m_grid->GetEditorControl() == nullptr || !m_grid->IsEditorsValueModified()) return true;
+  // A refused value leaves the typing open and modified, its cell marked.
+  return m_grid->CommitChangesFromEditor() && !m_grid->IsEditorsValueModified();
+}
+
+void CWxGridView::FocusTyping() {
+  if (wxWindow* editor = m_grid->GetEditorControl()) editor->SetFocus();
 }
 
 void CWxGridView::ClosePopups() {
