@@ -533,6 +533,9 @@ void CWxGridView::OnItemCollapsed(wxPropertyGridEvent& event) {
   {
     CScopeCount inEvent(m_nInGridEvent);
     model->CollapseItem(const_cast<CPropertyGridItem*>(row));
+    // The toolkit drops a selection that the fold hides; the model hears it as it hears a click,
+    // so that selecting that row again shows it again.
+    if (m_grid->GetSelection() == nullptr && model->GetSelectedItem() != nullptr) model->SelectItem(nullptr);
   }
   AfterGridEvent();
 }

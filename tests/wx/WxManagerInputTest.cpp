@@ -466,4 +466,51 @@ TEST_F(WxManagerInputTest, CancelClosesTheEditorPastARefusedTypedValue) {
                    1004.5);
 }
 
+// A range refused on 修改 in a category the user folded: the category unfolds and the refused row
+// is selected on the screen, where it can be typed into again.
+TEST_F(WxManagerInputTest, ARefusedRowInAFoldedCategoryIsShownSelected) {
+  constexpr const char* kSouthEast = "东南";  // an infiltration correction, 0 to 1
+  wxPGProperty* shown = nullptr;
+  auto view = [&] { return Grid(Editor())->Grid(); };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kSouthEast)); });
+  script.Then("the correction can be typed", [&] { return view()->GetEditorControl() != nullptr; }, [&] {
+    script.TypeText("2");
+    script.PressKey("Return");
+  });
+  script.Then("the typed value is in the row", [&] { return Shown(Editor(), kSouthEast) == "2.00"; }, [&] {
+    // The fold button of the row's category, in the grid's left margin.
+    wxPGProperty* category = Grid(Editor())->FindViewRow(Row(Editor(), kSouthEast)->GetParentItem());
+    wxRect rect = view()->GetPropertyRect(category, category);
+    wxPoint centre = view()->CalcScrolledPosition(rect.GetTopLeft()) + wxPoint(view()->GetMarginWidth() / 2, rect.height / 2);
+    wxPoint point = view()->ClientToScreen(centre);
+    script.Input().Click(point.x, point.y);
+  });
+  script.Then("the category is folded", [&] { return !Row(Editor(), kSouthEast)->GetParentItem()->IsExpanded(); },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the range is refused", [&] { return script.MessageBoxShown(); }, [&] { script.PressKey("Return"); });
+  script.Then("the refused row is selected on the screen",
+              [&] {
+                shown = Grid(Editor())->FindViewRow(Row(Editor(), kSouthEast));
+                return !script.MessageBoxShown() && view()->GetSelection() == shown;
+              },
+              [&] {
+                EXPECT_TRUE(shown->GetParent()->IsExpanded());
+                wxRect rect = view()->GetPropertyRect(shown, shown);
+                int top = view()->CalcScrolledPosition(rect.GetTopLeft()).y;
+                EXPECT_GE(top, 0) << "the row is scrolled into view";
+                EXPECT_LE(top + rect.height, view()->GetClientSize().y);
+                script.ClickControl(kEditor, IDCANCEL);
+              });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+}
+
 }  // namespace
