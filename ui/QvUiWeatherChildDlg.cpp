@@ -92,7 +92,10 @@ void CQvUiWeatherChildDlg::MakeJWD() {
 
 void CQvUiWeatherChildDlg::RefuseRow(const CString& message, CPropertyGridItem* row) {
   AfxMessageBox(message, MB_ICONEXCLAMATION);
-  if (row) m_grid.SelectItem(row);
+  if (!row) return;
+  // The refused row is shown, also when the user folded its category.
+  if (CPropertyGridItem* category = row->GetParentItem()) m_grid.ExpandItem(category);
+  m_grid.SelectItem(row);
 }
 
 void CQvUiWeatherChildDlg::ApplySigns() {

@@ -587,6 +587,29 @@ TEST_F(WeatherChildDlgTest, AZeroTypedOverAGivenValueIsStored) {
   EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "DjSwPjFs"), 0.0);
 }
 
+// A refused row in a category the user folded is shown: the category unfolds and the row is
+// selected, so that the message's row can be seen and typed into.
+TEST_F(WeatherChildDlgTest, ARefusedRowInAFoldedCategoryIsShown) {
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    const CString path = "冬季冷风渗透朝向修正/东南";
+    ASSERT_TRUE(ui.SetGridValue(path, "2"));
+    CPropertyGridItem* row = ui.FindGridRow(path);
+    ASSERT_NE(row, nullptr);
+    CPropertyGridItem* category = row->GetParentItem();
+    ASSERT_NE(category, nullptr);
+    ASSERT_TRUE(row->GetGrid()->CollapseItem(category));  // the user folds the category
+    ui.Click(IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.GridSelectedRow().Value(), CString("东南"));
+    EXPECT_TRUE(category->IsExpanded());
+    ui.Click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ExpectCleanScript();
+}
+
 namespace {
 
 // Values no station can have, as typed in the grid's units (Pa, fractions, degrees with the
