@@ -160,7 +160,39 @@ int CQvUiWeatherChildDlg::CheckData() {
     RefuseRow(message, weather_grid::FindColumnRow(m_grid, column));
     return 0;
   }
-  return 1;
+  return ConfirmContradictions(written) ? 1 : 0;
+}
+
+bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet& written) {
+  // Typed here: written, and either shown empty or holding another value than was read. A row
+  // stored so already (the catalogue's import warned of it) is not asked about again.
+  auto typed = [&](const Quelmor::WeatherColumn& column) {
+    const std::size_t index = Quelmor::WeatherColumnIndex(column);
+    return written.test(index) &&
+           (m_missingColumns.test(index) ||
+            Quelmor::RecordValue(m_weather, column) != Quelmor::RecordValue(m_weatherAsRead, column));
+  };
+  CString pairs;
+  const Quelmor::WeatherColumn* shown = nullptr;  // the typed value of the first pair
+  for (const Quelmor::WeatherRelation& relation : Quelmor::WeatherRelations()) {
+    const Quelmor::WeatherColumn& lower = *relation.lower;
+    const Quelmor::WeatherColumn& higher = *relation.higher;
+    if (!written.test(Quelmor::WeatherColumnIndex(lower)) || !written.test(Quelmor::WeatherColumnIndex(higher))) continue;
+    if (!typed(lower) && !typed(higher)) continue;
+    const double lowerValue = Quelmor::RecordValue(m_weather, lower);
+    const double higherValue = Quelmor::RecordValue(m_weather, higher);
+    if (!(lowerValue > higherValue)) continue;
+    CString pair;
+    pair.Format("%s %g 高于 %s %g\r\n", lower.grid.caption, lowerValue, higher.grid.caption, higherValue);
+    pairs += pair;
+    if (shown == nullptr) shown = typed(lower) ? &lower : &higher;
+  }
+  if (shown == nullptr) return true;
+  // OK is the default: the values may be real, and the import stores such a row too.
+  CString message = "以下数值相互矛盾，实际气象站几乎不会如此：\r\n" + pairs + "仍要保存吗？";
+  if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) return true;
+  if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, *shown)) m_grid.SelectItem(row);
+  return false;
 }
 
 Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {

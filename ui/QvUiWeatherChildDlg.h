@@ -87,6 +87,10 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   Quelmor::WeatherColumnSet ColumnsToWrite() const;
   // Tells the user (exclamation icon) and selects the row concerned.
   void RefuseRow(const CString& message, CPropertyGridItem* row);
+  // Asks before storing two values that contradict each other (Quelmor::WeatherRelations) where
+  // this edit gave one of them its value; false (the row of a typed value selected) when the
+  // user goes back to the values.
+  bool ConfirmContradictions(const Quelmor::WeatherColumnSet& written);
 
   void DrawUI();
   void ShowUIData();

@@ -6,11 +6,14 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/module.h>
 
 #include <errno.h>  // program_invocation_short_name
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "afx/afxdlg.h"
 #include "afx/afxinput.h"
@@ -55,6 +58,26 @@ void WriteAssert(const wxString& file, int line, const wxString& func, const wxS
                static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
                static_cast<const char*>(msg.utf8_str()));
 }
+
+// A host that is a wxWidgets program started the toolkit before this library was loaded, so the
+// toolkit modules of the libraries loaded with it (the property grid's globals) were never
+// initialized. They are initialized here, once, as the toolkit does at its start; they stay for
+// the life of the process.
+class LateModules : public wxModule {
+ public:
+  static void Initialize() {
+    std::vector<const wxClassInfo*> known;
+    for (wxModule* module : ms_modules) known.push_back(module->GetClassInfo());
+    for (auto it = wxClassInfo::begin_classinfo(); it != wxClassInfo::end_classinfo(); ++it) {
+      const wxClassInfo* info = *it;
+      if (!info->IsKindOf(wxCLASSINFO(wxModule)) || info == wxCLASSINFO(wxModule))
+        continue;
+      if (std::find(known.begin(), known.end(), info) != known.end()) continue;
+      if (wxModule* module = wxDynamicCast(info->CreateObject(), wxModule); module != nullptr && !module->Init())
+        delete module;
+    }
+  }
+};
 
 struct StartedToolkit {
   bool started = false;
@@ -248,7 +271,10 @@ CWxWindowBackend* AfxWxStartBackend(CString* error) {
   if (toolkit.backend != nullptr) return toolkit.backend;
   if (toolkit.stopped) return fail("the window toolkit was closed and cannot be started again in this process");
   if (!AfxWxDisplayConfigured()) return fail("no display: DISPLAY is not set");
-  if (wxTheApp == nullptr) {
+  const bool hostApp = wxTheApp != nullptr;
+  if (hostApp) {
+    afxwx::LateModules::Initialize();
+  } else {
     wxApp::SetInstance(new afxwx::CWxBackendApp);
     // The windows carry the host program's name (their class on the desktop), not the module's.
     static int argc = 1;
@@ -262,8 +288,11 @@ CWxWindowBackend* AfxWxStartBackend(CString* error) {
       return fail("the window toolkit did not start");
     }
   }
-  wxSetAssertHandler(afxwx::WriteAssert);
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  // A host's own application keeps its assertion handler and its log.
+  if (!hostApp) {
+    wxSetAssertHandler(afxwx::WriteAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+  }
   wxInitAllImageHandlers();
   afxwx::InstallDialogCss();
   toolkit.backend = new CWxWindowBackend;

@@ -140,7 +140,9 @@ std::string Glossary() {
       "\n"
       "Where a row gives both columns of a pair and they are in the unusual order, `import` warns,\n"
       "naming the file and the line, and stores the row: the pair can be real, but is most often a\n"
-      "typing error.\n"
+      "typing error. The city editor asks before it stores such a pair where one of the two values was\n"
+      "typed in that edit (\"以下数值相互矛盾，实际气象站几乎不会如此：\" with each pair and its values; OK stores,\n"
+      "Cancel goes back to the typed value's row); a row stored so before is not asked about again.\n"
       "\n"
       "| Usually | Warning |\n"
       "|---|---|\n";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "host/XTestKeys.h"
 #include "install/InstalledPrefix.h"
@@ -72,6 +73,69 @@ TEST_F(InstalledHostWindows, DlopenHostGetsTheCityConfirmedInTheWindow) {
   const hosttest::CommandResult r = RunAndConfirm(host, {(Prefix() / "lib/libVODiduvor.so.0").string()});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, DlopenHostLine(1));
+}
+
+// A host that is itself a wxWidgets program: its application runs the toolkit, which started
+// before the module's window backend (and the libraries it brings) was loaded. The manager opens
+// in the host's loop, and the host's own log is still its own afterwards.
+constexpr const char* kWxHostSource = R"cpp(
+#include <wx/wx.h>
+
+#include <cstdio>
+
+#include "entry/ShowWeatherDlg.h"
+
+class HostLog : public wxLog {
+ protected:
+  void DoLogText(const wxString& text) override { std::fprintf(stderr, "host log: %s\n", text.utf8_str().data()); }
+};
+
+class HostApp : public wxApp {
+ public:
+  bool OnInit() override {
+    wxLog::SetActiveTarget(&m_log);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
+    frame->Show();
+    CallAfter([this, frame] {
+      CVODiduvorData data;
+      // The line of the example host of docs/embedding.md, then whose log is current.
+      if (Quelmor::ShowWeatherDlgById(wxAtol(argv[1]), data) == 1)
+        std::printf("%ld %s/%s/%s %.1f %.1f %.4f %d\n", data.CId, data.CountryName.GetString(),
+                    data.ProvinceName.GetString(), data.CityName.GetString(), data.XjDqy, data.DjDqy,
+                    data.DjKtSwXdSd, data.DataSource);
+      std::puts(wxLog::GetActiveTarget() == &m_log ? "own log" : "log replaced");
+      std::fflush(stdout);
+      frame->Close();
+    });
+    return true;
+  }
+  int OnExit() override {
+    wxLog::SetActiveTarget(nullptr);
+    return 0;
+  }
+
+ private:
+  HostLog m_log;
+};
+wxIMPLEMENT_APP(HostApp);
+)cpp";
+
+TEST_F(InstalledHostWindows, AWxWidgetsHostKeepsItsApplicationAndLogAndGetsTheCity) {
+  const fs::path source = m_scratch / "wx-host";
+  fs::create_directories(source);
+  std::ofstream(source / "wx-host.cpp") << kWxHostSource;
+  // The host links the toolkit's core alone, as a program without a property grid does.
+  const hosttest::CommandResult build =
+      RunShell("cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
+                   " -std=c++17 wx-host.cpp -o wx-host $(wx-config --cxxflags --libs core,base)"
+                   " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
+               {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
+  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const long cityId = 5;
+  const hosttest::CommandResult r = RunAndConfirm(source / "wx-host", {std::to_string(cityId)});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, HostLine(cityId) + "own log\n");
+  EXPECT_EQ(r.err.find("wx assertion"), std::string::npos) << r.err;
 }
 
 }  // namespace

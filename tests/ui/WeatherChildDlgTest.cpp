@@ -671,3 +671,120 @@ INSTANTIATE_TEST_SUITE_P(
         ImplausibleCase{"CorrectionsAreToldFirst", {{"纬度", "95"}, {"北", "2"}}, "(冬季冷风渗透朝向修正)北范围为0~1！",
                         "北"}),
     [](const ::testing::TestParamInfo<ImplausibleCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Two values in the unusual order (a wet bulb above the dry bulb, ...): the import warns of them
+// and stores the row, the editor asks first. Beijing's design-code row: dry bulb 33.5, wet bulb
+// 26.4, winter heating -7.6, ventilation -3.6, air conditioning -9.9 (°C); its handbook row holds
+// none of them.
+struct ContradictionCase {
+  const char* name;
+  int source;
+  std::pair<const char*, double> storedFirst;  // a column of the row set before the editor opens
+  std::vector<std::pair<const char*, const char*>> values;  // row, typed text
+  std::vector<const char*> asked;  // pieces of the question's text; empty: no question
+  const char* selected;             // the row selected after going back
+  const char* column;               // a typed column, and its value stored on OK
+  double typed;
+};
+
+void PrintTo(const ContradictionCase& param, std::ostream* os) { *os << param.name; }
+
+class ContradictionTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<ContradictionCase> {};
+
+}  // namespace
+
+TEST_P(ContradictionTest, IsAskedAboutAndStoredOnlyOnOk) {
+  const ContradictionCase& param = GetParam();
+  const bool handbook = param.source == 1;
+  if (const auto& [column, value] = param.storedFirst; column != nullptr) {
+    ASSERT_TRUE(Db().Exec("update " + TempDatabase::WeatherTable() + " set " + column + " = " + std::to_string(value) +
+                          " where CId = " + std::to_string(c.beijing)));
+  }
+  // What the row holds before: no value (the handbook row) or a number.
+  const bool heldNoValue = HoldsNoValue(Db(), c.beijing, param.column, handbook);
+  const double before = heldNoValue ? 0.0 : WeatherValue(c.beijing, param.column, handbook);
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "answered OK" : "answered Cancel");
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing, param.source);
+    const std::size_t boxesBefore = ui.MessageBoxes().size();
+    ui.QueueStep([&](CDialog&) {
+      for (const auto& [row, text] : param.values) ASSERT_TRUE(ui.SetGridValue(row, text)) << row;
+      if (!param.asked.empty()) ui.QueueAnswer(answer);
+      ui.Click(IDOK);
+      if (!param.asked.empty() && answer == IDCANCEL) {
+        EXPECT_EQ(ui.GridSelectedRow().Value(), param.selected);
+        ui.Click(IDCANCEL);
+      }
+    });
+    const INT_PTR result = dlg.DoModal();
+    ExpectCleanScript();
+    const std::size_t shown = ui.MessageBoxes().size() - boxesBefore;
+    if (param.asked.empty()) {
+      EXPECT_EQ(shown, 0u) << Boxes();
+      EXPECT_EQ(result, IDOK);
+      EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, param.column, handbook), param.typed);
+      break;
+    }
+    ASSERT_EQ(shown, 1u) << Boxes();
+    const MessageBoxRecord& box = ui.MessageBoxes().back();
+    EXPECT_EQ(box.icon, MessageBoxIcon::Question);
+    EXPECT_EQ(box.defaultButton, IDOK);
+    EXPECT_EQ(box.text.Find("以下数值相互矛盾"), 0) << box.text.GetString();
+    for (const char* piece : param.asked) EXPECT_GE(box.text.Find(piece), 0) << piece << " in " << box.text.GetString();
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_EQ(dlg.m_bChanged, 0);
+      EXPECT_EQ(HoldsNoValue(Db(), c.beijing, param.column, handbook), heldNoValue) << "nothing was written";
+      if (!heldNoValue) {
+        EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, param.column, handbook), before) << "nothing was written";
+      }
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, param.column, handbook), param.typed);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContradictionTest,
+    ::testing::Values(
+        ContradictionCase{"WetBulbAboveDryBulb",
+                          0,
+                          {},
+                          {{"空调室外湿球温度(℃)", "40"}},
+                          {"空调室外湿球温度(℃) 40 高于 空调室外干球温度(℃) 33.5"},
+                          "空调室外湿球温度(℃)",
+                          "XjKtSwSqWd",
+                          40},
+        ContradictionCase{"TwoPairsInOneQuestion",
+                          0,
+                          {},
+                          {{"冬季室外空调计算干球温度(℃)", "0"}, {"冬季通风计算温度(℃)", "-10"}},
+                          {"冬季室外空调计算干球温度(℃) 0 高于 冬季室外供暖计算干球温度(℃) -7.6",
+                           "冬季室外供暖计算干球温度(℃) -7.6 高于 冬季通风计算温度(℃) -10"},
+                          "冬季室外空调计算干球温度(℃)",
+                          "DjKtSwGqWd",
+                          0},
+        ContradictionCase{"TheUsualOrderIsNotAsked", 0, {}, {{"空调室外湿球温度(℃)", "30"}}, {}, "", "XjKtSwSqWd", 30},
+        // A row stored so (the import warned) is not asked about when other values are edited.
+        ContradictionCase{"AStoredContradictionIsNotAskedAgain",
+                          0,
+                          {"XjKtSwSqWd", 35},
+                          {{"夏季大气压(Pa)", "100100"}},
+                          {},
+                          "",
+                          "XjDqy",
+                          1001},
+        // Rows shown empty get both values typed: the pair is new to the row.
+        ContradictionCase{"BothTypedIntoEmptyRows",
+                          1,
+                          {},
+                          {{"空调室外干球温度(℃)", "20"}, {"空调室外湿球温度(℃)", "25"}},
+                          {"空调室外湿球温度(℃) 25 高于 空调室外干球温度(℃) 20"},
+                          "空调室外湿球温度(℃)",
+                          "XjKtSwSqWd",
+                          25}),
+    [](const ::testing::TestParamInfo<ContradictionCase>& info) { return std::string(info.param.name); });
