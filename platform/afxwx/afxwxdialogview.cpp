@@ -249,8 +249,8 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event) {
   int key = event.GetKeyCode();
   if (key == WXK_TAB && !m_bClosing && !event.ControlDown() && !event.AltDown()) {
     // The template's tab stops in its order, not the toolkit's (which also stops at radio buttons
-    // and keeps Tab inside the grid). Leaving the grid commits what was typed there.
-    // A refused value keeps the keyboard, as Enter there does.
+    // and keeps Tab inside the grid). Leaving the grid commits what was typed there; a value the
+    // model refuses keeps the keyboard, as Enter there does.
     CWxControlView* view = FindViewOfWindow(wxWindow::FindFocus());
     if (auto* grid = dynamic_cast<CWxGridView*>(view); grid != nullptr && !grid->CommitEdits()) {
       grid->FocusTyping();
