@@ -1,5 +1,5 @@
 #pragma once
-// The module's version text, such as "0.1.0".
+// The module's version text, the project version such as "0.2.0"; a static string, not to be freed.
 
 #include "records/Export.h"
 

@@ -2,12 +2,12 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
 #include "entry/ScenarioActions.h"
+#include "records/TextEncoding.h"
 
 namespace Quelmor {
 
@@ -37,13 +37,22 @@ bool CScenarioPlayer::Load(const std::string& path, std::string& error) {
     error = "the script " + path + " cannot be opened";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad() || text.fail()) {
+  // Read as vodiduvor run reads a script: UTF-8 (a byte-order mark dropped) or GB18030.
+  std::string bytes;
+  char buffer[16384];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {  // a folder, or a read that failed; an empty file is a script without lines
     error = "the script " + path + " cannot be read";
     return false;
   }
-  return LoadText(FileName(path), text.str(), error);
+  DecodedText decoded;
+  TextDecodeError decodeError;
+  if (!DecodeText(bytes, decoded, decodeError)) {
+    error = "script " + FileName(path) + ", line " + std::to_string(decodeError.line) + ", column " +
+            std::to_string(decodeError.column) + ": " + decodeError.message;
+    return false;
+  }
+  return LoadText(FileName(path), decoded.utf8, error);
 }
 
 bool CScenarioPlayer::LoadText(std::string name, std::string_view text, std::string& error) {

@@ -31,8 +31,9 @@ class VODIDUVOR_API CScenarioPlayer {
   // err receives the reports; it must outlive the player.
   explicit CScenarioPlayer(std::ostream& err);
 
-  // Reads and checks a whole script (UTF-8); false with a one-line reason naming the file and
-  // line. name is how reports name the script.
+  // Reads and checks a whole script file: UTF-8, with or without a byte-order mark, or GB18030,
+  // as vodiduvor run reads it; false with a one-line reason naming the file and line. LoadText
+  // takes the script as UTF-8 text; name is how reports name the script.
   bool Load(const std::string& path, std::string& error);
   bool LoadText(std::string name, std::string_view text, std::string& error);
 

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
+#include "afx/afxmsgbox.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
 #include "ostrel/ADORecordset.h"
@@ -12,63 +14,17 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "ui/QvUiWeatherManagerDlg.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
 
-// Runs the manager on this location with data attached, on the window backend chosen for the
-// program, the module's resources current while it runs; the host's are current again before the
-// dialog is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL
-// without opening it when there is no backend to show it (the reason goes to standard error).
-INT_PTR RunManager(const CQVCountry& country, const CQVProvince& province, const CQVCity& city,
-                   CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
-  if (!VODiduvorModuleReady()) return -1;
-  CString reason;
-  WindowBackendChoice choice = WindowBackendChoice::None;
-  CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
-  // Asked for headless with a script: the script's lines for this call act in the dialogs.
-  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
-  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
-      !Quelmor::BeginScriptedCall(script, reason))
-    backend = nullptr;
-  if (backend == nullptr) {
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    return IDCANCEL;
-  }
-  CWindowBackendScope useBackend(*backend);
-  CQvUiWeatherManagerDlg dialog;
-  dialog.m_country = country;
-  dialog.m_province = province;
-  dialog.m_city = city;
-  // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
-  dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
-  dialog.AttachData(&data);
-  INT_PTR result = IDCANCEL;
-  {
-    // The dialog loads its templates and icons in DoModal; the host's resources are current again
-    // when the switch ends, before the dialog is destroyed.
-    CAfxResourceSwitch moduleResources(VODiduvorModule().hResource);
-    result = dialog.DoModal();
-  }
-  if (chosenCity != nullptr) *chosenCity = dialog.m_city;
-  return result;
-}
-
-}  // namespace
-
-namespace Quelmor {
-
-int ShowWeatherDlgByName(CString country, CString province, CString city, CVODiduvorData& data) {
-  CQVCountry countryRecord;
-  CQVProvince provinceRecord;
-  CQVCity cityRecord;
-  countryRecord.Name = country;
-  provinceRecord.Name = province;
-  cityRecord.Name = city;
-  RunManager(countryRecord, provinceRecord, cityRecord, data);
-  return 1;
-}
-
-namespace {
+// Where the manager opens: a city to read by its id, or names that the tree finds itself.
+struct ManagerStart {
+  std::optional<long> cityId;
+  CQVCountry country;
+  CQVProvince province;
+  CQVCity city;
+};
 
 // The city with that id, its province and its country; a missing row leaves its record empty.
 // Each row is found from the city's id, so that the three queries run in one exchange with a
@@ -90,24 +46,95 @@ void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCi
   if (!countryRs.IsEOF()) country.MakeObjectFromRS(countryRs);
 }
 
+// Opens the shared connection before any window does, so that a database that cannot be used (a
+// corrupt, locked or unreadable file, a server that does not answer) is said instead of showing
+// an empty catalogue. False with the reason when it cannot be opened.
+bool OpenCatalogue(CString& reason) {
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  Ostrel::CADODatabase* db = settings->GetUserDatabase();
+  if (db->IsOpen()) return true;
+  CString why = settings->GetLastErrorText();
+  if (why.IsEmpty()) why = db->LastErrorText();
+  // The server's messages may span lines (libpq's do); the reason is one line.
+  why.TrimRight();
+  why.Replace("\r\n", " ");
+  why.Replace("\n", " ");
+  const CString database = settings->GetConnectionDisplayText();
+  reason = database.IsEmpty() ? why : "cannot use the database " + database + ": " + why;
+  return false;
+}
+
+// Runs the manager at start with data attached, on the window backend chosen for the program,
+// the module's resources current while it runs; the host's are current again before the dialog
+// is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL without
+// opening it when there is no backend to show it or the database cannot be used (the reason goes
+// to standard error, and for the database also to a message box on the backend).
+INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
+  if (!VODiduvorModuleReady()) return -1;
+  CString reason;
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
+  // Asked for headless with a script: the script's lines for this call act in the dialogs.
+  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
+      !Quelmor::BeginScriptedCall(script, reason))
+    backend = nullptr;
+  if (backend == nullptr) {
+    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
+    return IDCANCEL;
+  }
+  CWindowBackendScope useBackend(*backend);
+  if (!OpenCatalogue(reason)) {
+    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
+    AfxMessageBox("The weather manager cannot open: " + reason, MB_ICONERROR);
+    return IDCANCEL;
+  }
+  if (start.cityId) ReadLocation(*start.cityId, start.country, start.province, start.city);
+  CQvUiWeatherManagerDlg dialog;
+  dialog.m_country = start.country;
+  dialog.m_province = start.province;
+  dialog.m_city = start.city;
+  // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
+  dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
+  dialog.AttachData(&data);
+  INT_PTR result = IDCANCEL;
+  {
+    // The dialog loads its templates and icons in DoModal; the host's resources are current again
+    // when the switch ends, before the dialog is destroyed.
+    CAfxResourceSwitch moduleResources(VODiduvorModule().hResource);
+    result = dialog.DoModal();
+  }
+  if (chosenCity != nullptr) *chosenCity = dialog.m_city;
+  return result;
+}
+
+ManagerStart StartAtCity(long cityId) {
+  ManagerStart start;
+  start.cityId = cityId;
+  return start;
+}
+
 }  // namespace
 
+namespace Quelmor {
+
+int ShowWeatherDlgByName(CString country, CString province, CString city, CVODiduvorData& data) {
+  ManagerStart start;
+  start.country.Name = country;
+  start.province.Name = province;
+  start.city.Name = city;
+  RunManager(start, data);
+  return 1;
+}
+
 int ShowWeatherDlgById(long cityId, CVODiduvorData& data) {
-  CQVCountry country;
-  CQVProvince province;
-  CQVCity city;
-  ReadLocation(cityId, country, province, city);
-  return RunManager(country, province, city, data) == IDOK ? 1 : 0;
+  return RunManager(StartAtCity(cityId), data) == IDOK ? 1 : 0;
 }
 
 int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure, double& winterPressure) {
-  CQVCountry country;
-  CQVProvince province;
-  CQVCity city;
-  ReadLocation(cityId, country, province, city);
   CVODiduvorData data;
   CQVCity chosen;
-  if (RunManager(country, province, city, data, &chosen) != IDOK) return 0;
+  if (RunManager(StartAtCity(cityId), data, &chosen) != IDOK) return 0;
   cityId = chosen.ID;
   cityName = chosen.Name;
   summerPressure = data.XjDqy;

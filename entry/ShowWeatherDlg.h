@@ -13,7 +13,9 @@
 // The manager opens on the backend AfxChooseWindowBackend (afx/afxbackend.h) picks: real windows
 // when a display is there, the headless backend when the program or VODIDUVOR_UI=headless asks
 // for it. When there is none, one line on standard error says why and the call returns as Cancel
-// does.
+// does. So does a call whose database cannot be used (a corrupt, locked or unreadable file, a
+// server that does not answer), which also shows the reason in an error box on the backend,
+// instead of a manager on an empty catalogue.
 
 #include "afx/afxstr.h"
 #include "records/Export.h"

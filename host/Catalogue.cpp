@@ -73,18 +73,28 @@ class ExportSpool {
       }
       std::vector<char> buffer(kHeldBytes);
       std::size_t read = 0;
-      while ((read = std::fread(buffer.data(), 1, buffer.size(), m_file)) > 0)
-        out.write(buffer.data(), static_cast<std::streamsize>(read));
+      while ((read = std::fread(buffer.data(), 1, buffer.size(), m_file)) > 0) {
+        errno = 0;
+        if (!out.write(buffer.data(), static_cast<std::streamsize>(read))) return WriteFailed(error);
+      }
       if (std::ferror(m_file)) {
         error = "cannot read the temporary file of the export";
         return false;
       }
     }
-    out << m_text;
+    errno = 0;
+    if (!(out << m_text) || !out.flush()) return WriteFailed(error);
     return true;
   }
 
  private:
+  static bool WriteFailed(std::string& error) {
+    error = "cannot write the export";
+    if (errno != 0) error += std::string(": ") + std::strerror(errno);
+    error += "; what was written is incomplete";
+    return false;
+  }
+
   std::string m_text;
   std::FILE* m_file = nullptr;  // owned
 };

@@ -1,6 +1,10 @@
 #include "host/Cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -123,9 +127,7 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 
-}  // namespace
-
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunWords(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("vodiduvor");
   CommandLine line;
@@ -173,6 +175,33 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
   if (*line.databaseOption) context.databaseUri = line.databaseUri;
   return Dispatch(line, context);
+}
+
+// What was printed must have reached its file (an export to a full disk is no backup): the
+// stream's and, for the process's standard output, the C library's buffer are flushed here.
+int CheckOutputWritten(int status, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  bool failed = !out;
+  int reason = errno;
+  if (&out == &std::cout) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      failed = true;
+      if (errno != 0) reason = errno;
+    }
+  }
+  // A command that failed (status 2) has said why already, an export that could not be written too.
+  if (!failed || status == kExitBadInput) return status;
+  err << "vodiduvor: cannot write to standard output" << (reason != 0 ? std::string(": ") + std::strerror(reason) : "")
+      << "; what was printed is incomplete\n";
+  return kExitBadInput;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return CheckOutputWritten(RunWords(argc, argv, out, err), out, err);
 }
 
 }  // namespace host

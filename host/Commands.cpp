@@ -34,6 +34,7 @@
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
 #include "records/NewCatalogue.h"
+#include "records/QVCity.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
@@ -96,6 +97,11 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
     const std::string problem = DatabaseUriProblem(fromEnvironment);
     if (!problem.empty()) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
+      return nullptr;
+    }
+    // Set here, so that a URI the engines refuse is named as coming from the environment.
+    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
+      status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
       return nullptr;
     }
   }
@@ -325,6 +331,18 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
   if (Open(context, status) == nullptr) return status;
   std::string reason;
   if (!InstallWindowBackend(reason)) return Fail(context, kExitBadInput, reason);
+
+  // The manager opens without the city chosen when there is none of that id or those names, as the
+  // entry points do; the user learns why.
+  std::string missing;
+  if (choice.names) {
+    if (FindCityId(*choice.names, missing) > 0) missing.clear();
+  } else {
+    const long id = choice.cityId.value_or(1);
+    CQVCity city;
+    if (id < 1 || !city.ReadData(id) || city.ID < 1) missing = "no city has the id " + std::to_string(id);
+  }
+  if (!missing.empty()) context.err << "vodiduvor: " << missing << "; the manager opens without a city chosen\n";
 
   CVODiduvorData data;
   data.DataSource = choice.source;

@@ -14,6 +14,11 @@ constexpr const char* kEnvironment[][2] = {
     {"XDG_DATA_HOME",
      "The default database is $XDG_DATA_HOME/vodiduvor/weather.db (~/.local/share/vodiduvor/weather.db when it is "
      "unset); it is created with its tables on first use."},
+    {"VODIDUVOR_TABLE_COUNTRY, VODIDUVOR_TABLE_PROVINCE, VODIDUVOR_TABLE_CITY, VODIDUVOR_TABLE_WEATHER, "
+     "VODIDUVOR_TABLE_WEATHER_NEW",
+     "The names of the five tables, when not Country, Province, City, Weather (the design-code table) and WeatherNew "
+     "(the handbook table); plain SQL identifiers only: another name is refused with a warning and the default "
+     "kept."},
     {"DISPLAY", "The display that manage opens its window on."},
 };
 

@@ -11,6 +11,14 @@ namespace {
 
 constexpr const char* kDatabaseError = "操作数据库时出错！";
 
+// Selects a row to go back to, unfolding its category first (the user may have folded it), so
+// that the row is seen.
+void SelectShownRow(CPropertyGrid& grid, CPropertyGridItem* row) {
+  if (!row) return;
+  if (CPropertyGridItem* category = row->GetParentItem()) grid.ExpandItem(category);
+  grid.SelectItem(row);
+}
+
 // The value of a real row; fallback when the row is missing.
 double RowReal(CPropertyGridItem* row, double fallback) {
   if (!row || row->GetKind() != PropertyItemKind::Real) return fallback;
@@ -92,7 +100,7 @@ void CQvUiWeatherChildDlg::MakeJWD() {
 
 void CQvUiWeatherChildDlg::RefuseRow(const CString& message, CPropertyGridItem* row) {
   AfxMessageBox(message, MB_ICONEXCLAMATION);
-  if (row) m_grid.SelectItem(row);
+  SelectShownRow(m_grid, row);
 }
 
 void CQvUiWeatherChildDlg::ApplySigns() {
@@ -188,7 +196,7 @@ bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet
   // OK is the default: the values may be real, and the import stores such a row too.
   CString message = "以下数值相互矛盾，实际气象站几乎不会如此：\r\n" + pairs + "仍要保存吗？";
   if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) return true;
-  if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, *shown)) m_grid.SelectItem(row);
+  SelectShownRow(m_grid, weather_grid::FindColumnRow(m_grid, *shown));
   return false;
 }
 

@@ -78,9 +78,10 @@ void CQvUiWeatherManagerDlg::OnBtnDelete() {
   } else {
     return;
   }
-  AfxMessageBox("删除成功！", MB_ICONINFORMATION);
-  // The deleted level was reset, so the level above it is selected again.
+  // The deleted level was reset, so the level above it is selected again; the tree and the grid
+  // show that before the success is told, not the deleted rows behind the message.
   ShowUIData();
+  AfxMessageBox("删除成功！", MB_ICONINFORMATION);
 }
 
 void CQvUiWeatherManagerDlg::OnBtnCopy() {

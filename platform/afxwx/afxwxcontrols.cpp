@@ -313,9 +313,11 @@ void CWxButtonView::OnClicked(wxCommandEvent& event) {
   CWnd* model = Model();
   if (model == nullptr) return;
   HWND hwnd = Handle();
-  owner.CommitEdits();
+  // Past a typed value the model refused only Cancel acts (it stores nothing): any other button
+  // would act on the value from before the typing, as if the typed one had been taken.
+  bool typingTaken = owner.CommitEdits();
   model = CWnd::FromHandle(hwnd);
-  if (model != nullptr) AfxUserClick(*model);
+  if (model != nullptr && (typingTaken || model->GetDlgCtrlID() == IDCANCEL)) AfxUserClick(*model);
   // A radio button or check box shows what the model decided, also when it refused the click.
   model = CWnd::FromHandle(hwnd);
   if (model != nullptr && owner.FindView(hwnd) == this) SyncCheck(*model);

@@ -32,8 +32,11 @@ class CWxControlView {
   virtual void OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item);
   // Work that waits until no event handler of the toolkit is running (RequestFlush).
   virtual void Flush() {}
-  // Commits what the user is typing in the view, before the dialog acts on other input.
-  virtual void CommitEdits() {}
+  // Commits what the user is typing in the view, before the dialog acts on other input; false
+  // when the model refused it (the typing then stays open).
+  virtual bool CommitEdits() { return true; }
+  // Gives the keyboard back to what the user is typing in the view (a refused value).
+  virtual void FocusTyping() {}
   // Closes a drop-down or other popup the view has open, before its windows are destroyed.
   virtual void ClosePopups() {}
   // Draws the colours the model recorded again (a group box's caption takes them only once it is

@@ -249,9 +249,13 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event) {
   int key = event.GetKeyCode();
   if (key == WXK_TAB && !m_bClosing && !event.ControlDown() && !event.AltDown()) {
     // The template's tab stops in its order, not the toolkit's (which also stops at radio buttons
-    // and keeps Tab inside the grid). Leaving the grid commits what was typed there.
+    // and keeps Tab inside the grid). Leaving the grid commits what was typed there; a value the
+    // model refuses keeps the keyboard, as Enter there does.
     CWxControlView* view = FindViewOfWindow(wxWindow::FindFocus());
-    if (auto* grid = dynamic_cast<CWxGridView*>(view)) grid->CommitEdits();
+    if (auto* grid = dynamic_cast<CWxGridView*>(view); grid != nullptr && !grid->CommitEdits()) {
+      grid->FocusTyping();
+      return;
+    }
     MoveFocusFrom(view, !event.ShiftDown());
     return;
   }
@@ -337,8 +341,14 @@ void CWxDialogView::Settle() {
   }
 }
 
-void CWxDialogView::CommitEdits() {
-  for (const auto& view : m_views) view->CommitEdits();
+bool CWxDialogView::CommitEdits() {
+  CWxControlView* refused = nullptr;
+  for (const auto& view : m_views) {
+    if (!view->CommitEdits() && refused == nullptr) refused = view.get();
+  }
+  if (refused == nullptr) return true;
+  refused->FocusTyping();
+  return false;
 }
 
 void CWxDialogView::AfterInput() { m_backend.ScheduleSettle(); }

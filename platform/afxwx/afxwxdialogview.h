@@ -62,8 +62,9 @@ class CWxDialogView {
   // Idle work after input or changes: posted messages, pending paints, control colours and the
   // views' deferred work.
   void Settle();
-  // Commits what is being typed in any view (before a button acts on the values).
-  void CommitEdits();
+  // Commits what is being typed in any view (before a button acts on the values); false when a
+  // typed value was refused, whose typing then has the keyboard again.
+  bool CommitEdits();
   // After an input went to the model.
   void AfterInput();
 

@@ -427,8 +427,14 @@ const CPropertyGridItem* CWxGridView::ModelRowOf(const wxPGProperty* property) c
   return FindViewRow(row) == property ? row : nullptr;
 }
 
-void CWxGridView::CommitEdits() {
-  if (m_grid->GetEditorControl() != nullptr && m_grid->IsEditorsValueModified()) m_grid->CommitChangesFromEditor();
+bool CWxGridView::CommitEdits() {
+  if (m_grid->GetEditorControl() == nullptr || !m_grid->IsEditorsValueModified()) return true;
+  // A refused value leaves the typing open and modified, its cell marked.
+  return m_grid->CommitChangesFromEditor() && !m_grid->IsEditorsValueModified();
+}
+
+void CWxGridView::FocusTyping() {
+  if (wxWindow* editor = m_grid->GetEditorControl()) editor->SetFocus();
 }
 
 void CWxGridView::ClosePopups() {
@@ -527,6 +533,9 @@ void CWxGridView::OnItemCollapsed(wxPropertyGridEvent& event) {
   {
     CScopeCount inEvent(m_nInGridEvent);
     model->CollapseItem(const_cast<CPropertyGridItem*>(row));
+    // The toolkit drops a selection that the fold hides; the model hears it as it hears a click,
+    // so that selecting that row again shows it again.
+    if (m_grid->GetSelection() == nullptr && model->GetSelectedItem() != nullptr) model->SelectItem(nullptr);
   }
   AfterGridEvent();
 }

@@ -27,7 +27,8 @@ class CWxGridView final : public CWxControlView {
   void SyncAll(CWnd& model) override;
   void OnModelChanged(CWnd& model, WindowChange change, UINT_PTR item) override;
   void Flush() override;
-  void CommitEdits() override;
+  bool CommitEdits() override;
+  void FocusTyping() override;
   void ClosePopups() override;
 
   // Whether a dialog key belongs to the grid now: Enter and Escape while a typed value is open, or

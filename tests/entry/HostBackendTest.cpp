@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "afx/afxbackend.h"
@@ -17,6 +21,7 @@
 #include "entry/ShowWeatherDlg.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 #include "support/TempDatabase.h"
 
 namespace {
@@ -143,6 +148,80 @@ TEST_F(HostBackend, AScriptsFailuresAndRefusalsAreReportedWithTheirLines) {
             "VODiduvor: script checks.txt, line 4: click: the dialog \"气象参数管理器\" has no control 4242\n");
 }
 
+// A database the entry points cannot use: nothing opens on an empty catalogue. The call says why
+// on standard error and in an error box, returns as Cancel does and leaves the file as it was.
+TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
+  namespace fs = std::filesystem;
+  const fs::path folder = db_.Folder();
+  const std::string garbage(4096, '\x5a');
+  std::ofstream(folder / "corrupt.db", std::ios::binary) << garbage;
+  std::ofstream(folder / "notes.db") << "not a database\n";
+  fs::create_directory(folder / "a-folder.db");
+  struct Case {
+    const char* what;
+    std::string uri;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"a file of other bytes", "sqlite:" + (folder / "corrupt.db").string(), "file is not a database"},
+      {"a text file", "sqlite:" + (folder / "notes.db").string(), "file is not a database"},
+      {"a folder", "sqlite:" + (folder / "a-folder.db").string(), "folder"},
+      {"a file in a missing folder", "sqlite:" + (folder / "missing/weather.db").string(), "folder does not exist"},
+      {"a server that refuses", "postgresql://nobody@127.0.0.1:1/catalogue?connect_timeout=2", "127.0.0.1:1"},
+  };
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  CHeadlessBackend& ui = AfxGetHeadlessBackend();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(settings->SetConnectionUri(CString(c.uri)));
+    const std::string line = "VODiduvor: the weather manager cannot open: cannot use the database " + c.uri + ": ";
+    for (const bool byName : {false, true}) {
+      SCOPED_TRACE(byName ? "ShowWeatherDlgByName" : "ShowWeatherDlgById");
+      ui.Reset();
+      ui.QueueStep([&](CDialog&) { ui.Click(IDOK); });  // would confirm the manager, were it to open
+      CVODiduvorData data;
+      data.CId = 77;
+      testing::internal::CaptureStderr();
+      const int result = byName ? Quelmor::ShowWeatherDlgByName("中国", "北京", "北京", data)
+                                : Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(result, byName ? 1 : 0);
+      EXPECT_EQ(data.CId, 77);
+      EXPECT_EQ(ui.PendingSteps(), 1u) << "the manager opened";
+      EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+      EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
+      EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "The" + err.substr(std::string("VODiduvor: the").size()));
+    }
+  }
+  // No connection given and no folder for the default file: the reason alone.
+  {
+    const std::map<std::string, const char*> saved = {{"HOME", std::getenv("HOME")},
+                                                      {"XDG_DATA_HOME", std::getenv("XDG_DATA_HOME")},
+                                                      {"VODIDUVOR_DB", std::getenv("VODIDUVOR_DB")}};
+    std::map<std::string, std::string> restore;
+    for (const auto& [name, value] : saved)
+      if (value != nullptr) restore[name] = value;
+    for (const auto& entry : saved) unsetenv(entry.first.c_str());
+    ASSERT_TRUE(settings->SetConnectionUri(""));
+    ui.Reset();
+    CVODiduvorData data;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "VODiduvor: the weather manager cannot open: no folder for the default database: set VODIDUVOR_DB, "
+              "XDG_DATA_HOME or HOME\n");
+    for (const auto& [name, value] : restore) setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::ifstream corrupt(folder / "corrupt.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(corrupt), {}), garbage) << "the file was changed";
+  EXPECT_FALSE(fs::exists(folder / "missing")) << "a folder was made";
+  ui.Reset();
+  ASSERT_TRUE(settings->SetConnectionUri(CString(db_.Uri())));
+}
+
 // A headless request with a script that cannot be read: the entry point says so and cancels.
 TEST_F(HostBackend, AScriptThatCannotBeReadIsWhyTheManagerDoesNotOpen) {
   setenv("VODIDUVOR_UI", "headless", 1);
@@ -155,6 +234,52 @@ TEST_F(HostBackend, AScriptThatCannotBeReadIsWhyTheManagerDoesNotOpen) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(err, "VODiduvor: the weather manager cannot open: the script /nonexistent/vodiduvor.txt cannot be opened\n");
   EXPECT_EQ(data.CId, 0);
+}
+
+// A script file is read as vodiduvor run reads it: UTF-8 with or without a byte-order mark (as
+// editors on other systems save it), or GB18030; an empty file is a script without lines.
+TEST_F(HostBackend, AScriptFileIsReadInTheEncodingsTheCommandReads) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* file;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"utf8.txt", "select /中国/上海/上海\nclick 1\n"},
+      {"bom.txt", "\xEF\xBB\xBFselect /中国/上海/上海\r\nclick 1\r\n"},
+      {"gb18030.txt", "select /\xd6\xd0\xb9\xfa/\xc9\xcf\xba\xa3/\xc9\xcf\xba\xa3\nclick 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path path = fs::path(db_.Folder()) / c.file;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::ostringstream reports;
+    Quelmor::CScenarioPlayer player(reports);
+    std::string error;
+    ASSERT_TRUE(player.Load(path.string(), error)) << error;
+    CVODiduvorData data;
+    player.BeginCall();
+    EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 1);
+    EXPECT_EQ(data.CId, shanghai_);
+    EXPECT_EQ(reports.str(), "");
+  }
+
+  const fs::path empty = fs::path(db_.Folder()) / "empty.txt";
+  std::ofstream(empty, std::ios::binary).close();
+  std::ostringstream reports;
+  Quelmor::CScenarioPlayer player(reports);
+  std::string error;
+  ASSERT_TRUE(player.Load(empty.string(), error)) << error;
+  CVODiduvorData data;
+  player.BeginCall();
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 0);
+  EXPECT_EQ(reports.str(), "VODiduvor: script empty.txt: the script has no lines for call 1: its dialogs are cancelled\n");
+
+  // Neither encoding: refused with the place of the first byte in the way.
+  const fs::path binary = fs::path(db_.Folder()) / "binary.txt";
+  std::ofstream(binary, std::ios::binary) << "click 1\nselect \xff\xfe\n";
+  EXPECT_FALSE(player.Load(binary.string(), error));
+  EXPECT_EQ(error.rfind("script binary.txt, line 2, column 8: ", 0), 0u) << error;
 }
 
 TEST(ScenarioPlayerLoad, AScriptThatIsNotOneIsRefusedWithItsLine) {

@@ -429,6 +429,29 @@ TEST_F(CatalogueCommand, AnUnusableDatabaseGivesOneLineAndStatus2) {
   EXPECT_EQ(ReadAll(folder_ / "corrupt.db"), std::string(8192, '\x5A'));
 }
 
+TEST_F(CatalogueCommand, OutputThatCannotBeWrittenIsAnErrorAndNotASuccess) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  // Standard output on a full disk: small outputs fail only when the buffers are flushed at the
+  // end, an export of the whole catalogue while it writes.
+  const std::vector<std::vector<std::string>> commands = {
+      {"export"}, {"show", "--city-id", "1"}, {"find", "北"}, {"list"}, {"compare", "--all"}, {"--version"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" > /dev/full", hosttest::VodiduvorPath()};
+    if (command[0] != "--version") args.insert(args.end(), {"--db", Uri()});
+    args.insert(args.end(), command.begin(), command.end());
+    const CommandResult r = hosttest::FinishVodiduvor(hosttest::StartProgram("/bin/sh", args), 60);
+    ExpectOneLineFailure(r, "cannot write");
+    EXPECT_NE(r.err.find("incomplete"), std::string::npos) << r.err;
+    if (command[0] != "--version") {
+      EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    }
+  }
+  const CommandResult written = Run({"export"});
+  EXPECT_EQ(written.exitStatus, 0) << written.err;
+  EXPECT_EQ(written.err, "");
+}
+
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
   ExpectOneLineFailure(Run({"import", (folder_ / "absent.csv").string()}), "absent.csv");
   ExpectOneLineFailure(Run({"import", folder_.string()}), "folder");

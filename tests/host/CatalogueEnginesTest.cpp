@@ -2,6 +2,7 @@
 // script started a server).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -47,6 +48,30 @@ TEST_P(CatalogueOnEngine, RoundTripAndRollbackOfABadFile) {
   ASSERT_EQ(import.exitStatus, 0) << import.err;
   EXPECT_EQ(Run(copy.Uri(), {"export", "--source", "1"}).out, first.out);
   EXPECT_EQ(hosttest::LineCount(Run(copy.Uri(), {"export", "--source", "0"}).out), 1);
+}
+
+// A scheme in capitals (URIs allow any case) names the same database, from --db and from
+// $VODIDUVOR_DB, on each engine.
+TEST_P(CatalogueOnEngine, ASchemeInCapitalsNamesTheSameDatabase) {
+  const std::string uri = Db().Uri();
+  ASSERT_EQ(Run(uri, {"init", "--sample"}).exitStatus, 0);
+  const CommandResult expected = Run(uri, {"list", "中国"});
+  ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+  const std::size_t schemeEnd = uri.find(':');
+  ASSERT_NE(schemeEnd, std::string::npos);
+  std::string capitals = uri;
+  for (std::size_t k = 0; k < schemeEnd; ++k) capitals[k] = static_cast<char>(std::toupper(capitals[k]));
+  std::string mixed = uri;
+  mixed[0] = static_cast<char>(std::toupper(mixed[0]));
+  for (const std::string& written : {capitals, mixed}) {
+    SCOPED_TRACE(written);
+    const CommandResult fromOption = Run(written, {"list", "中国"});
+    EXPECT_EQ(fromOption.exitStatus, 0) << fromOption.err;
+    EXPECT_EQ(fromOption.out, expected.out);
+    const CommandResult fromEnvironment = hosttest::RunVodiduvor({"list", "中国"}, {{"VODIDUVOR_DB", written}});
+    EXPECT_EQ(fromEnvironment.exitStatus, 0) << fromEnvironment.err;
+    EXPECT_EQ(fromEnvironment.out, expected.out);
+  }
 }
 
 VDV_INSTANTIATE_BACKENDS(CatalogueOnEngine);

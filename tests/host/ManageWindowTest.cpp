@@ -90,6 +90,18 @@ TEST_F(ManageWindow, EscapeCancelsWithStatus1) {
   }
 }
 
+TEST_F(ManageWindow, ACityThatIsNotThereIsSaidBeforeTheManagerOpensWithoutIt) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--city-id", "99999"}, "no city has the id 99999"},
+      {{"--names", "中国", "北京", "上海"}, "no city of 中国/北京 is named \"上海\""},
+  };
+  for (const auto& [choice, said] : cases) {
+    const CommandResult r = ManageAndPress(choice, hosttest::XTestKeys::Key::Escape);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.err, "vodiduvor: " + said + "; the manager opens without a city chosen\nvodiduvor: cancelled\n");
+  }
+}
+
 TEST(ManageWithoutDisplay, SaysSoWithStatus2) {
   char pattern[] = "/tmp/vodiduvor-manage-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -589,6 +589,50 @@ TEST_F(WeatherChildDlgTest, AZeroTypedOverAGivenValueIsStored) {
 
 namespace {
 
+// A row the editor goes back to on OK in a category the user folded: a value out of its range,
+// and one of a pair in the unusual order when the question is answered Cancel.
+struct FoldedRowCase {
+  const char* name;
+  const char* path;  // the row typed into; its category is folded before OK
+  const char* typed;
+  bool asked;  // a question (answered Cancel) rather than a refusal
+};
+
+void PrintTo(const FoldedRowCase& param, std::ostream* os) { *os << param.name; }
+
+class FoldedRowTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<FoldedRowCase> {};
+
+}  // namespace
+
+TEST_P(FoldedRowTest, IsUnfoldedAndSelected) {
+  const FoldedRowCase& param = GetParam();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue(param.path, param.typed));
+    CPropertyGridItem* row = ui.FindGridRow(param.path);
+    ASSERT_NE(row, nullptr);
+    CPropertyGridItem* category = row->GetParentItem();
+    ASSERT_NE(category, nullptr);
+    ASSERT_TRUE(row->GetGrid()->CollapseItem(category));  // the user folds the category
+    if (param.asked) ui.QueueAnswer(IDCANCEL);
+    ui.Click(IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.GridSelectedRow().Value(), row->GetCaption());
+    EXPECT_TRUE(category->IsExpanded());
+    ui.Click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ExpectCleanScript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FoldedRowTest,
+                         ::testing::Values(FoldedRowCase{"OutOfItsRange", "冬季冷风渗透朝向修正/东南", "2", false},
+                                           FoldedRowCase{"WetBulbAboveDryBulb", "夏季参数/空调室外湿球温度(℃)", "40", true}),
+                         [](const ::testing::TestParamInfo<FoldedRowCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 // Values no station can have, as typed in the grid's units (Pa, fractions, degrees with the
 // hemisphere rows): the catalogue's import refuses them, so the editor does too.
 struct ImplausibleCase {

@@ -102,7 +102,13 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   });
   script.Then("asked again", [&] { return BoxShown(script, "确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？"); },
               [&] { script.ClickMessageBoxButton(IDOK); });
-  script.Then("the deletion is told", [&] { return BoxShown(script, "删除成功！"); }, [&] { script.PressKey("Return"); });
+  script.Then("the deletion is told", [&] { return BoxShown(script, "删除成功！"); }, [&] {
+    // Behind the box the manager already shows the catalogue without the city.
+    EXPECT_EQ(Item({"中国", "广东", "深圳"}), nullptr);
+    EXPECT_EQ(SelectedText(), CString("广东"));
+    EXPECT_EQ(Shown(Manager(), "城市"), "");
+    script.PressKey("Return");
+  });
   script.Then("the province is selected", [&] { return managerUp() && SelectedText() == "广东"; },
               [&] { script.ClickControl(kManager, IDOK); });
   script.Then("OK asks for a city", [&] { return BoxShown(script, "请选择某一城市！"); }, [&] { script.PressKey("Escape"); });

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/combo.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -390,6 +391,126 @@ TEST_F(WxManagerInputTest, CancelAfterARefusedRenameKeepsTheStoredCity) {
   EXPECT_EQ(data.CId, m_guangzhou);
   EXPECT_EQ(data.CityName, CString("广州"));
   EXPECT_EQ(CityId("广州"), m_guangzhou) << "nothing was renamed";
+}
+
+// A typed value the grid refuses is neither stored nor thrown away by a click on 修改 or by Tab:
+// the typing stays open with the keyboard, and the value typed once it is right is what is stored.
+TEST_F(WxManagerInputTest, ARefusedTypedValueKeepsTheEditorOpenPastTabAndAClickOnModify) {
+  constexpr const char* kPressure = "夏季大气压(Pa)";
+  auto typed = [&] {
+    auto* editor = dynamic_cast<wxTextCtrl*>(Grid(Editor())->Grid()->GetEditorControl());
+    return editor ? std::string(editor->GetValue().utf8_str()) : std::string("<no typing>");
+  };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kPressure)); });
+  script.Then("the pressure can be typed", [&] { return Grid(Editor())->Grid()->GetEditorControl() != nullptr; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeText("1003x");
+    script.PressKey("Tab");
+    // Lands in the typing only if Tab left it open with the keyboard.
+    script.PressKey("End");
+    script.TypeText("1");
+  });
+  script.Then("Tab keeps the refused typing", [&] { return typed() == "1003x1"; },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  // The click has run once the keyboard is back in the typing.
+  script.Then("the click on 修改 was refused", [&] { return script.DialogShown(kEditor) && typed() == "1003x1"; }, [&] {
+    EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() +
+                                " where CId = " + std::to_string(m_guangzhou)),
+                     1004.5)
+        << "nothing is stored past a refused value";
+    script.PressKey("End");
+    script.TypeText("2");
+  });
+  script.Then("the typing still has the keyboard", [&] { return typed() == "1003x12"; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeText("100300");
+    script.ClickControl(kEditor, IDOK);
+  });
+  script.Then("the manager shows the stored pressure", [&] { return script.DialogShown(kManager); }, [&] {
+    EXPECT_EQ(Shown(Manager(), kPressure), "100300.00");
+    script.ClickControl(kManager, IDCANCEL);
+  });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " +
+                              std::to_string(m_guangzhou)),
+                   1003.0);
+}
+
+// Cancel still closes the editor past a refused value, and nothing is stored.
+TEST_F(WxManagerInputTest, CancelClosesTheEditorPastARefusedTypedValue) {
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), "夏季大气压(Pa)")); });
+  script.Then("the pressure can be typed", [&] { return Grid(Editor())->Grid()->GetEditorControl() != nullptr; }, [&] {
+    script.PressKey("a", false, true);
+    script.TypeText("abc");
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " +
+                              std::to_string(m_guangzhou)),
+                   1004.5);
+}
+
+// A range refused on 修改 in a category the user folded: the category unfolds and the refused row
+// is selected on the screen, where it can be typed into again.
+TEST_F(WxManagerInputTest, ARefusedRowInAFoldedCategoryIsShownSelected) {
+  constexpr const char* kSouthEast = "东南";  // an infiltration correction, 0 to 1
+  wxPGProperty* shown = nullptr;
+  auto view = [&] { return Grid(Editor())->Grid(); };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kSouthEast)); });
+  script.Then("the correction can be typed", [&] { return view()->GetEditorControl() != nullptr; }, [&] {
+    script.TypeText("2");
+    script.PressKey("Return");
+  });
+  script.Then("the typed value is in the row", [&] { return Shown(Editor(), kSouthEast) == "2.00"; }, [&] {
+    // The fold button of the row's category, in the grid's left margin.
+    wxPGProperty* category = Grid(Editor())->FindViewRow(Row(Editor(), kSouthEast)->GetParentItem());
+    wxRect rect = view()->GetPropertyRect(category, category);
+    wxPoint centre = view()->CalcScrolledPosition(rect.GetTopLeft()) + wxPoint(view()->GetMarginWidth() / 2, rect.height / 2);
+    wxPoint point = view()->ClientToScreen(centre);
+    script.Input().Click(point.x, point.y);
+  });
+  script.Then("the category is folded", [&] { return !Row(Editor(), kSouthEast)->GetParentItem()->IsExpanded(); },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the range is refused", [&] { return script.MessageBoxShown(); }, [&] { script.PressKey("Return"); });
+  script.Then("the refused row is selected on the screen",
+              [&] {
+                shown = Grid(Editor())->FindViewRow(Row(Editor(), kSouthEast));
+                return !script.MessageBoxShown() && view()->GetSelection() == shown;
+              },
+              [&] {
+                EXPECT_TRUE(shown->GetParent()->IsExpanded());
+                wxRect rect = view()->GetPropertyRect(shown, shown);
+                int top = view()->CalcScrolledPosition(rect.GetTopLeft()).y;
+                EXPECT_GE(top, 0) << "the row is scrolled into view";
+                EXPECT_LE(top + rect.height, view()->GetClientSize().y);
+                script.ClickControl(kEditor, IDCANCEL);
+              });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
 }
 
 }  // namespace
