@@ -91,6 +91,9 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   // Deletes the country row alone (by country.ID), unless a province is left in it (the user is
   // told to delete it first). 1 done, 0 failed or left.
   int DeleteCountry(CQVCountry& country);
+  // Whether what the last DeleteWeatherOfProvince or DeleteCountry deleted was stored: also when
+  // it returned 0 because a row was kept, the cities before it are gone (the tree is out of date).
+  bool LastDeletionStored() const { return m_bLastDeletionStored; }
 
  protected:
   // Releases the administrator's tree: node is its root (or none), and every node below it is
@@ -105,4 +108,5 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
 
   tagCityNode* m_pRoot = nullptr;      // the tree's root; the nodes live in m_pNodes
   std::unique_ptr<NodeArena> m_pNodes;  // owns every node of the tree
+  bool m_bLastDeletionStored = false;
 };

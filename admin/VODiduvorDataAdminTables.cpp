@@ -187,6 +187,7 @@ int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
 
 int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvince& province) {
   (void)country;  // the province is found by its own id: siblings may share a name
+  m_bLastDeletionStored = false;
   if (!CheckBeforeManyDeletions()) return 0;
   DeletionScope deletion;
   if (tagCityNode* provinceNode = FindProvinceNodeById(province.ID)) {
@@ -200,14 +201,17 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   held.Format("省份 [%s] 中还有城市，未删除该省份！", province.Name);
   const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
                                                 0, held);
-  return deletion.Finish() ? done : 0;
+  m_bLastDeletionStored = deletion.Finish();
+  return m_bLastDeletionStored ? done : 0;
 }
 
 int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
+  m_bLastDeletionStored = false;
   if (!CheckBeforeManyDeletions()) return 0;
   DeletionScope deletion;
   // A province the manager's tree did not show (another writer added it since) keeps its country.
   const int done = deletion.RunUnlessReferenced(country.GetTableName(), country.ID, CQVProvince().GetTableName(), "CId",
                                                 MB_ICONERROR, "请先删除该国家所属省份的气象资料！");
-  return deletion.Finish() ? done : 0;
+  m_bLastDeletionStored = deletion.Finish();
+  return m_bLastDeletionStored ? done : 0;
 }

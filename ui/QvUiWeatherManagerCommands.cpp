@@ -62,7 +62,15 @@ void CQvUiWeatherManagerDlg::OnBtnDelete() {
   } else if (m_province.ID >= 1) {
     question.Format("确定要删除省份 [%s]/[%s] 所属的城市气象资料吗？", m_country.Name, m_province.Name);
     if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
-    if (!m_weatherAdmin.DeleteWeatherOfProvince(m_country, m_province)) return;
+    if (!m_weatherAdmin.DeleteWeatherOfProvince(m_country, m_province)) {
+      // Kept for a city the tree did not show (another writer added it): the cities deleted are
+      // gone, and the tree shows what is left, the province selected.
+      if (m_weatherAdmin.LastDeletionStored()) {
+        m_city.Init();
+        ShowUIData();
+      }
+      return;
+    }
     m_city.Init();
     m_province.Init();
   } else if (m_country.ID >= 1) {
@@ -73,7 +81,10 @@ void CQvUiWeatherManagerDlg::OnBtnDelete() {
     }
     question.Format("确定要删除国家 [%s] 吗？", m_country.Name);
     if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
-    if (!m_weatherAdmin.DeleteCountry(m_country)) return;
+    if (!m_weatherAdmin.DeleteCountry(m_country)) {
+      if (m_weatherAdmin.LastDeletionStored()) ShowUIData();  // kept: the provinces it holds are shown
+      return;
+    }
     m_country.Init();
   } else {
     return;

@@ -244,6 +244,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletionCase{"Country", "空国", "确定要删除国家 [空国] 吗？", "/"}),
     [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
+// Another writer adds a city to the province, and a province to the country, after the manager
+// built its tree: the rows are kept for them, and the tree shows what is left.
+TEST_F(WeatherManagerCommandsTest, ARowKeptForWhatTheTreeDidNotShowIsShownWithIt) {
+  const long long emptyCountry = Db().AddCountry("空国");
+  long long zhuhai = 0;
+  ui.QueueStep([&](CDialog&) {
+    Db().AddProvince(emptyCountry, "新省");
+    ASSERT_TRUE(ui.SelectTreePath("空国"));
+    ui.QueueAnswer(IDOK);
+    ui.Click(IDC_BTN_DELETE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[1].text, "请先删除该国家所属省份的气象资料！");
+    EXPECT_EQ(ui.TreeChildren("空国").Value(), (std::vector<CString>{"新省"}));
+
+    zhuhai = Db().AddCity(c.guangdong, "珠海");
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东"));
+    ui.QueueAnswer(IDOK);
+    ui.Click(IDC_BTN_DELETE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 4u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[3].text, "省份 [广东] 中还有城市，未删除该省份！");
+    EXPECT_EQ(ui.TreeChildren("中国/广东").Value(), (std::vector<CString>{"珠海"}));
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东");
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+  EXPECT_EQ(CityId(c.guangdong, "广州"), 0);
+  EXPECT_EQ(CityId(c.guangdong, "深圳"), 0);
+  EXPECT_EQ(CityId(c.guangdong, "珠海"), zhuhai);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=" + std::to_string(c.guangdong)), 1);
+  EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=" + std::to_string(emptyCountry)), 1);
+}
+
 TEST_F(WeatherManagerCommandsTest, EnterInADeletionQuestionDeletesNothing) {
   const long long citiesBefore = Cities();
   ui.QueueStep([&](CDialog&) {
