@@ -1,5 +1,7 @@
 // init, import, export and show, run as the built command on fresh SQLite files.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <iconv.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -450,6 +452,48 @@ TEST_F(CatalogueCommand, OutputThatCannotBeWrittenIsAnErrorAndNotASuccess) {
   const CommandResult written = Run({"export"});
   EXPECT_EQ(written.exitStatus, 0) << written.err;
   EXPECT_EQ(written.err, "");
+}
+
+// A catalogue the user may only read (installed, or on a share), in a folder they cannot write to:
+// reading commands read it, a writing one says why it cannot and how to read it. Root may write
+// any file, so as root the commands run as the user nobody.
+TEST_F(CatalogueCommand, AFileReadOnlyForTheUserIsSaidSoWithTheReadOnlyForm) {
+  const bool root = geteuid() == 0;
+  const fs::path runuser = "/usr/sbin/runuser";
+  if (root && !fs::exists(runuser)) GTEST_SKIP() << "root without runuser";
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const fs::path file = folder_ / "weather.db";
+  const std::string before = ReadAll(file);
+  const fs::path sample = folder_ / "cities.csv";
+  fs::copy_file(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv", sample);
+  // The command and its libraries where that user can run them (a build under /root is not).
+  const fs::path command = folder_ / "command";
+  fs::create_directories(command / "bin");
+  fs::copy_file(hosttest::VodiduvorPath(), command / "bin/vodiduvor");
+  fs::copy(fs::path(VDV_BINARY_DIR) / "lib", command / "lib", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  for (const auto& entry : fs::recursive_directory_iterator(command)) {
+    if (!entry.is_symlink()) fs::permissions(entry.path(), enterable);
+  }
+  fs::permissions(command, enterable);
+  fs::permissions(file, readable);
+  fs::permissions(sample, readable);
+  fs::permissions(folder_, enterable);
+  auto runAsUser = [&](std::vector<std::string> args, const std::string& uri) {
+    args.insert(args.begin(), {"--db", uri});
+    const std::string program = (command / "bin/vodiduvor").string();
+    if (!root) return hosttest::FinishVodiduvor(hosttest::StartProgram(program, args), 60);
+    args.insert(args.begin(), {"-u", "nobody", "--", program});
+    return hosttest::FinishVodiduvor(hosttest::StartProgram(runuser.string(), args), 60);
+  };
+  const CommandResult import = runAsUser({"import", sample.string()}, Uri());
+  ExpectOneLineFailure(import, "the file is read-only for this user (" + Uri() + "?mode=ro reads it)");
+  const CommandResult shown = runAsUser({"show", "--city-id", "1"}, Uri() + "?mode=ro");
+  EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\"CityName\":\"北京\""), std::string::npos) << shown.out;
+  EXPECT_EQ(ReadAll(file), before);
 }
 
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {

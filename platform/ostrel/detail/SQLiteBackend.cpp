@@ -1,6 +1,7 @@
 // SQLite engine of the record store: prepared statements cached per connection, lazy cursors.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -609,6 +610,15 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     if (!memory && std::filesystem::is_directory(file, ec)) {
       // SQLite calls it a file it cannot open, or (read-only) a disk I/O error.
       error += ": it is a folder, not a database file";
+    } else if ((code & 0xff) == SQLITE_READONLY && !memory && !readOnly) {
+      // The file (or the folder its journal files go into) is this user's to read only: the
+      // store opens it for writing whatever the command, the URI's mode says otherwise.
+      const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+      if (::access(path.c_str(), W_OK) != 0) {
+        error += ": the file is read-only for this user (sqlite:" + path + "?mode=ro reads it)";
+      } else if (::access(folder.c_str(), W_OK) != 0) {
+        error += ": its folder is read-only for this user (sqlite:" + path + "?mode=ro reads it)";
+      }
     } else if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {
       // SQLite says the same for each of these; the user needs to know which.
       if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
