@@ -86,7 +86,7 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   CWindowBackendScope useBackend(*backend);
   if (!OpenCatalogue(reason)) {
     std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    AfxMessageBox("The weather manager cannot open: " + reason, MB_ICONERROR);
+    AfxMessageBox("气象参数管理器无法打开：" + reason, MB_ICONERROR);  // the module's own language; the reason is the engine's
     return IDCANCEL;
   }
   if (start.cityId) ReadLocation(*start.cityId, start.country, start.province, start.city);

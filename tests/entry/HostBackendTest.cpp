@@ -193,7 +193,8 @@ TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
       EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
       ASSERT_EQ(ui.MessageBoxes().size(), 1u);
       EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
-      EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "The" + err.substr(std::string("VODiduvor: the").size()));
+      const std::size_t said = std::string("VODiduvor: the weather manager cannot open: ").size();
+      EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "气象参数管理器无法打开：" + err.substr(said));
     }
   }
   // No connection given and no folder for the default file: the reason alone.
