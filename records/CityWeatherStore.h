@@ -68,6 +68,9 @@ struct CityWeatherStoreResult {
   bool cityStored = false;          // the city step passed: its row was added, updated or found
   bool cityAdded = false;           // the city's row is new
   bool weatherRowExisted = false;   // the weather write was an update
+  // The failure was another connection holding the store's writer lock past the busy time-out:
+  // trying again later may succeed.
+  bool writerLockBusy = false;
 
   bool Succeeded() const { return failedStep == CityWeatherStep::None; }
 };

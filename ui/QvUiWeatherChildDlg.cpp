@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kDatabaseError = "操作数据库时出错！";
+constexpr const char* kWriterBusy = "数据库正被其他程序写入，请稍后再试！";
 
 // Selects a row to go back to, unfolding its category first (the user may have folded it), so
 // that the row is seen.
@@ -248,7 +249,7 @@ void CQvUiWeatherChildDlg::OnOK() {
   }
   if (!stored.Succeeded()) {
     // A failed weather write too: closing as if saved would lose the user's input without a word.
-    AfxMessageBox(kDatabaseError, MB_ICONERROR);
+    AfxMessageBox(stored.writerLockBusy ? kWriterBusy : kDatabaseError, MB_ICONERROR);
     return;
   }
   m_bChanged = 1;

@@ -111,6 +111,11 @@ void CQvUiWeatherManagerDlg::OnBtnCopy() {
   how.source = m_nDataSource;
   how.writtenColumns = ~m_missingColumns;
   const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(m_country, m_province, copy, m_weather, how);
+  if (stored.writerLockBusy) {
+    // Nothing was stored: another program holds the writer lock; a later try may work.
+    AfxMessageBox("数据库正被其他程序写入，请稍后再试！", MB_ICONSTOP);
+    return;
+  }
   switch (stored.failedStep) {
     case CityWeatherStep::None: break;
     case CityWeatherStep::Country:

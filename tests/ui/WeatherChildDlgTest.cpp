@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "ostrel/ADODatabase.h"
 #include "res/resource.h"
 #include "ui/QvUiWeatherChildDlg.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
 
@@ -504,6 +506,32 @@ TEST_F(WeatherChildDlgTest, DatabaseFailuresAreToldAndKeepTheDialogOpen) {
   // The second case stored the location before the weather row failed; it stays stored.
   EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name='水原'"), 1);
   EXPECT_EQ(WeatherRows(c.guangzhou), 1);
+}
+
+// Another program holds the writer lock past the busy time-out: the editor says so (a later try
+// may work) rather than that the database failed, stays open and stores nothing.
+TEST_F(WeatherChildDlgTest, AWriterLockHeldElsewhereIsSaidAndNothingIsStored) {
+  Ostrel::CADODatabase* settingsDb = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  settingsDb->SetBusyTimeout(200);  // ms
+  Ostrel::CADODatabase other;
+  ASSERT_TRUE(other.Open(CString(Db().Uri())));
+  ASSERT_TRUE(other.BeginTrans()) << other.LastErrorText().GetString();
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "100100"));
+    ui.Click(IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！");
+    EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
+    EXPECT_NE(ui.TopDialogTitle(), "") << "the dialog stays open";
+    ui.Click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  ExpectCleanScript();
+  ASSERT_TRUE(other.CommitTrans()) << other.LastErrorText().GetString();
+  settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "XjDqy"), 998.6) << "nothing was stored";
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "ostrel/ADODatabase.h"
 #include "res/resource.h"
 #include "ui/QvUiWeatherManagerDlg.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace {
 
@@ -449,6 +451,28 @@ TEST_F(WeatherManagerCommandsTest, ACopyThatCannotStoreItsCityTellsTheUser) {
   ExpectCleanScript();
   ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
   EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库失败！");
+  EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
+  EXPECT_EQ(Cities(), 4);
+}
+
+TEST_F(WeatherManagerCommandsTest, ACopyWhileAnotherProgramHoldsTheWriterLockSaysSo) {
+  Ostrel::CADODatabase* settingsDb = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  settingsDb->SetBusyTimeout(200);  // ms
+  Ostrel::CADODatabase other;
+  ASSERT_TRUE(other.Open(CString(Db().Uri())));
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    ASSERT_TRUE(other.BeginTrans()) << other.LastErrorText().GetString();
+    ui.Click(IDC_BTN_COPY);
+    ASSERT_TRUE(other.CommitTrans()) << other.LastErrorText().GetString();
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/广州");
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+  settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+  EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！");
   EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
   EXPECT_EQ(Cities(), 4);
 }
