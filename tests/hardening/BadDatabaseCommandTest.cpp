@@ -402,7 +402,8 @@ TEST_F(BadDatabaseCommand, AWriterWaitsForTheBusyTimeoutOfALockedDatabaseThenFai
     EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
     EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
     EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);
-    EXPECT_NE(copied.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(copied);
+    EXPECT_NE(copied.out.find("box error ok ok \"数据库正被其他程序写入，请稍后再试！\" -> OK"), std::string::npos)
+        << Shown(copied);
   }
   for (Locked& f : files) {
     f.holder.reset();  // the other process rolls back

@@ -117,15 +117,17 @@ class BadDatabaseDialogs : public ui_test::DialogTest {
   }
 
   // The boxes of RunEveryCommand on a store where every write fails: the deletion names the
-  // statement that failed, or, where another connection holds the writer lock, runs none.
+  // statement that failed, or, where another connection holds the writer lock, runs none; the
+  // editor and the copy say that the lock is held.
   static std::vector<ExpectedBox> RefusedEverywhere(bool locked) {
+    const std::string busy = "数据库正被其他程序写入，请稍后再试！";
     return {
-        {"操作数据库时出错！", MessageBoxIcon::Error},  // add
-        {"操作数据库时出错！", MessageBoxIcon::Error},  // modify
+        {locked ? busy : "操作数据库时出错！", MessageBoxIcon::Error},  // add
+        {locked ? busy : "操作数据库时出错！", MessageBoxIcon::Error},  // modify
         {"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？", MessageBoxIcon::Warning},
         {locked ? "数据库正被其他程序写入，未删除任何数据！" : "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!",
          MessageBoxIcon::Error},
-        {"操作数据库失败！", MessageBoxIcon::Error},  // copy
+        {locked ? busy : "操作数据库失败！", MessageBoxIcon::Error},  // copy
     };
   }
 
