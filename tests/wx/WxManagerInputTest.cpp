@@ -34,6 +34,11 @@ class WxManagerInputTest : public vdv_test::WxManagerTest {
     wxComboCtrl* list = OpenList(dialog);
     return list != nullptr && list->IsPopupShown();
   }
+  // Guangzhou's stored summer pressure (hPa).
+  double StoredSummerPressure() const {
+    return m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " +
+                      std::to_string(m_guangzhou));
+  }
 };
 
 // Enter in an open list of the editor takes the highlighted choice and leaves the editor open;
@@ -418,10 +423,7 @@ TEST_F(WxManagerInputTest, ARefusedTypedValueKeepsTheEditorOpenPastTabAndAClickO
               [&] { script.ClickControl(kEditor, IDOK); });
   // The click has run once the keyboard is back in the typing.
   script.Then("the click on 修改 was refused", [&] { return script.DialogShown(kEditor) && typed() == "1003x1"; }, [&] {
-    EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() +
-                                " where CId = " + std::to_string(m_guangzhou)),
-                     1004.5)
-        << "nothing is stored past a refused value";
+    EXPECT_DOUBLE_EQ(StoredSummerPressure(), 1004.5) << "nothing is stored past a refused value";
     script.PressKey("End");
     script.TypeText("2");
   });
@@ -438,9 +440,7 @@ TEST_F(WxManagerInputTest, ARefusedTypedValueKeepsTheEditorOpenPastTabAndAClickO
   CVODiduvorData data;
   Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
   script.ExpectFinished();
-  EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " +
-                              std::to_string(m_guangzhou)),
-                   1003.0);
+  EXPECT_DOUBLE_EQ(StoredSummerPressure(), 1003.0);
 }
 
 // Cancel still closes the editor past a refused value, and nothing is stored.
@@ -461,9 +461,7 @@ TEST_F(WxManagerInputTest, CancelClosesTheEditorPastARefusedTypedValue) {
   CVODiduvorData data;
   Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
   script.ExpectFinished();
-  EXPECT_DOUBLE_EQ(m_db->Real("select XjDqy from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " +
-                              std::to_string(m_guangzhou)),
-                   1004.5);
+  EXPECT_DOUBLE_EQ(StoredSummerPressure(), 1004.5);
 }
 
 // A range refused on 修改 in a category the user folded: the category unfolds and the refused row
