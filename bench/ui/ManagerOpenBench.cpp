@@ -24,12 +24,11 @@
 #include <string_view>
 
 #include "afx/afxblockcache.h"
-#include "afx/afxdlg.h"
-#include "afx/afxheadless.h"
 #include "afx/afxmodule.h"
 #include "entry/ShowWeatherDlg.h"
 #include "ostrel/StatementTrace.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/HeadlessManagerOpen.h"
 #include "support/RawLocationScans.h"
 #include "support/TargetLine.h"
 #include "zovo/VODiduvorData.h"
@@ -64,17 +63,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // takes fresh memory for the trees; the later ones reuse the blocks of the one before.
 double g_firstOpenSeconds = -1.0;
 
-// One headless open, closed by the scripted user as soon as the dialog's loop runs.
+// One headless open; the first of the process is kept.
 double OpenHeadless(long cityId) {
-  CHeadlessBackend& headless = AfxGetHeadlessBackend();
-  headless.Reset();
-  headless.QueueStep([](CDialog& top) { top.EndDialog(IDCANCEL); });
-  CWindowBackendScope scope(headless);
-  CVODiduvorData data;
-  const auto start = Clock::now();
-  const int result = Quelmor::ShowWeatherDlgById(cityId, data);
-  const double seconds = Seconds(Clock::now() - start);
-  Check(result == 0 && headless.Errors().empty(), "the headless manager did not open and close cleanly");
+  const double seconds = vdvbench::OpenManagerHeadless(cityId);
   if (g_firstOpenSeconds < 0) g_firstOpenSeconds = seconds;
   return seconds;
 }

@@ -27,11 +27,11 @@
 #include <gtk/gtk.h>
 #include <wx/timer.h>
 
-#include "afx/afxheadless.h"
 #include "afx/afxmodule.h"
 #include "entry/ShowWeatherDlg.h"
 #include "res/resource.h"
 #include "support/GeneratedCatalogue.h"
+#include "support/HeadlessManagerOpen.h"
 #include "support/TargetLine.h"
 #include "afxwx/afxwxbackend.h"
 #include "afxwx/afxwxbackendimpl.h"
@@ -65,20 +65,6 @@ double g_toolkitMsLarge = 0;
 double g_toolkitMsNational = 0;
 
 using Clock = std::chrono::steady_clock;
-
-// One headless open: the scripted user closes the manager as soon as its loop runs.
-double OpenHeadless(long cityId) {
-  CHeadlessBackend& headless = AfxGetHeadlessBackend();
-  headless.Reset();
-  headless.QueueStep([](CDialog& top) { top.EndDialog(IDCANCEL); });
-  CWindowBackendScope scope(headless);
-  CVODiduvorData data;
-  auto start = Clock::now();
-  int result = Quelmor::ShowWeatherDlgById(cityId, data);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  Check(result == 0 && headless.Errors().empty(), "the headless manager did not open and close cleanly");
-  return seconds;
-}
 
 // Closes the manager once its windows are on the screen and in step with the model.
 class CloseWhenShown : public wxTimer {
@@ -135,7 +121,7 @@ double MeasureOpens(benchmark::State& state, const vdvbench::CatalogueShape& sha
   const long city = vdvbench::GeneratedCatalogue::kFirstCityId;
   // Warm both paths once (file cache, fonts, the toolkit's first windows).
   std::size_t viewItems = 0;
-  OpenHeadless(city);
+  vdvbench::OpenManagerHeadless(city);
   OpenWx(*wx, city, &viewItems);
   double headlessTotal = 0;
   double wxTotal = 0;
@@ -143,7 +129,7 @@ double MeasureOpens(benchmark::State& state, const vdvbench::CatalogueShape& sha
   double wxFastest = 1e9;
   long long opens = 0;
   for (auto _ : state) {
-    double headless = OpenHeadless(city);
+    double headless = vdvbench::OpenManagerHeadless(city);
     double real = OpenWx(*wx, city, &viewItems);
     headlessTotal += headless;
     wxTotal += real;
