@@ -244,11 +244,14 @@ TEST_F(HostBackend, AScriptFileIsReadInTheEncodingsTheCommandReads) {
   struct Case {
     const char* file;
     std::string bytes;
+    int result;           // of the entry point
+    std::string reports;  // what the player reports; empty: the script ran as written
   };
   const Case cases[] = {
-      {"utf8.txt", "select /中国/上海/上海\nclick 1\n"},
-      {"bom.txt", "\xEF\xBB\xBFselect /中国/上海/上海\r\nclick 1\r\n"},
-      {"gb18030.txt", "select /\xd6\xd0\xb9\xfa/\xc9\xcf\xba\xa3/\xc9\xcf\xba\xa3\nclick 1\n"},
+      {"utf8.txt", "select /中国/上海/上海\nclick 1\n", 1, ""},
+      {"bom.txt", "\xEF\xBB\xBFselect /中国/上海/上海\r\nclick 1\r\n", 1, ""},
+      {"gb18030.txt", "select /\xd6\xd0\xb9\xfa/\xc9\xcf\xba\xa3/\xc9\xcf\xba\xa3\nclick 1\n", 1, ""},
+      {"empty.txt", "", 0, "VODiduvor: script empty.txt: the script has no lines for call 1: its dialogs are cancelled\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -260,25 +263,19 @@ TEST_F(HostBackend, AScriptFileIsReadInTheEncodingsTheCommandReads) {
     ASSERT_TRUE(player.Load(path.string(), error)) << error;
     CVODiduvorData data;
     player.BeginCall();
-    EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 1);
-    EXPECT_EQ(data.CId, shanghai_);
-    EXPECT_EQ(reports.str(), "");
+    EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), c.result);
+    if (c.result == 1) {
+      EXPECT_EQ(data.CId, shanghai_);
+    }
+    EXPECT_EQ(reports.str(), c.reports);
   }
-
-  const fs::path empty = fs::path(db_.Folder()) / "empty.txt";
-  std::ofstream(empty, std::ios::binary).close();
-  std::ostringstream reports;
-  Quelmor::CScenarioPlayer player(reports);
-  std::string error;
-  ASSERT_TRUE(player.Load(empty.string(), error)) << error;
-  CVODiduvorData data;
-  player.BeginCall();
-  EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(beijing_), data), 0);
-  EXPECT_EQ(reports.str(), "VODiduvor: script empty.txt: the script has no lines for call 1: its dialogs are cancelled\n");
 
   // Neither encoding: refused with the place of the first byte in the way.
   const fs::path binary = fs::path(db_.Folder()) / "binary.txt";
   std::ofstream(binary, std::ios::binary) << "click 1\nselect \xff\xfe\n";
+  std::ostringstream reports;
+  Quelmor::CScenarioPlayer player(reports);
+  std::string error;
   EXPECT_FALSE(player.Load(binary.string(), error));
   EXPECT_EQ(error.rfind("script binary.txt, line 2, column 8: ", 0), 0u) << error;
 }
