@@ -35,7 +35,7 @@ class DeletionScope {
  public:
   DeletionScope()
       : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db) {
-    if (!m_transaction.IsActive() && m_db.LastErrorText().Find("database is locked") >= 0) {
+    if (!m_transaction.IsActive() && Ostrel::CADODatabase::IsLockHeldByAnother(m_db.LastErrorText())) {
       m_bLocked = true;
       m_messages.push_back({"数据库正被其他程序写入，未删除任何数据！", MB_ICONERROR | MB_OK});
     }

@@ -35,9 +35,6 @@ class StepMarks {
   bool m_bOwn;
 };
 
-// Both engines say so when the busy time-out passed while another connection held the lock.
-bool IsWriterLockBusy(const CString& reason) { return reason.Find("database is locked") >= 0; }
-
 }  // namespace
 
 CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& province, CQVCity& city,
@@ -53,7 +50,7 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
     result.failedStep = step;
     result.status = status;
     const CString reason = store.LastErrorText();
-    result.writerLockBusy = status == DBS_ERROR && IsWriterLockBusy(reason);
+    result.writerLockBusy = status == DBS_ERROR && Ostrel::CADODatabase::IsLockHeldByAnother(reason);
     if (status == DBS_ERROR) marks.Undo();
     // A name refused, or the steps before a failure: what they stored is kept.
     if (transaction.IsActive() && !transaction.Commit()) {
@@ -67,7 +64,7 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
   if (!transaction.IsActive()) {
     result.failedStep = CityWeatherStep::Country;
     result.status = DBS_ERROR;
-    result.writerLockBusy = IsWriterLockBusy(store.LastErrorText());
+    result.writerLockBusy = Ostrel::CADODatabase::IsLockHeldByAnother(store.LastErrorText());
     return result;
   }
 

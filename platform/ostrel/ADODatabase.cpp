@@ -1,12 +1,28 @@
 #include "ostrel/ADODatabase.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ConnectionUri.h"
 #include "ostrel/detail/Backend.h"
 
 namespace Ostrel {
+
+namespace detail {
+
+namespace {
+// What every such failure's text starts with, also where the engine's own words are kept.
+constexpr const char* kLockHeld = "database is locked";
+}  // namespace
+
+std::string LockHeldText(int milliseconds) {
+  return std::string(kLockHeld) + ": another connection holds it (waited " + std::to_string(milliseconds) + " ms)";
+}
+
+}  // namespace detail
+
+bool CADODatabase::IsLockHeldByAnother(const CString& text) { return text.Find(detail::kLockHeld) >= 0; }
 
 CADODatabase::CADODatabase() = default;
 

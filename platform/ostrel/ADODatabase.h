@@ -94,6 +94,9 @@ class CADODatabase {
   CString LastErrorText() const { return m_strLastError; }
   // Makes text the last failure again, after clean-up statements (which succeeded) ran over it.
   void RestoreLastErrorText(const CString& text) { m_strLastError = text; }
+  // Whether a failure's text (LastErrorText()) says that another connection held a lock past the
+  // busy time-out: nothing was done, and a later try may succeed.
+  static bool IsLockHeldByAnother(const CString& text);
 
  private:
   friend class CADORecordset;

@@ -89,6 +89,10 @@ struct OpenOptions {
 std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptions& options, std::string& error);
 std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenOptions& options, std::string& error);
 
+// The failure of a statement that waited milliseconds for a lock another connection holds, in
+// the words both engines give it (CADODatabase::IsLockHeldByAnother recognises it).
+std::string LockHeldText(int milliseconds);
+
 // Builds the INSERT statement text shared by the engines ("?" placeholders).
 std::string BuildInsertSql(const std::string& table, const std::vector<std::string>& columns);
 

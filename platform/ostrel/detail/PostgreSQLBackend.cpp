@@ -600,8 +600,7 @@ class PostgreSQLConnection final : public Connection {
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (state && std::string_view(state) == "55P03") {
-      error = "database is locked: another connection holds it (waited " + std::to_string(m_busyTimeoutMilliseconds) +
-              " ms)";
+      error = LockHeldText(m_busyTimeoutMilliseconds);
     } else if (state && std::string_view(state) == "57014") {
       error = "the PostgreSQL server at " + m_endpoint + " cancelled the statement after " +
               std::to_string(m_statementTimeoutSeconds) + " s (statement_timeout)";

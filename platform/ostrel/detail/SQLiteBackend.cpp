@@ -320,8 +320,7 @@ class SQLiteConnection final : public Connection {
     std::string text;
     int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-      text = "database is locked: another connection holds it (waited " +
-             std::to_string(m_busyTimeoutMilliseconds) + " ms)";
+      text = LockHeldText(m_busyTimeoutMilliseconds);
     } else {
       const char* message = sqlite3_errmsg(m_db);
       text = message && *message ? message : sqlite3_errstr(rc);
