@@ -34,7 +34,6 @@
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
 #include "records/NewCatalogue.h"
-#include "records/QVCity.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
@@ -339,8 +338,8 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
     if (FindCityId(*choice.names, missing) > 0) missing.clear();
   } else {
     const long id = choice.cityId.value_or(1);
-    CQVCity city;
-    if (id < 1 || !city.ReadData(id) || city.ID < 1) missing = "no city has the id " + std::to_string(id);
+    CityPath path;
+    if ((id < 1 || !CityPathOf(id, path, missing)) && missing.empty()) missing = "no city has the id " + std::to_string(id);
   }
   if (!missing.empty()) context.err << "vodiduvor: " << missing << "; the manager opens without a city chosen\n";
 
