@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "records/CityWeatherStore.h"
+#include "records/WeatherValueChecks.h"
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
 #include "zovo/WeatherColumns.h"
@@ -180,16 +181,14 @@ bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet
   };
   CString pairs;
   const Quelmor::WeatherColumn* shown = nullptr;  // the typed value of the first pair
-  for (const Quelmor::WeatherRelation& relation : Quelmor::WeatherRelations()) {
-    const Quelmor::WeatherColumn& lower = *relation.lower;
-    const Quelmor::WeatherColumn& higher = *relation.higher;
-    if (!written.test(Quelmor::WeatherColumnIndex(lower)) || !written.test(Quelmor::WeatherColumnIndex(higher))) continue;
+  for (const Quelmor::WeatherValueFinding& finding : Quelmor::CheckWeatherValues(m_weather, written)) {
+    if (finding.Refused()) continue;  // the ranges were checked above, with the editor's messages
+    const Quelmor::WeatherColumn& lower = *finding.column;
+    const Quelmor::WeatherColumn& higher = *finding.other;
     if (!typed(lower) && !typed(higher)) continue;
-    const double lowerValue = Quelmor::RecordValue(m_weather, lower);
-    const double higherValue = Quelmor::RecordValue(m_weather, higher);
-    if (!(lowerValue > higherValue)) continue;
     CString pair;
-    pair.Format("%s %g 高于 %s %g\r\n", lower.grid.caption, lowerValue, higher.grid.caption, higherValue);
+    pair.Format("%s %g 高于 %s %g\r\n", lower.grid.caption, Quelmor::RecordValue(m_weather, lower), higher.grid.caption,
+                Quelmor::RecordValue(m_weather, higher));
     pairs += pair;
     if (shown == nullptr) shown = typed(lower) ? &lower : &higher;
   }
