@@ -56,6 +56,10 @@ foreach(header ${VDV_MODULE_HEADERS})
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VDV_INSTALL_INCLUDE_ROOT}/${folder} COMPONENT dev)
 endforeach()
 
+# The C interface at the top of the include root: #include <vodiduvor.h> with the package's or
+# pkg-config's flags, <vodiduvor/vodiduvor.h> from a system prefix without them.
+install(FILES ${PROJECT_SOURCE_DIR}/entry/vodiduvor.h DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev)
+
 # The CMake package: VODiduvor::VODiduvor brings the include root and every library it needs.
 install(EXPORT VODiduvorTargets
   NAMESPACE VODiduvor::
@@ -100,6 +104,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT command)
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
+  ${PROJECT_SOURCE_DIR}/docs/c-api.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
