@@ -25,6 +25,7 @@
 #include "host/ExitStatus.h"
 #include "host/FilePosition.h"
 #include "host/ImportSummary.h"
+#include "host/MoistAirValues.h"
 #include "host/NumberText.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
@@ -225,8 +226,11 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
   return kExitSuccess;
 }
 
+// The record, then the moist-air values of its design points (null where an input is missing).
 int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing) {
-  return PrintJson(context, RecordJson(record, missing));
+  nlohmann::ordered_json json = RecordJson(record, missing);
+  json["MoistAir"] = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
+  return PrintJson(context, json);
 }
 
 // The city's id by --city-id or by its names; 0 with the status in status when there is none.
