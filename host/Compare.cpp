@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "host/MoistAirValues.h"
 #include "host/NumberText.h"
+#include "host/OutputFormat.h"
 #include "ostrel/ADORecordset.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/VODiduvorData.h"
@@ -100,30 +102,6 @@ const char* AgreementText(ColumnAgreement agreement) {
     case ColumnAgreement::MissingInBoth: return "missing in both";
   }
   return "";
-}
-
-// Columns a terminal gives the text: two for the wide East Asian characters, one for the others.
-std::size_t DisplayWidth(std::string_view text) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
-    width += wide ? 2 : 1;
-    i += length;
-  }
-  return width;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t shown = DisplayWidth(text);
-  return text + std::string(width > shown ? width - shown : 0, ' ');
 }
 
 ColumnAgreement AgreementOf(const std::optional<double>& a, const std::optional<double>& b, bool same) {
@@ -224,30 +202,23 @@ void WriteComparison(const CityComparison& comparison, std::ostream& out) {
     lines.push_back({columns[k].column->name, columns[k].unit, ValueText(columns[k], comparison.rows[0].values[k]),
                      ValueText(columns[k], comparison.rows[1].values[k]), AgreementText(comparison.agreements[k])});
   }
-  // The moist-air values below the columns, aligned with them.
+  // The moist-air values below the columns, aligned with them, after a line that says what they are.
   const MoistAirComparison moistAir = CompareMoistAir(comparison);
-  std::vector<std::vector<std::string>> derived;
   auto text = [](const std::optional<double>& value) { return value ? FormatTableNumber(*value) : std::string(kNoValue); };
+  const std::size_t columnLines = lines.size();
   for (std::size_t k = 0; k < moistAir.agreements.size(); ++k) {
     const MoistAirValue& value = moistAir.values[0][k];
-    derived.push_back({value.name, value.unit, text(value.value), text(moistAir.values[1][k].value),
-                       AgreementText(moistAir.agreements[k])});
+    lines.push_back({value.name, value.unit, text(value.value), text(moistAir.values[1][k].value),
+                     AgreementText(moistAir.agreements[k])});
   }
-  std::vector<std::size_t> widths(5, 0);
-  for (const auto* table : {&lines, &derived})
-    for (const auto& line : *table)
-      for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
-  auto write = [&](const std::vector<std::vector<std::string>>& table) {
-    for (const auto& line : table) {
-      std::string row;
-      for (std::size_t c = 0; c < line.size(); ++c) row += c + 1 < line.size() ? Padded(line[c], widths[c] + 2) : line[c];
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      out << row << '\n';
-    }
-  };
-  write(lines);
-  out << "moist air of the design points, from the values above:\n";
-  write(derived);
+  std::ostringstream aligned;
+  WriteAligned(aligned, lines);
+  std::istringstream in(aligned.str());
+  std::string line;
+  for (std::size_t k = 0; std::getline(in, line); ++k) {
+    if (k == columnLines) out << "moist air of the design points, from the values above:\n";
+    out << line << '\n';
+  }
 }
 
 nlohmann::ordered_json ComparisonJson(const CityComparison& comparison) {
