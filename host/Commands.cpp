@@ -239,17 +239,14 @@ std::string RecordUnit(const std::string& field) {
   return column->Units().recordUnit;
 }
 
-// The record, then the moist-air values of its design points (null where an input is missing): in
-// JSON as one object MoistAir, in the other formats as fields of their own.
+// The record, then the moist-air values of its design points as fields of their own (null where an
+// input is missing).
 int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing,
                 OutputFormat format) {
   nlohmann::ordered_json json = RecordJson(record, missing);
-  const Quelmor::DesignMoistAir moistAir = Quelmor::DesignMoistAirOf(record, missing);
-  if (format == OutputFormat::Json) {
-    json["MoistAir"] = MoistAirJson(moistAir);
-    return PrintJson(context, json);
-  }
-  for (const auto& [key, value] : MoistAirJson(moistAir).items()) json[key] = value;
+  const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
+  for (const auto& [key, value] : moistAir.items()) json[key] = value;
+  if (format == OutputFormat::Json) return PrintJson(context, json);
   std::vector<std::string> fields;
   for (const auto& item : json.items()) fields.push_back(item.key());
   if (format == OutputFormat::Csv) {
@@ -551,14 +548,8 @@ int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFo
   const CityComparison comparison = CompareRows(path, std::move(rows[0]), std::move(rows[1]));
   if (format == OutputFormat::Json) return PrintJson(context, ComparisonJson(comparison));
   if (format == OutputFormat::Csv) {
-    // The moist-air values are rows after the columns', by their names.
-    const nlohmann::ordered_json json = ComparisonJson(comparison);
-    nlohmann::ordered_json rows = json["Columns"];
-    for (nlohmann::ordered_json value : json["MoistAir"]) {
-      value["Column"] = value["Value"];
-      rows.push_back(std::move(value));
-    }
-    WriteCsvRows(context.out, {"Column", "Unit", "DesignCode", "Handbook", "Agreement"}, rows);
+    WriteCsvRows(context.out, {"Column", "Unit", "DesignCode", "Handbook", "Agreement"},
+                 ComparisonJson(comparison)["Columns"]);
     return kExitSuccess;
   }
   WriteComparison(comparison, context.out);
