@@ -243,6 +243,9 @@ class Restore {
 int ListRecycledDeletions(std::vector<tagRecycledDeletion>& deletions, CString& error) {
   deletions.clear();
   Ostrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  // A catalogue of an older version opened for reading has no recycle table: nothing it deleted
+  // was kept.
+  if (db->IsOpen() && !db->TableExists(CQVDBGlobalSetting::GetGlobalSetting()->GetRecycleTableName())) return 1;
   Ostrel::CADORecordset rs(db);
   if (!rs.Open(FormatString("select ID, DeletedAt, Kind, Label, Cities from %s order by ID desc",
                             CQVDBGlobalSetting::GetGlobalSetting()->GetRecycleTableName()))) {

@@ -47,6 +47,8 @@ int RunCompare(const CommandContext& context, const CityChoice& choice, bool jso
 int RunCompareAll(const CommandContext& context, bool json);
 int RunManage(const CommandContext& context, const CityChoice& choice);
 int RunScenario(const CommandContext& context, const std::string& script);
+// Without an id, lists the deletions that can be undone; with one, undoes it.
+int RunRestore(const CommandContext& context, std::optional<long> id, bool json);
 
 // Writes "vodiduvor: message" as one line to err and returns status.
 int Fail(const CommandContext& context, int status, const std::string& message);
