@@ -11,6 +11,7 @@
 
 #include "afx/afxbackend.h"
 #include "afx/afxheadless.h"
+#include "afx/afxwxloader.h"
 #include "afx/afxstr.h"
 
 namespace {
