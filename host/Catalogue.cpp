@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "host/Csv.h"
 #include "host/MessageText.h"
 #include "host/NumberText.h"
@@ -99,6 +101,17 @@ class ExportSpool {
   std::FILE* m_file = nullptr;  // owned
 };
 
+// The cells separated by tabs, for a person's terminal: a tab or line break within a cell (which
+// no name may hold, though an older catalogue can) is shown as a blank.
+std::string TabLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k > 0) line += '\t';
+    for (char c : cells[k]) line += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
+  return line + "\n";
+}
+
 }  // namespace
 
 Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) {
@@ -117,7 +130,8 @@ Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) 
   return db;
 }
 
-bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostream& out, int& rowsWritten,
+bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, OutputFormat format, bool bom, std::ostream& out,
+                       int& rowsWritten,
                        std::string& error) {
   rowsWritten = 0;
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -137,7 +151,10 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
   ExportSpool spool;
   std::string& text = spool.Text();
   if (bom) text += "\xEF\xBB\xBF";
-  text += CsvLine(WeatherCsvHeader());
+  const std::vector<std::string> header = WeatherCsvHeader();
+  if (format == OutputFormat::Csv) text += CsvLine(header);
+  if (format == OutputFormat::Text) text += TabLine(header);
+  if (format == OutputFormat::Json) text += "[";
   const WeatherColumn* zone = FindWeatherColumn("DistrictCode");
   std::vector<std::string> fields;
   for (; !rs.IsEOF(); rs.MoveToNext()) {
@@ -164,15 +181,33 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     const auto given = [&state](const WeatherColumn& column) {
       return !state.missing.test(Quelmor::WeatherColumnIndex(column));
     };
-    fields = {country.str(), province.str(), city.str(),
-              given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
-    for (const WeatherColumn* column : WeatherColumns()) {
-      if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
-      if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
-      else if (column->IsInteger()) fields.push_back(std::to_string(weather.*column->integer));
-      else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
+    if (format == OutputFormat::Json) {
+      // One object a line, in the header's order, with the CSV's values and units.
+      nlohmann::ordered_json object;
+      object[header[0]] = country.str();
+      object[header[1]] = province.str();
+      object[header[2]] = city.str();
+      object[header[3]] =
+          given(*zone) ? nlohmann::ordered_json(CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()) : nullptr;
+      for (const WeatherColumn* column : WeatherColumns()) {
+        if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;
+        if (!given(*column)) object[column->name] = nullptr;
+        else if (column->IsInteger()) object[column->name] = weather.*column->integer;
+        else object[column->name] = RoundedToTableDigits(TableValue(weather, *column));
+      }
+      text += rowsWritten == 0 ? "\n" : ",\n";
+      text += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } else {
+      fields = {country.str(), province.str(), city.str(),
+                given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
+      for (const WeatherColumn* column : WeatherColumns()) {
+        if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
+        if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
+        else if (column->IsInteger()) fields.push_back(std::to_string(weather.*column->integer));
+        else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
+      }
+      text += format == OutputFormat::Csv ? CsvLine(fields) : TabLine(fields);
     }
-    text += CsvLine(fields);
     if (!spool.Spill(error)) return false;
     ++rowsWritten;
     readsLeft = rs.LastErrorText();
@@ -182,6 +217,7 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
     return false;
   }
+  if (format == OutputFormat::Json) text += rowsWritten == 0 ? "]\n" : "\n]\n";
   return spool.CopyTo(out, error);
 }
 

@@ -22,6 +22,7 @@
 #include "host/FilePosition.h"
 #include "host/ImportSummary.h"
 #include "host/NumberText.h"
+#include "host/OutputFormat.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
@@ -216,13 +217,48 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
 }
 
 int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json) {
-  // Names from the database may hold bytes that are not UTF-8; they are printed replaced.
-  context.out << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  WriteJson(context.out, json);
   return kExitSuccess;
 }
 
-int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing) {
-  return PrintJson(context, RecordJson(record, missing));
+// The unit of a field of the record a host receives, for the text form; "" for the id and names.
+std::string RecordUnit(const std::string& field) {
+  if (field == "JD" || field == "WD") return "radians";
+  const WeatherColumn* column = FindWeatherColumn(field);
+  if (column == nullptr) return "";
+  if (column->unit == Quelmor::WeatherUnit::ZoneCode) {
+    return "code";
+  }
+  return column->Units().recordUnit;
+}
+
+int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing,
+                OutputFormat format) {
+  const nlohmann::ordered_json json = RecordJson(record, missing);
+  if (format == OutputFormat::Json) return PrintJson(context, json);
+  std::vector<std::string> fields;
+  for (const auto& item : json.items()) fields.push_back(item.key());
+  if (format == OutputFormat::Csv) {
+    WriteCsvRows(context.out, fields, nlohmann::ordered_json::array({json}));
+    return kExitSuccess;
+  }
+  std::vector<std::vector<std::string>> lines;
+  for (const auto& item : json.items()) {
+    const std::string value = item.value().is_null() ? "null" : CsvCell(item.value());
+    lines.push_back({item.key(), value, item.value().is_null() ? "" : RecordUnit(item.key())});
+  }
+  WriteAligned(context.out, lines);
+  return kExitSuccess;
+}
+
+// A list answer in the chosen format: JSON and CSV from rows (an array of objects with columns
+// as keys), text as lines already made.
+int PrintRows(const CommandContext& context, OutputFormat format, const std::vector<std::string>& columns,
+              const nlohmann::ordered_json& rows, const std::string& textLines) {
+  if (format == OutputFormat::Json) return PrintJson(context, rows);
+  if (format == OutputFormat::Csv) WriteCsvRows(context.out, columns, rows);
+  else context.out << textLines;
+  return kExitSuccess;
 }
 
 // The city's id by --city-id or by its names; 0 with the status in status when there is none.
@@ -289,18 +325,20 @@ int RunImport(const CommandContext& context, int source, const std::string& file
   return ImportFile(context, *db, source, file);
 }
 
-int RunExport(const CommandContext& context, int source, bool bom) {
+int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom) {
+  // JSON has no byte-order mark (RFC 8259); a spreadsheet reads CSV.
+  if (bom && format == OutputFormat::Json) return Fail(context, kExitBadInput, "--bom is for csv and text, not json");
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status, CQVDBGlobalSetting::Intent::Read);
   if (db == nullptr) return status;
   std::string error;
   int rows = 0;
-  if (!ExportWeatherRows(*db, source, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
+  if (!ExportWeatherRows(*db, source, format, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
   context.out.flush();
   return kExitSuccess;
 }
 
-int RunShow(const CommandContext& context, const CityChoice& choice) {
+int RunShow(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -312,7 +350,7 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
   CVODiduvorData record;
   StoredValues stored;
   if (!ConfirmedRecordOf(cityId, choice.source, record, error, &stored)) return Fail(context, kExitBadInput, error);
-  PrintRecord(context, record, stored.missing);
+  PrintRecord(context, record, stored.missing, format);
   if (!stored.hasRow) {
     return Fail(context, kExitNoWeatherRow,
                 record.CountryName.str() + "/" + record.ProvinceName.str() + "/" + record.CityName.str() +
@@ -321,7 +359,7 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
   return kExitSuccess;
 }
 
-int RunManage(const CommandContext& context, const CityChoice& choice) {
+int RunManage(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
   std::string reason;
@@ -359,7 +397,7 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
   CVODiduvorData stillStored;
   std::string error;
   if (!ConfirmedRecordOf(data.CId, data.DataSource, stillStored, error, &stored)) stored = {};
-  return PrintRecord(context, data, stored.missing);
+  return PrintRecord(context, data, stored.missing, format);
 }
 
 int RunScenario(const CommandContext& context, const std::string& script) {
@@ -379,7 +417,7 @@ int RunScenario(const CommandContext& context, const std::string& script) {
   return runner.Run();
 }
 
-int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json) {
+int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::vector<Quelmor::tagFoundCity> cities;
@@ -387,24 +425,24 @@ int RunFind(const CommandContext& context, const std::string& text, std::optiona
   const int found = source ? Quelmor::FindCitiesWithRow(CString(text), *source, cities, error)
                            : Quelmor::FindCities(CString(text), cities, error);
   if (!found) return Fail(context, kExitBadInput, error.str());
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::string lines;
+  for (const Quelmor::tagFoundCity& city : cities) {
+    rows.push_back(FoundCityJson(city));
+    lines += std::to_string(city.CityId) + "\t" + CityPathText(city) + "\n";
+  }
+  // Nothing found is an empty answer all the same, so that a program reading it reads "[]".
+  PrintRows(context, format, {"CId", "CountryName", "ProvinceName", "CityName"}, rows, lines);
   if (cities.empty()) {
     return Fail(context, kExitNothingFound,
                 "no city, province or country name contains \"" + text + "\"" +
                     (source ? std::string(" among the cities with a row in the ") + TableName(*source) + " table" : ""));
   }
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagFoundCity& city : cities) list.push_back(FoundCityJson(city));
-    return PrintJson(context, list);
-  }
-  std::string lines;
-  for (const Quelmor::tagFoundCity& city : cities) lines += std::to_string(city.CityId) + "\t" + CityPathText(city) + "\n";
-  context.out << lines;
   return kExitSuccess;
 }
 
 int RunNearest(const CommandContext& context, double latitudeDeg, double longitudeDeg, int count, int source,
-               bool json) {
+               OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::vector<Quelmor::tagFoundCity> cities;
@@ -417,31 +455,28 @@ int RunNearest(const CommandContext& context, double latitudeDeg, double longitu
                 << TableName(source) << " table without a place (no latitude and longitude) "
                 << (withoutPlace == 1 ? "was" : "were") << " passed over\n";
   }
-  if (cities.empty())
-    return Fail(context, kExitNothingFound, std::string("no city of the ") + TableName(source) + " table has a place");
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagFoundCity& city : cities) {
-      nlohmann::ordered_json entry = FoundCityJson(city);
-      entry["LatitudeDeg"] = RoundedToTableDigits(city.LatitudeDeg);
-      entry["LongitudeDeg"] = RoundedToTableDigits(city.LongitudeDeg);
-      entry["DistanceKm"] = RoundedToTableDigits(city.DistanceKm);
-      list.push_back(std::move(entry));
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string lines;
   for (const Quelmor::tagFoundCity& city : cities) {
+    nlohmann::ordered_json entry = FoundCityJson(city);
+    entry["LatitudeDeg"] = RoundedToTableDigits(city.LatitudeDeg);
+    entry["LongitudeDeg"] = RoundedToTableDigits(city.LongitudeDeg);
+    entry["DistanceKm"] = RoundedToTableDigits(city.DistanceKm);
+    rows.push_back(std::move(entry));
     char distance[40];
     std::snprintf(distance, sizeof distance, "%.1f km", city.DistanceKm);
     lines += std::to_string(city.CityId) + "\t" + distance + "\t" + CityPathText(city) + "\t" +
              FormatTableNumber(city.LatitudeDeg) + ", " + FormatTableNumber(city.LongitudeDeg) + "\n";
   }
-  context.out << lines;
+  PrintRows(context, format,
+            {"CId", "CountryName", "ProvinceName", "CityName", "LatitudeDeg", "LongitudeDeg", "DistanceKm"}, rows,
+            lines);
+  if (cities.empty())
+    return Fail(context, kExitNothingFound, std::string("no city of the ") + TableName(source) + " table has a place");
   return kExitSuccess;
 }
 
-int RunList(const CommandContext& context, const std::vector<std::string>& path, bool json) {
+int RunList(const CommandContext& context, const std::vector<std::string>& path, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -463,18 +498,15 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
       if (!ListCities(provinceId, cities, error)) return Fail(context, kExitBadInput, error);
     }
   }
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Place& place : places) list.push_back({{"Id", place.id}, {"Name", place.name}});
-    for (const ListedCity& city : cities) {
-      list.push_back(
-          {{"Id", city.id}, {"Name", city.name}, {"DesignCodeRow", city.hasRow[0]}, {"HandbookRow", city.hasRow[1]}});
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string lines;
-  for (const Place& place : places) lines += std::to_string(place.id) + "\t" + place.name + "\n";
+  for (const Place& place : places) {
+    rows.push_back({{"Id", place.id}, {"Name", place.name}});
+    lines += std::to_string(place.id) + "\t" + place.name + "\n";
+  }
   for (const ListedCity& city : cities) {
+    rows.push_back(
+        {{"Id", city.id}, {"Name", city.name}, {"DesignCodeRow", city.hasRow[0]}, {"HandbookRow", city.hasRow[1]}});
     std::string tables;
     for (int source : {0, 1}) {
       if (!city.hasRow[source]) continue;
@@ -483,11 +515,12 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
     }
     lines += std::to_string(city.id) + "\t" + city.name + "\t" + (tables.empty() ? "-" : tables) + "\n";
   }
-  context.out << lines;
-  return kExitSuccess;
+  std::vector<std::string> columns = {"Id", "Name"};
+  if (path.size() == 2) columns.insert(columns.end(), {"DesignCodeRow", "HandbookRow"});
+  return PrintRows(context, format, columns, rows, lines);
 }
 
-int RunCompare(const CommandContext& context, const CityChoice& choice, bool json) {
+int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   const long cityId = CityIdOf(context, choice, status);
@@ -502,12 +535,17 @@ int RunCompare(const CommandContext& context, const CityChoice& choice, bool jso
   for (int source : {0, 1})
     if (!ReadComparedRow(cityId, source, rows[source], error)) return Fail(context, kExitBadInput, error);
   const CityComparison comparison = CompareRows(path, std::move(rows[0]), std::move(rows[1]));
-  if (json) return PrintJson(context, ComparisonJson(comparison));
+  if (format == OutputFormat::Json) return PrintJson(context, ComparisonJson(comparison));
+  if (format == OutputFormat::Csv) {
+    WriteCsvRows(context.out, {"Column", "Unit", "DesignCode", "Handbook", "Agreement"},
+                 ComparisonJson(comparison)["Columns"]);
+    return kExitSuccess;
+  }
   WriteComparison(comparison, context.out);
   return kExitSuccess;
 }
 
-int RunCompareAll(const CommandContext& context, bool json) {
+int RunCompareAll(const CommandContext& context, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -527,12 +565,13 @@ int RunCompareAll(const CommandContext& context, bool json) {
     if (!pair[0].exists && !pair[1].exists) continue;  // nothing to compare
     const CityComparison comparison = CompareRows(path, std::move(pair[0]), std::move(pair[1]));
     if (!comparison.Listed()) continue;
-    if (json) list.push_back(ComparisonSummaryJson(comparison));
-    else lines += ComparisonSummary(comparison) + "\n";
+    if (format == OutputFormat::Text) lines += ComparisonSummary(comparison) + "\n";
+    else list.push_back(ComparisonSummaryJson(comparison));
   }
-  if (json) return PrintJson(context, list);
-  context.out << lines;
-  return kExitSuccess;
+  return PrintRows(context, format,
+                   {"CId", "CountryName", "ProvinceName", "CityName", "DesignCodeRow", "HandbookRow", "Differs",
+                    "MissingInDesignCode", "MissingInHandbook"},
+                   list, lines);
 }
 
 }  // namespace host

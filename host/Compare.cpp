@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/NumberText.h"
+#include "host/OutputFormat.h"
 #include "ostrel/ADORecordset.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/VODiduvorData.h"
@@ -101,30 +102,6 @@ const char* AgreementText(ColumnAgreement agreement) {
   return "";
 }
 
-// Columns a terminal gives the text: two for the wide East Asian characters, one for the others.
-std::size_t DisplayWidth(std::string_view text) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
-    width += wide ? 2 : 1;
-    i += length;
-  }
-  return width;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t shown = DisplayWidth(text);
-  return text + std::string(width > shown ? width - shown : 0, ' ');
-}
-
 nlohmann::ordered_json PathJson(const CityPath& city) {
   nlohmann::ordered_json json;
   json["CId"] = city.cityId;
@@ -193,15 +170,7 @@ void WriteComparison(const CityComparison& comparison, std::ostream& out) {
     lines.push_back({columns[k].column->name, columns[k].unit, ValueText(columns[k], comparison.rows[0].values[k]),
                      ValueText(columns[k], comparison.rows[1].values[k]), AgreementText(comparison.agreements[k])});
   }
-  std::vector<std::size_t> widths(5, 0);
-  for (const auto& line : lines)
-    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
-  for (const auto& line : lines) {
-    std::string text;
-    for (std::size_t c = 0; c < line.size(); ++c) text += c + 1 < line.size() ? Padded(line[c], widths[c] + 2) : line[c];
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    out << text << '\n';
-  }
+  WriteAligned(out, lines);
 }
 
 nlohmann::ordered_json ComparisonJson(const CityComparison& comparison) {
