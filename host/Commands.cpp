@@ -21,6 +21,7 @@
 #include "host/ExitStatus.h"
 #include "host/FilePosition.h"
 #include "host/ImportSummary.h"
+#include "host/MoistAirValues.h"
 #include "host/NumberText.h"
 #include "host/OutputFormat.h"
 #include "host/RecordJson.h"
@@ -224,6 +225,8 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
 // The unit of a field of the record a host receives, for the text form; "" for the id and names.
 std::string RecordUnit(const std::string& field) {
   if (field == "JD" || field == "WD") return "radians";
+  for (const MoistAirValue& value : MoistAirValues({}))
+    if (field == value.name) return value.unit;
   const WeatherColumn* column = FindWeatherColumn(field);
   if (column == nullptr) return "";
   if (column->unit == Quelmor::WeatherUnit::ZoneCode) {
@@ -232,9 +235,13 @@ std::string RecordUnit(const std::string& field) {
   return column->Units().recordUnit;
 }
 
+// The record, then the moist-air values of its design points as fields of their own (null where an
+// input is missing).
 int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing,
                 OutputFormat format) {
-  const nlohmann::ordered_json json = RecordJson(record, missing);
+  nlohmann::ordered_json json = RecordJson(record, missing);
+  const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
+  for (const auto& [key, value] : moistAir.items()) json[key] = value;
   if (format == OutputFormat::Json) return PrintJson(context, json);
   std::vector<std::string> fields;
   for (const auto& item : json.items()) fields.push_back(item.key());
