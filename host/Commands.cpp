@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "admin/CitySearch.h"
+#include "admin/RecycleBin.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/Catalogue.h"
 #include "host/CatalogueLevels.h"
@@ -579,6 +580,41 @@ int RunCompareAll(const CommandContext& context, OutputFormat format) {
                    {"CId", "CountryName", "ProvinceName", "CityName", "DesignCodeRow", "HandbookRow", "Differs",
                     "MissingInDesignCode", "MissingInHandbook"},
                    list, lines);
+}
+
+int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status, id ? CQVDBGlobalSetting::Intent::Write : CQVDBGlobalSetting::Intent::Read) == nullptr)
+    return status;
+  if (id) {
+    const Quelmor::tagRestoreOutcome outcome = Quelmor::RestoreRecycledDeletion(*id);
+    if (outcome.result != Quelmor::RestoreResult::Restored) return Fail(context, kExitBadInput, outcome.message.str());
+    context.out << outcome.message.str() << '\n';
+    return kExitSuccess;
+  }
+  std::vector<Quelmor::tagRecycledDeletion> deletions;
+  CString error;
+  if (!Quelmor::ListRecycledDeletions(deletions, error))
+    return Fail(context, kExitBadInput, "cannot read the deletions: " + error.str());
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+      list.push_back({{"ID", deletion.ID},
+                      {"DeletedAt", deletion.DeletedAt.str()},
+                      {"Kind", deletion.Kind.str()},
+                      {"Label", deletion.Label.str()},
+                      {"Cities", deletion.Cities}});
+    }
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+    lines += std::to_string(deletion.ID) + "\t" + deletion.DeletedAt.str() + "\t" + deletion.Kind.str() + "\t" +
+             deletion.Label.str() + "\t" + std::to_string(deletion.Cities) + (deletion.Cities == 1 ? " city" : " cities") +
+             "\n";
+  }
+  context.out << lines;
+  return kExitSuccess;
 }
 
 }  // namespace host

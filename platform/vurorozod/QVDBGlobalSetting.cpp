@@ -21,15 +21,18 @@
 
 namespace {
 
-constexpr int kTableCount = 5;
+constexpr int kTableCount = CQVDBGlobalSetting::kTableCount;
+constexpr int kCatalogueTableCount = CQVDBGlobalSetting::kCatalogueTableCount;
 
-const char* const kDefaultNames[kTableCount] = {"Country", "Province", "City", "Weather", "WeatherNew"};
+const char* const kDefaultNames[kTableCount] = {"Country", "Province", "City", "Weather", "WeatherNew",
+                                                "WeatherProvenance", "Recycle", "RecycleRow"};
 const char* const kEnvironmentNames[kTableCount] = {
     "VODIDUVOR_TABLE_COUNTRY", "VODIDUVOR_TABLE_PROVINCE", "VODIDUVOR_TABLE_CITY",
-    "VODIDUVOR_TABLE_WEATHER", "VODIDUVOR_TABLE_WEATHER_NEW",
+    "VODIDUVOR_TABLE_WEATHER", "VODIDUVOR_TABLE_WEATHER_NEW", "VODIDUVOR_TABLE_PROVENANCE",
+    "VODIDUVOR_TABLE_RECYCLE", "VODIDUVOR_TABLE_RECYCLE_ROW",
 };
 const char* const kRoleNames[kTableCount] = {"country", "province", "city", "design-code weather",
-                                             "handbook weather"};
+                                             "handbook weather", "provenance", "recycle", "recycled rows"};
 
 enum class ColumnType { Integer, Real, Text };
 
@@ -144,6 +147,12 @@ void CQVDBGlobalSetting::SetIntent(Intent intent) {
   // not keep a writer's.
   m_database.Close();
   m_intent = intent;
+}
+
+bool CQVDBGlobalSetting::IsModuleTable(std::string_view name) const {
+  for (int i = kCatalogueTableCount; i < kTableCount; ++i)
+    if (AfxEqualNoCase(name, m_tableNames[i].view())) return true;
+  return false;
 }
 
 bool CQVDBGlobalSetting::EnsureOpen() {
@@ -271,14 +280,15 @@ bool CQVDBGlobalSetting::PrepareCatalogue(bool defaultStore) {
   for (const Ostrel::SchemaObject& object : schema) {
     if (object.kind != Ostrel::SchemaObject::Kind::Table) continue;
     bool isOurs = false;
-    for (const CString& name : m_tableNames) isOurs = isOurs || AfxEqualNoCase(object.name, name.view());
+    for (int i = 0; i < kCatalogueTableCount; ++i) isOurs = isOurs || AfxEqualNoCase(object.name, m_tableNames[i].view());
     if (isOurs) ++ours;
-    else others = true;
+    // The module's own tables beside a catalogue are neither a catalogue nor another program's.
+    else if (!IsModuleTable(object.name)) others = true;
   }
   if (ours == 0 && m_intent != Intent::Create && (others || m_intent == Intent::Read)) {
     m_refusal = others ? Refusal::OtherTables : Refusal::NoCatalogue;
     CString names;
-    for (const CString& name : m_tableNames) names += (names.IsEmpty() ? "" : ", ") + name;
+    for (int i = 0; i < kCatalogueTableCount; ++i) names += (names.IsEmpty() ? "" : ", ") + m_tableNames[i];
     if (others) {
       m_strLastError.Format("it holds other tables and none of the weather catalogue's (%s), so it is left as it is",
                             names);
@@ -316,7 +326,7 @@ void CQVDBGlobalSetting::CreateFilledStore(NewStoreFiller filler, const CString&
       error.Format("cannot list the tables: %s", m_database.LastErrorText());
     } else if (std::any_of(schema.begin(), schema.end(), [&](const Ostrel::SchemaObject& object) {
                  return object.kind == Ostrel::SchemaObject::Kind::Table &&
-                        std::any_of(std::begin(m_tableNames), std::end(m_tableNames),
+                        std::any_of(std::begin(m_tableNames), std::begin(m_tableNames) + kCatalogueTableCount,
                                     [&](const CString& name) { return AfxEqualNoCase(object.name, name.view()); });
                })) {
       // Another process's first use filled it while this one waited for the writer lock.
@@ -394,6 +404,9 @@ std::vector<CQVDBGlobalSetting::IndexDefinition> CQVDBGlobalSetting::IndexesOf(T
       break;
     case Table::Weather:
     case Table::WeatherNew: add("CId", "CId_idx"); break;
+    case Table::Provenance: add("CId, Source", "CId_Source_idx"); break;
+    case Table::Recycle: break;
+    case Table::RecycleRow: add("RecycleId", "RecycleId_idx"); break;
   }
   return indexes;
 }
@@ -436,6 +449,30 @@ CString CQVDBGlobalSetting::CreateTableSql(Table table) const {
         else create.AppendFormat(", %s %s", column.name, typeText(column.IsInteger() ? ColumnType::Integer : ColumnType::Real));
       }
       create += ")";
+      break;
+    case Table::Provenance:
+      // Where the weather row of a city (CId) in a table (Source: 0 design code, 1 handbook) comes
+      // from. StationId: the national station number, none for a row of no station. ChangedAt: UTC,
+      // ISO 8601, empty while Changed is 0.
+      create.Format(
+          "create table if not exists %s (ID %s, CId %s, Source %s, Title %s, Edition %s, Period %s, StationId integer, "
+          "StationName %s, Changed %s, ChangedAt %s)",
+          name, idType, typeText(ColumnType::Integer), typeText(ColumnType::Integer), typeText(ColumnType::Text),
+          typeText(ColumnType::Text), typeText(ColumnType::Text), typeText(ColumnType::Text),
+          typeText(ColumnType::Integer), typeText(ColumnType::Text));
+      break;
+    case Table::Recycle:
+      // One deletion that can be undone. DeletedAt: UTC, ISO 8601; Kind: city, province or country;
+      // Label: the deleted place's path of names; Cities: how many cities it took.
+      create.Format("create table if not exists %s (ID %s, DeletedAt %s, Kind %s, Label %s, Cities %s)", name, idType,
+                    typeText(ColumnType::Text), typeText(ColumnType::Text), typeText(ColumnType::Text),
+                    typeText(ColumnType::Integer));
+      break;
+    case Table::RecycleRow:
+      // One row a deletion took: the role of its table (country, province, city, weather, handbook,
+      // provenance) and its columns as one JSON object, each value as the engine held it.
+      create.Format("create table if not exists %s (ID %s, RecycleId %s, TableRole %s, RowData %s)", name, idType,
+                    typeText(ColumnType::Integer), typeText(ColumnType::Text), typeText(ColumnType::Text));
       break;
   }
   return create;
