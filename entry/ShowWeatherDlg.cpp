@@ -10,6 +10,7 @@
 #include "entry/CatalogueConnection.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
+#include "os/Environment.h"
 #include "ostrel/ADORecordset.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -58,9 +59,9 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   WindowBackendChoice choice = WindowBackendChoice::None;
   CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
   // Asked for headless with a script: the script's lines for this call act in the dialogs.
-  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
-  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
-      !Quelmor::BeginScriptedCall(script, reason))
+  const std::optional<std::string> script = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script &&
+      !Quelmor::BeginScriptedCall(script->c_str(), reason))
     backend = nullptr;
   if (backend == nullptr) {
     std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());

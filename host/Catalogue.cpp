@@ -10,8 +10,8 @@
 #include "host/Csv.h"
 #include "host/MessageText.h"
 #include "host/NumberText.h"
-#include "host/TemporaryFile.h"
 #include "host/WeatherColumns.h"
+#include "os/File.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
 #include "records/CityRecord.h"
@@ -48,7 +48,7 @@ class ExportSpool {
   // Moves the lines held in memory to the temporary file once they are many; false on a failure.
   bool Spill(std::string& error) {
     if (m_text.size() < kHeldBytes) return true;
-    if (!m_file && !(m_file = OpenTemporaryFile(error))) {
+    if (!m_file && !(m_file = VdvOs::OpenTemporaryFile(error))) {
       error = "the export cannot hold its rows: " + error;
       return false;
     }
