@@ -182,7 +182,7 @@ void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback
               [names, formats](std::string& word) -> std::string {
                 const std::optional<OutputFormat> parsed = ParseOutputFormat(word);
                 const bool offered = parsed && std::find(formats.begin(), formats.end(), *parsed) != formats.end();
-                return offered ? "" : "\"" + word + "\" is not a format of the command; give one of " + names;
+                return offered ? "" : "\"" + word + "\" is not a format; give one of " + names;
               },
               "", ""))
           ->type_name(names);
