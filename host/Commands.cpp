@@ -1,12 +1,8 @@
 #include "host/Commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,10 +28,11 @@
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
-#include "host/TemporaryFile.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "os/Environment.h"
+#include "os/File.h"
 #include "records/CodeValues.h"
 #include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
@@ -46,17 +43,17 @@ namespace {
 const char* TableName(int source) { return WeatherTableText(source); }
 
 // A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
-std::filesystem::path ShippedCatalogue(const char* fileName) {
+std::string ShippedCatalogue(const char* fileName) {
   const std::string installed = Quelmor::FindShippedCatalogue(fileName);
   if (!installed.empty()) return installed;
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / fileName;
+  return std::string(VDV_SOURCE_DATA_DIR) + "/" + fileName;
 }
 
 // How messages name a file; "-" is standard input.
 std::string FileLabel(const std::string& file) { return file == "-" ? "standard input" : file; }
 
 // The file's bytes ("-": standard input's); false with a one-line reason.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
   if (path == "-") {
     std::ostringstream buffer;
     buffer << std::cin.rdbuf();
@@ -68,19 +65,19 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     return true;
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   if (!in) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    error = path.string() + ": cannot read the file";
+    error = path + ": cannot read the file";
     return false;
   }
   bytes = buffer.str();
@@ -95,15 +92,15 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
   settings->SetIntent(intent);
   std::string error;
   // The environment takes the same forms as --db (which the command line has checked).
-  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
-  if (!context.databaseUri && fromEnvironment && *fromEnvironment) {
-    const std::string problem = DatabaseUriProblem(fromEnvironment);
+  const std::optional<std::string> fromEnvironment = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB");
+  if (!context.databaseUri && fromEnvironment) {
+    const std::string problem = DatabaseUriProblem(*fromEnvironment);
     if (!problem.empty()) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
       return nullptr;
     }
     // Set here, so that a URI the engines refuse is named as coming from the environment.
-    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
+    if (!settings->SetConnectionUri(CString(*fromEnvironment))) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
       return nullptr;
     }
@@ -149,7 +146,7 @@ struct OpenFile {
 
 // Copies what from holds into a new temporary file (gone when closed); false with a reason.
 bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::string& name) {
-  spooled.file = OpenTemporaryFile(error);
+  spooled.file = VdvOs::OpenTemporaryFile(error);
   if (!spooled.file) {
     error = name + ": " + error;
     return false;
@@ -175,30 +172,29 @@ bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::st
 
 // The file to import, open to be read from its start more than once: a file as it is, standard
 // input ("-") and what else can be read only once (a pipe) copied into a temporary file first.
-bool OpenForImport(const std::filesystem::path& path, OpenFile& opened, std::string& error) {
+bool OpenForImport(const std::string& path, OpenFile& opened, std::string& error) {
   if (path == "-") return Spool(stdin, opened, error, "standard input");
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
   OpenFile file;
-  file.file = std::fopen(path.c_str(), "rb");
+  file.file = VdvOs::OpenFile(path, "rb");
   if (!file.file) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
-  struct stat status {};
-  if (fstat(fileno(file.file), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (VdvOs::IsRegularFile(file.file)) {
     std::swap(opened.file, file.file);
     return true;
   }
-  return Spool(file.file, opened, error, path.string());
+  return Spool(file.file, opened, error, path);
 }
 
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
-               const std::filesystem::path& file) {
-  const std::string label = FileLabel(file.string());
+               const std::string& file) {
+  const std::string label = FileLabel(file);
   std::string error;
   OpenFile opened;
   if (!OpenForImport(file, opened, error)) return Fail(context, kExitBadInput, error);
@@ -207,7 +203,7 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   Quelmor::CatalogueFileError problem;
   if (!Quelmor::CheckCatalogueFile(opened.file, check, problem)) {
     if (problem.readFailed)
-      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file.string() + ": cannot read the file");
+      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file + ": cannot read the file");
     const WeatherCsvMessage& at = problem.text;
     return FailInFile(context, label, TextPosition{at.place.line, at.place.column},
                       (at.columnName.empty() ? "" : at.columnName + ": ") + at.message);
@@ -333,9 +329,8 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
   if (!load) return kExitSuccess;
-  const int imported = ImportFile(context, *db, 0,
-                                  loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile)
-                                             : std::filesystem::path(catalogueFile));
+  const int imported =
+      ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
   if (imported != kExitSuccess) return imported;
   // The rows that hold the national code's values (the national catalogue's file) say so.
   int recorded = 0;
