@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "os/File.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
 #include "records/CatalogueImport.h"
@@ -30,7 +31,7 @@ bool ReadShippedFile(const char* name, std::string& bytes, std::string& error) {
     error = std::string(name) + " is not installed beside the module (share/vodiduvor)";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   if (!in || in.bad()) {
