@@ -6,6 +6,7 @@
 #include "ostrel/ADOTransaction.h"
 #include "records/CityWeatherStore.h"
 #include "records/FileText.h"
+#include "records/NameText.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -201,6 +202,23 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
       result.namesMissing = true;
       return failAt(namesError);
     }
+  }
+
+  // Names are one line of text; the file's are refused at the location they came from.
+  const CString* const givenNames[] = {&result.countryName, &result.provinceName, &result.cityName};
+  const char* const levels[] = {"country", "province", "city"};
+  for (int k = 0; k < 3; ++k) {
+    const std::optional<NameFault> fault = FindNameFault(givenNames[k]->view());
+    if (!fault) continue;
+    const std::string message = "the " + std::string(levels[k]) + "'s name " + QuotedFileText(givenNames[k]->str()) +
+                                " holds " + NameFaultCharacter(*fault) + "; a name is one line of text without control "
+                                "characters";
+    if (options.names) return fail(message);
+    DesignDayFileError namesError;
+    namesError.line = result.file.location.line;
+    namesError.object = result.file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION";
+    namesError.message = message;
+    return failAt(namesError);
   }
 
   Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
