@@ -12,16 +12,25 @@ set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
 # The libraries a host links, through VODiduvor::VODiduvor or vodiduvor.pc, and the scripted user
 # (VODiduvor::uidriver) for hosts that drive the dialogs without a display.
 set(VDV_EXPORTED_LIBRARIES VODiduvor os afx ostrel zovo textfold vurorozod toolkitpro dezivorureradu uidriver)
+if(WIN32)
+  # The DLLs beside the programs in bin/, their import libraries in lib/ (cmake/VdvWindows.cmake).
+  list(APPEND VDV_EXPORTED_LIBRARIES vdv_sqlite3)
+endif()
 
 install(TARGETS ${VDV_EXPORTED_LIBRARIES}
   EXPORT VODiduvorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
   INCLUDES DESTINATION ${VDV_INSTALL_INCLUDE_ROOT})
 
 # Libraries loaded with dlopen on demand, so nothing links them and they have no link name: the
 # PostgreSQL engine (on the first postgresql:// connection) and the window backend (when a dialog
 # first opens on a display).
-install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
+if(TARGET ostrel_pq)
+  install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
 if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 endif()
