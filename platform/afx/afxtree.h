@@ -170,3 +170,24 @@ class CTreeCtrl : public CWnd {
   CImageList* m_pNormalImages = nullptr;  // not owned
   CImageList* m_pStateImages = nullptr;   // not owned
 };
+
+// Finding an item by typed text, as a tree view does while the user types: a piece typed within
+// kPauseMs of the last one goes on with the text typed so far, else starts again. The same
+// character typed again and again goes from item to item that starts with it; a longer text first
+// tries the item found so far. Window backends share it, so every tree finds the same item.
+class CTreeTypeToFind {
+ public:
+  static constexpr unsigned long long kPauseMs = 1000;
+
+  // The item that the piece (UTF-8) typed at timeMs leads to from the tree's selection; null when
+  // no item matches.
+  HTREEITEM Type(const CTreeCtrl& tree, const CString& piece, unsigned long long timeMs);
+  // The first item after from (in the tree's order, folded branches included, wrapping) whose
+  // text starts with text, else the first that contains it; ASCII letters match in either case.
+  // With includeFrom, from itself is tried first.
+  static HTREEITEM Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom);
+
+ private:
+  CString m_strTyped;
+  unsigned long long m_nLastMs = 0;  // ms
+};
