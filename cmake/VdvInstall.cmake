@@ -11,7 +11,7 @@ include(CMakePackageConfigHelpers)
 set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
 # The libraries a host links, through VODiduvor::VODiduvor or vodiduvor.pc, and the scripted user
 # (VODiduvor::uidriver) for hosts that drive the dialogs without a display.
-set(VDV_EXPORTED_LIBRARIES VODiduvor afx ostrel zovo vurorozod toolkitpro dezivorureradu uidriver)
+set(VDV_EXPORTED_LIBRARIES VODiduvor os afx ostrel zovo vurorozod toolkitpro dezivorureradu uidriver)
 
 install(TARGETS ${VDV_EXPORTED_LIBRARIES}
   EXPORT VODiduvorTargets
@@ -30,11 +30,12 @@ endif()
 # resource-script reader's parts, the database engines); of the module, the records and the
 # administrator whole, the two dialogs, the dialogs' control ids and the entry points. Every
 # installed header compiles as C++17 and C++20 (tests/install).
-foreach(folder afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
+foreach(folder os afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/${folder}
     DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
     FILES_MATCHING PATTERN "*.h"
     PATTERN "afximpl.h" EXCLUDE
+    PATTERN "Wide.h" EXCLUDE
     PATTERN "afxrcpreprocessor.h" EXCLUDE
     PATTERN "afxrclexer.h" EXCLUDE
     PATTERN "afxrcparser.h" EXCLUDE
@@ -56,6 +57,10 @@ foreach(header ${VDV_MODULE_HEADERS})
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VDV_INSTALL_INCLUDE_ROOT}/${folder} COMPONENT dev)
 endforeach()
 
+# The C interface at the top of the include root: #include <vodiduvor.h> with the package's or
+# pkg-config's flags, <vodiduvor/vodiduvor.h> from a system prefix without them.
+install(FILES ${PROJECT_SOURCE_DIR}/entry/vodiduvor.h DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev)
+
 # The CMake package: VODiduvor::VODiduvor brings the include root and every library it needs.
 install(EXPORT VODiduvorTargets
   NAMESPACE VODiduvor::
@@ -74,7 +79,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake ${PROJECT_BINARY
 file(RELATIVE_PATH VDV_PC_TO_PREFIX /vdv/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vdv)
 string(REGEX REPLACE "/$" "" VDV_PC_TO_PREFIX "${VDV_PC_TO_PREFIX}")
 set(VDV_PC_LIBS "")
-foreach(library VODiduvor afx zovo vurorozod ostrel toolkitpro dezivorureradu)
+foreach(library VODiduvor os afx zovo vurorozod ostrel toolkitpro dezivorureradu)
   get_target_property(file_name ${library} OUTPUT_NAME)
   string(APPEND VDV_PC_LIBS " -l${file_name}")
 endforeach()
@@ -100,6 +105,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT command)
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
+  ${PROJECT_SOURCE_DIR}/docs/c-api.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "host/Csv.h"
 #include "host/MessageText.h"
 #include "host/NumberText.h"
-#include "host/TemporaryFile.h"
 #include "host/WeatherColumns.h"
+#include "os/File.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
+#include "records/CityRecord.h"
 #include "records/CityWeatherStore.h"
 #include "records/DBStatusCode.h"
 #include "records/QVCity.h"
@@ -23,17 +26,9 @@
 namespace host {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
 CString WeatherTable(int source) {
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
-}
-
-// Why the look-up that just failed failed: the connection's last error.
-std::string LookUpReason() {
-  const CString reason = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->LastErrorText();
-  return reason.IsEmpty() ? std::string("the database gave no reason") : reason.str();
 }
 
 // The lines of an export, kept until the whole table has been read, so that an export that fails
@@ -53,7 +48,7 @@ class ExportSpool {
   // Moves the lines held in memory to the temporary file once they are many; false on a failure.
   bool Spill(std::string& error) {
     if (m_text.size() < kHeldBytes) return true;
-    if (!m_file && !(m_file = OpenTemporaryFile(error))) {
+    if (!m_file && !(m_file = VdvOs::OpenTemporaryFile(error))) {
       error = "the export cannot hold its rows: " + error;
       return false;
     }
@@ -99,6 +94,17 @@ class ExportSpool {
   std::FILE* m_file = nullptr;  // owned
 };
 
+// The cells separated by tabs, for a person's terminal: a tab or line break within a cell (which
+// no name may hold, though an older catalogue can) is shown as a blank.
+std::string TabLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k > 0) line += '\t';
+    for (char c : cells[k]) line += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
+  return line + "\n";
+}
+
 }  // namespace
 
 Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) {
@@ -117,7 +123,8 @@ Ostrel::CADODatabase* OpenCatalogue(const std::string* uri, std::string& error) 
   return db;
 }
 
-bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostream& out, int& rowsWritten,
+bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, OutputFormat format, bool bom, std::ostream& out,
+                       int& rowsWritten,
                        std::string& error) {
   rowsWritten = 0;
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -137,7 +144,10 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
   ExportSpool spool;
   std::string& text = spool.Text();
   if (bom) text += "\xEF\xBB\xBF";
-  text += CsvLine(WeatherCsvHeader());
+  const std::vector<std::string> header = WeatherCsvHeader();
+  if (format == OutputFormat::Csv) text += CsvLine(header);
+  if (format == OutputFormat::Text) text += TabLine(header);
+  if (format == OutputFormat::Json) text += "[";
   const WeatherColumn* zone = FindWeatherColumn("DistrictCode");
   std::vector<std::string> fields;
   for (; !rs.IsEOF(); rs.MoveToNext()) {
@@ -164,15 +174,33 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     const auto given = [&state](const WeatherColumn& column) {
       return !state.missing.test(Quelmor::WeatherColumnIndex(column));
     };
-    fields = {country.str(), province.str(), city.str(),
-              given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
-    for (const WeatherColumn* column : WeatherColumns()) {
-      if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
-      if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
-      else if (column->IsInteger()) fields.push_back(std::to_string(weather.*column->integer));
-      else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
+    if (format == OutputFormat::Json) {
+      // One object a line, in the header's order, with the CSV's values and units.
+      nlohmann::ordered_json object;
+      object[header[0]] = country.str();
+      object[header[1]] = province.str();
+      object[header[2]] = city.str();
+      object[header[3]] =
+          given(*zone) ? nlohmann::ordered_json(CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str()) : nullptr;
+      for (const WeatherColumn* column : WeatherColumns()) {
+        if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;
+        if (!given(*column)) object[column->name] = nullptr;
+        else if (column->IsInteger()) object[column->name] = weather.*column->integer;
+        else object[column->name] = RoundedToTableDigits(TableValue(weather, *column));
+      }
+      text += rowsWritten == 0 ? "\n" : ",\n";
+      text += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } else {
+      fields = {country.str(), province.str(), city.str(),
+                given(*zone) ? CVODiduvorData::DistrictCodeToStr(weather.DistrictCode).str() : std::string()};
+      for (const WeatherColumn* column : WeatherColumns()) {
+        if (CsvKindOf(*column) == CsvValueKind::ClimateZoneText) continue;  // written first, as its text
+        if (!given(*column)) fields.emplace_back();                          // no value: an empty cell
+        else if (column->IsInteger()) fields.push_back(std::to_string(weather.*column->integer));
+        else fields.push_back(FormatTableNumber(TableValue(weather, *column)));
+      }
+      text += format == OutputFormat::Csv ? CsvLine(fields) : TabLine(fields);
     }
-    text += CsvLine(fields);
     if (!spool.Spill(error)) return false;
     ++rowsWritten;
     readsLeft = rs.LastErrorText();
@@ -182,84 +210,16 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostr
     error = "cannot read the weather table " + WeatherTable(source).str() + ": " + rs.LastErrorText().str();
     return false;
   }
+  if (format == OutputFormat::Json) text += rowsWritten == 0 ? "]\n" : "\n]\n";
   return spool.CopyTo(out, error);
 }
 
 long FindCityId(const std::array<std::string, 3>& names, std::string& error) {
-  // One level's look-up: 1 found, 0 missing (error says where), -1 failed.
-  auto lookUp = [&error](auto& record, const char* level, const std::string& name, const std::string& missing) {
-    record.Name = name;
-    const Quelmor::DBStatusCode status = record.IsExist(nullptr);
-    if (status == Quelmor::DBS_ERROR) {
-      error = std::string("cannot look up the ") + level + " " + QuotedForMessage(name) + ": " + LookUpReason();
-      return -1;
-    }
-    if (status != Quelmor::DBS_EXIST) {
-      error = missing + " is named \"" + name + "\"";
-      return 0;
-    }
-    return 1;
-  };
-  CQVCountry country;
-  if (const int found = lookUp(country, "country", names[0], "no country"); found < 1) return found;
-  CQVProvince province;
-  province.CId = country.ID;
-  if (const int found = lookUp(province, "province", names[1], "no province of " + names[0]); found < 1) return found;
-  CQVCity city;
-  city.PId = province.ID;
-  if (const int found = lookUp(city, "city", names[2], "no city of " + names[0] + "/" + names[1]); found < 1)
-    return found;
-  return city.ID;
+  return Quelmor::FindCityIdByNames(names, error);
 }
 
 bool ConfirmedRecordOf(long cityId, int source, CVODiduvorData& record, std::string& error, StoredValues* stored) {
-  CQVCity city;
-  if (cityId < 1 || !city.ReadData(cityId) || city.ID < 1) {
-    // A city table that cannot be read is not a city that is missing.
-    Ostrel::CADORecordset probe(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
-    CString sql;
-    sql.Format("select Id from %s where Id=?", city.GetTableName());
-    if (cityId >= 1 && (!probe.Open(sql, {Ostrel::Value(cityId)}) || (probe.IsEOF() && !probe.LastErrorText().IsEmpty()))) {
-      error = "cannot read the city " + std::to_string(cityId) + ": " + probe.LastErrorText().str();
-      return false;
-    }
-    error = "no city has the id " + std::to_string(cityId);
-    return false;
-  }
-  CQVProvince province;
-  province.ReadData(city.PId);
-  CQVCountry country;
-  country.ReadData(province.CId);
-
-  CVODiduvor weather;  // reset values when the city has no row in that table
-  Quelmor::WeatherRowState state;
-  bool found = false;
-  if (!weather.ReadRowOfCity(city.ID, source, state, found)) {
-    error = "cannot read the weather row of city " + std::to_string(cityId) + ": " + LookUpReason();
-    return false;
-  }
-  // A cell that does not read would be handed on as the value it did not have.
-  if (!state.Readable()) {
-    error = "cannot read the weather row of " +
-            QuotedForMessage(country.Name.str() + "/" + province.Name.str() + "/" + city.Name.str()) + " in " +
-            WeatherTable(source).str() + ": " + state.UnreadableMessage().str();
-    return false;
-  }
-  if (stored != nullptr) {
-    stored->hasRow = found;
-    stored->missing = found ? state.missing : Quelmor::WeatherColumnSet().set();
-  }
-
-  record.CId = city.ID;
-  record.CountryName = country.Name;
-  record.ProvinceName = province.Name;
-  record.CityName = city.Name;
-  Quelmor::CopyWeatherColumns(weather, record);
-  record.JD = weather.JD * kRadiansPerDegree;
-  record.WD = weather.WD * kRadiansPerDegree;
-  record.DataSource = source;
-  record.FlushDjLfStCxXz();
-  return true;
+  return Quelmor::ReadConfirmedRecord(cityId, source, record, error, stored) == Quelmor::CityRecordRead::Read;
 }
 
 }  // namespace host

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/OutputFormat.h"
 #include "host/WeatherCsv.h"
+#include "records/CityRecord.h"
 #include "records/CatalogueImport.h"
 #include "ostrel/ADODatabase.h"
 #include "zovo/VODiduvorData.h"
@@ -29,18 +31,17 @@ using Quelmor::ImportWeatherRows;
 // Rows are formatted as they are read and out receives them only once every row has read, so
 // that a failed export writes nothing: they wait in memory up to 1 MB, beyond it in a temporary
 // file (so memory stays flat whatever the table's size).
-bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, bool bom, std::ostream& out, int& rowsWritten,
-                       std::string& error);
+// format: csv as import reads it; json an array of one object a row with the header's names as
+// keys (null where the row holds no value); text the csv's cells separated by tabs.
+bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, OutputFormat format, bool bom, std::ostream& out,
+                       int& rowsWritten, std::string& error);
 
 // The city's id by its names; 0 when there is no such city (error then says which level is
 // missing), -1 when the look-up failed.
 long FindCityId(const std::array<std::string, 3>& names, std::string& error);
 
-// Which of a city's values its row in a table holds.
-struct StoredValues {
-  bool hasRow = false;               // the city has a row in the table
-  Quelmor::WeatherColumnSet missing;  // columns without a value (every column without a row)
-};
+// Which of a city's values its row in a table holds (records/CityRecord.h).
+using Quelmor::StoredValues;
 
 // What a host receives when the user confirms the city at once in the manager, showing the table
 // of source: the city's id and names, JD and WD in radians, the parameters of its row (a reset

@@ -91,39 +91,42 @@ void DropNamesBeforeEndOfOptions(std::vector<std::string>& args) {
 }
 
 int Dispatch(CommandLine& line, const CommandContext& context) {
-  if (*line.manage) return RunManage(context, line.manageCity.Choice());
+  if (*line.manage) return RunManage(context, line.manageCity.Choice(), line.manageFormat.Choice(OutputFormat::Json));
   if (*line.show) {
     if (!line.showCity.Given())
       return Fail(context, kExitBadInput,
                   "show needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
-    return RunShow(context, line.showCity.Choice());
+    return RunShow(context, line.showCity.Choice(), line.showFormat.Choice(OutputFormat::Json));
   }
   if (*line.find) {
     return RunFind(context, line.findText,
-                   *line.findSourceOption ? std::optional<int>(line.findSource) : std::nullopt, line.findJson);
+                   *line.findSourceOption ? std::optional<int>(line.findSource) : std::nullopt,
+                   line.findFormat.Choice(OutputFormat::Text));
   }
   if (*line.nearest) {
     return RunNearest(context, line.nearestPoint[0], line.nearestPoint[1], line.nearestCount, line.nearestSource,
-                      line.nearestJson);
+                      line.nearestFormat.Choice(OutputFormat::Text));
   }
   if (*line.list) {
     std::vector<std::string> path;
     if (*line.listCountryOption) path.push_back(line.listCountry);
     if (path.size() == 1 && line.list->count("PROVINCE")) path.push_back(line.listProvince);
-    return RunList(context, path, line.listJson);
+    return RunList(context, path, line.listFormat.Choice(OutputFormat::Text));
   }
   if (*line.compare) {
-    if (line.compareAll) return RunCompareAll(context, line.compareJson);
+    if (line.compareAll) return RunCompareAll(context, line.compareFormat.Choice(OutputFormat::Text));
     if (!line.compareCity.Given())
       return Fail(context, kExitBadInput,
                   "compare needs --city-id N, --names COUNTRY PROVINCE CITY, -- COUNTRY PROVINCE CITY or --all");
-    return RunCompare(context, line.compareCity.Choice(), line.compareJson);
+    return RunCompare(context, line.compareCity.Choice(), line.compareFormat.Choice(OutputFormat::Text));
   }
   if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile);
   if (*line.import) return RunImport(context, line.importSource, line.importFile);
   if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
-  if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportBom);
+  if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
   if (*line.run) return RunScenario(context, line.script);
+  if (*line.restore)
+    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 

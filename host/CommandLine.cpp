@@ -25,36 +25,39 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "Each command's --help describes it, and man vodiduvor describes them all. \"--\" ends the options: "
         "every word after it is an operand, also one that begins with \"-\"."}},
       {"manage",
-       {"manage [--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY] [--source 0|1]",
+       {"manage [--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY] [--source code|handbook] "
+        "[--format json|csv|text]",
         "0 the user chose a city with OK and its record was printed; 1 the user cancelled; 2 bad arguments, "
         "no display, or a database that cannot be used.",
         "Without a city the manager opens on city 1. The window needs a display; run drives the same dialogs "
         "without one."}},
       {"show",
-       {"show (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--source 0|1]",
+       {"show (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--source code|handbook] "
+        "[--format json|csv|text]",
         "0 the record was printed; 2 bad arguments, no such city, a row that does not read, or a database that "
         "cannot be used; 3 the city has no row in the table (its record is printed, every value null).",
         "A value the city's row does not hold is null, where the host receives the record's default."}},
       {"find",
-       {"find [--source 0|1] [--json] [--] TEXT",
+       {"find [--source code|handbook] [--format text|json|csv] [--] TEXT",
         "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
         "Cities whose name, province or country contains TEXT (Latin letters in any case), best match first: "
         "ID, then COUNTRY/PROVINCE/CITY."}},
       {"nearest",
-       {"nearest [-n N] [--source 0|1] [--json] [--] LAT LON",
+       {"nearest [-n N] [--source code|handbook] [--format text|json|csv] [--] LAT LON",
         "0 cities were found; 1 no city of the table has a place; 2 bad arguments (a point off the globe) or a "
         "database that cannot be used.",
         "The cities by great-circle distance from the point, nearest first: ID, the distance in km, "
         "COUNTRY/PROVINCE/CITY, latitude and longitude. A city's place is the WD and JD of its row in the "
         "table that --source chooses."}},
       {"list",
-       {"list [--json] [--] [COUNTRY [PROVINCE]]",
+       {"list [--format text|json|csv] [--] [COUNTRY [PROVINCE]]",
         "0 the level was listed, also when it is empty; 2 bad arguments, no such country or province, or a "
         "database that cannot be used.",
         "Without a name the countries, with a country its provinces, with a country and a province its cities "
         "and the tables that hold a row for each: ID, then the name."}},
       {"compare",
-       {"compare (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY | --all) [--json]",
+       {"compare (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY | --all) "
+        "[--format text|json|csv]",
         "0 the comparison was printed (with --all also when no city is listed); 2 bad arguments, no such city, "
         "a row that does not read, or a database that cannot be used.",
         "Both tables' values with their units, marking values that differ and values a table lacks. --all "
@@ -66,12 +69,12 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "A new default database is filled with the national catalogue on its first use; with --sample or "
         "--catalogue it gets that file instead."}},
       {"import",
-       {"import [--source 0|1] [--] FILE",
+       {"import [--source code|handbook] [--] FILE",
         "0 the file was imported (warnings may have been given); 2 a bad file or value, a stored row that does "
         "not read (nothing is imported then), or a database that cannot be used.",
         "One transaction for the whole file: a file with an error changes nothing. FILE - is standard input."}},
       {"import-design-days",
-       {"import-design-days [--source 0|1] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
+       {"import-design-days [--source code|handbook] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
         "[--cooling 0.4|1|2|code] [--] FILE",
         "0 the station was imported; 2 a bad file or value, bad arguments, or a database that cannot be used "
         "(nothing is imported then).",
@@ -81,9 +84,17 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
         "takes that day's values as they stand."}},
       {"export",
-       {"export [--source 0|1] [--bom]",
+       {"export [--source code|handbook] [--format csv|json|text] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
+      {"restore",
+       {"restore [--json] [ID]",
+        "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
+        "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
+        "database that cannot be used.",
+        "Without ID the deletions made in the manager that can be undone, the latest first: ID, the time of the "
+        "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
+        "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
        {"run [--] SCRIPT",
         "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
@@ -117,9 +128,54 @@ std::string Footer(const std::string& command) {
   return (details.empty() ? "" : details + "\n\n") + "Exit status: " + CommandLine::ExitStatusText(command);
 }
 
-CLI::Option* AddSource(CLI::App& command, int& source, const std::string& help) {
-  return command.add_option("--source", source, help)->check(CLI::IsMember({0, 1}).description(""))->type_name("0|1");
+// The table a command works on, by its name or its number: code (or 0) the design-code table,
+// handbook (or 1) the handbook table; the value becomes the number.
+CLI::Validator SourceWords() {
+  return CLI::Validator(
+      [](std::string& word) -> std::string {
+        std::string lower;
+        for (char c : word) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (lower == "0" || lower == "code" || lower == "design-code") {
+          word = "0";
+          return "";
+        }
+        if (lower == "1" || lower == "handbook") {
+          word = "1";
+          return "";
+        }
+        return "\"" + word + "\" is not a table; give code (or 0) for the design-code table or handbook (or 1) for the "
+               "handbook table";
+      },
+      "", "");
 }
+
+CLI::Option* AddSource(CLI::App& command, int& source, const std::string& help) {
+  return command.add_option("--source", source, help)->transform(SourceWords())->type_name("code|handbook");
+}
+
+// --format with the formats in the order the synopsis gives them (the default first), and --json.
+void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback, const std::string& help) {
+  std::string names = OutputFormatName(fallback);
+  for (OutputFormat other : {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv})
+    if (other != fallback) names += std::string("|") + OutputFormatName(other);
+  format.formatOption =
+      command.add_option("--format", format.format, help)
+          ->check(CLI::Validator(
+              [names](std::string& word) -> std::string {
+                return ParseOutputFormat(word) ? "" : "\"" + word + "\" is not a format; give one of " + names;
+              },
+              "", ""))
+          ->type_name(names);
+  format.jsonOption = command.add_flag("--json", format.json, "the same as --format json");
+  format.jsonOption->excludes(format.formatOption);
+}
+
+// The --format help of the commands that print a city's record.
+constexpr const char* kRecordFormatHelp =
+    "how to print the record: json (default: one object, keys the record's fields: JD and WD in signed radians, "
+    "pressures in Pa, relative humidities as fractions, temperatures in °C, wind speeds in m/s, null where the "
+    "catalogue holds no value), csv (a header of the same names, then one line) or text (a line per field with "
+    "its unit)";
 
 // what: the city's part in the command ("the city to show").
 void AddCityOptions(CLI::App& command, CityArguments& city, const std::string& what) {
@@ -136,6 +192,11 @@ void AddCityOptions(CLI::App& command, CityArguments& city, const std::string& w
 }
 
 }  // namespace
+
+OutputFormat FormatArguments::Choice(OutputFormat fallback) const {
+  if (json) return OutputFormat::Json;
+  return ParseOutputFormat(format).value_or(fallback);
+}
 
 CityChoice CityArguments::Choice() const {
   CityChoice choice;
@@ -198,13 +259,17 @@ CommandLine::CommandLine()
   manage->footer(Footer("manage"));
   AddCityOptions(*manage, manageCity, "the city to open the manager on");
   AddSource(*manage, manageCity.source,
-            "the table the manager shows first: 0 the design-code table (default), 1 the handbook table");
+            "the table the manager shows first: code (or 0) the design-code table (default), handbook (or 1) the "
+            "handbook table");
+  AddFormat(*manage, manageFormat, OutputFormat::Json, kRecordFormatHelp);
 
   show = m_app.add_subcommand("show", "print as JSON what the host receives when the user confirms a city at once");
   show->footer(Footer("show"));
   AddCityOptions(*show, showCity, "the city to show");
   AddSource(*show, showCity.source,
-            "the table whose row is shown: 0 the design-code table (default), 1 the handbook table");
+            "the table whose row is shown: code (or 0) the design-code table (default), handbook (or 1) the handbook "
+            "table");
+  AddFormat(*show, showFormat, OutputFormat::Json, kRecordFormatHelp);
 
   find = m_app.add_subcommand("find", "find cities by a part of their names");
   find->footer(Footer("find"));
@@ -212,9 +277,12 @@ CommandLine::CommandLine()
       ->required()
       ->type_name("TEXT");
   findSourceOption = AddSource(*find, findSource,
-                               "only the cities with a row in this table: 0 the design-code table, 1 the handbook "
-                               "table (default: every city)");
-  find->add_flag("--json", findJson, "print the cities as a JSON array");
+                               "only the cities with a row in this table: code (or 0) the design-code table, "
+                               "handbook (or 1) the handbook table (default: every city)");
+  AddFormat(*find, findFormat, OutputFormat::Text,
+            "how to print the cities: text (default: ID, then COUNTRY/PROVINCE/CITY), json (an array of objects "
+            "with CId, CountryName, ProvinceName and CityName; [] when none matches) or csv (a header of those "
+            "names, then a line per city)");
 
   nearest = m_app.add_subcommand("nearest", "find the cities nearest to a point");
   nearest->footer(Footer("nearest"));
@@ -226,8 +294,13 @@ CommandLine::CommandLine()
       ->type_name("LAT LON");
   nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")->type_name("N");
   AddSource(*nearest, nearestSource,
-            "the table whose rows place the cities: 0 the design-code table (default), 1 the handbook table");
-  nearest->add_flag("--json", nearestJson, "print the cities as a JSON array");
+            "the table whose rows place the cities: code (or 0) the design-code table (default), handbook (or 1) "
+            "the handbook table");
+  AddFormat(*nearest, nearestFormat, OutputFormat::Text,
+            "how to print the cities: text (default: ID, distance, COUNTRY/PROVINCE/CITY, latitude and longitude), "
+            "json (an array of objects with CId, CountryName, ProvinceName, CityName, LatitudeDeg and LongitudeDeg "
+            "in signed degrees and DistanceKm in km; [] when none has a place) or csv (a header of those names, "
+            "then a line per city)");
 
   list = m_app.add_subcommand("list", "list the catalogue one level at a time");
   list->footer(Footer("list"));
@@ -238,7 +311,10 @@ CommandLine::CommandLine()
   list->add_option("PROVINCE", listProvince, "the province of COUNTRY whose cities are listed")
       ->type_name("PROVINCE")
       ->needs(listCountryOption);
-  list->add_flag("--json", listJson, "print the level as a JSON array");
+  AddFormat(*list, listFormat, OutputFormat::Text,
+            "how to print the level: text (default: ID, then the name), json (an array of objects with Id and Name, "
+            "for cities also DesignCodeRow and HandbookRow, true or false) or csv (a header of those names, then a "
+            "line per place)");
 
   compare = m_app.add_subcommand("compare", "show a city's rows of the two tables side by side");
   compare->footer(Footer("compare"));
@@ -246,7 +322,12 @@ CommandLine::CommandLine()
   CLI::Option* all = compare->add_flag("--all", compareAll,
                                        "list every city whose two rows differ or that has a row in one table only");
   all->excludes(compareCity.cityIdOption)->excludes(compareCity.namesOption)->excludes(compareCity.operandsOption);
-  compare->add_flag("--json", compareJson, "print the comparison as JSON");
+  AddFormat(*compare, compareFormat, OutputFormat::Text,
+            "how to print the comparison: text (default: a line per column), json (an object with CId, the names, "
+            "DesignCodeRow, HandbookRow and Columns: Column, Unit (the tables' unit: hPa, percent, °C, m/s, "
+            "degrees, grade, factor), DesignCode, Handbook and Agreement; with --all an array of objects with CId, "
+            "the names, DesignCodeRow, HandbookRow, Differs, MissingInDesignCode and MissingInHandbook) or csv (a "
+            "header of the same names, then a line per column, or with --all per city)");
 
   init = m_app.add_subcommand("init", "create the tables");
   init->footer(Footer("init"));
@@ -259,7 +340,8 @@ CommandLine::CommandLine()
   import = m_app.add_subcommand("import", "add or update cities from a CSV file");
   import->footer(Footer("import"));
   AddSource(*import, importSource,
-            "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
+            "the table to add to or update: code (or 0) the design-code table (default), handbook (or 1) the "
+            "handbook table");
   import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GB18030; - for standard input")
       ->required()
       ->type_name("FILE");
@@ -268,7 +350,8 @@ CommandLine::CommandLine()
       "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
   importDesignDays->footer(Footer("import-design-days"));
   AddSource(*importDesignDays, designDays.source,
-            "the table to add to or update: 0 the design-code table (default), 1 the handbook table");
+            "the table to add to or update: code (or 0) the design-code table (default), handbook (or 1) the "
+            "handbook table");
   importDesignDays->add_option("--names", designDays.names, "the station's country, province and city names, "
                                                             "instead of those of the file's location")
       ->expected(3)
@@ -288,8 +371,21 @@ CommandLine::CommandLine()
   exportCommand = m_app.add_subcommand("export", "write every city with a row in a table as CSV");
   exportCommand->footer(Footer("export"));
   AddSource(*exportCommand, exportSource,
-            "the table to write out: 0 the design-code table (default), 1 the handbook table");
-  exportCommand->add_flag("--bom", exportBom, "begin with a UTF-8 byte-order mark, for spreadsheets that need one");
+            "the table to write out: code (or 0) the design-code table (default), handbook (or 1) the handbook "
+            "table");
+  AddFormat(*exportCommand, exportFormat, OutputFormat::Csv,
+            "how to write the rows: csv (default: the header Country,Province,City,DistrictCode, then the other "
+            "weather columns, values in the tables' units: pressures in hPa, relative humidities in percent, "
+            "temperatures in °C, wind speeds in m/s, JD and WD in signed degrees; an empty cell where the row holds "
+            "no value), json (an array of objects with the same keys and units, null where the row holds no value) "
+            "or text (the same as csv with tabs between the cells)");
+  exportCommand->add_flag("--bom", exportBom,
+                          "begin with a UTF-8 byte-order mark, for spreadsheets that need one (csv and text only)");
+
+  restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
+  restore->footer(Footer("restore"));
+  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
+  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));

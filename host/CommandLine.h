@@ -11,6 +11,7 @@
 
 #include "host/Commands.h"
 #include "host/DesignDayCommand.h"
+#include "host/OutputFormat.h"
 
 namespace host {
 
@@ -27,6 +28,17 @@ struct CityArguments {
 
   CityChoice Choice() const;
   bool Given() const { return *cityIdOption || *namesOption || *operandsOption; }
+};
+
+// --format text|json|csv of a command that prints an answer, and the older --json, which is
+// --format json.
+struct FormatArguments {
+  std::string format;  // empty: not given
+  bool json = false;
+  CLI::Option* formatOption = nullptr;
+  CLI::Option* jsonOption = nullptr;
+
+  OutputFormat Choice(OutputFormat fallback) const;
 };
 
 class CommandLine {
@@ -57,31 +69,33 @@ class CommandLine {
 
   CLI::App* manage = nullptr;
   CityArguments manageCity;
+  FormatArguments manageFormat;
   CLI::App* show = nullptr;
   CityArguments showCity;
+  FormatArguments showFormat;
 
   CLI::App* find = nullptr;
   std::string findText;
   int findSource = 0;
   CLI::Option* findSourceOption = nullptr;
-  bool findJson = false;
+  FormatArguments findFormat;
 
   CLI::App* nearest = nullptr;
   std::vector<double> nearestPoint;  // latitude, longitude in degrees
   int nearestCount = 5;
   int nearestSource = 0;
-  bool nearestJson = false;
+  FormatArguments nearestFormat;
 
   CLI::App* list = nullptr;
   std::string listCountry;  // empty: the countries are listed
   std::string listProvince;  // empty: the provinces of listCountry are listed
   CLI::Option* listCountryOption = nullptr;
-  bool listJson = false;
+  FormatArguments listFormat;
 
   CLI::App* compare = nullptr;
   CityArguments compareCity;
   bool compareAll = false;
-  bool compareJson = false;
+  FormatArguments compareFormat;
 
   CLI::App* init = nullptr;
   bool loadSample = false;
@@ -97,9 +111,15 @@ class CommandLine {
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;
   bool exportBom = false;
+  FormatArguments exportFormat;
 
   CLI::App* run = nullptr;
   std::string script;
+
+  CLI::App* restore = nullptr;
+  long restoreId = 0;
+  CLI::Option* restoreIdOption = nullptr;
+  bool restoreJson = false;
 
  private:
   CLI::App m_app;

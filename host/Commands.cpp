@@ -1,12 +1,8 @@
 #include "host/Commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "admin/CitySearch.h"
+#include "admin/RecycleBin.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/Catalogue.h"
 #include "host/CatalogueLevels.h"
@@ -25,14 +22,17 @@
 #include "host/ExitStatus.h"
 #include "host/FilePosition.h"
 #include "host/ImportSummary.h"
+#include "host/MoistAirValues.h"
 #include "host/NumberText.h"
+#include "host/OutputFormat.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
-#include "host/TemporaryFile.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "os/Environment.h"
+#include "os/File.h"
 #include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -42,17 +42,17 @@ namespace {
 const char* TableName(int source) { return WeatherTableText(source); }
 
 // A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
-std::filesystem::path ShippedCatalogue(const char* fileName) {
+std::string ShippedCatalogue(const char* fileName) {
   const std::string installed = Quelmor::FindShippedCatalogue(fileName);
   if (!installed.empty()) return installed;
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / fileName;
+  return std::string(VDV_SOURCE_DATA_DIR) + "/" + fileName;
 }
 
 // How messages name a file; "-" is standard input.
 std::string FileLabel(const std::string& file) { return file == "-" ? "standard input" : file; }
 
 // The file's bytes ("-": standard input's); false with a one-line reason.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
   if (path == "-") {
     std::ostringstream buffer;
     buffer << std::cin.rdbuf();
@@ -64,19 +64,19 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     return true;
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   if (!in) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    error = path.string() + ": cannot read the file";
+    error = path + ": cannot read the file";
     return false;
   }
   bytes = buffer.str();
@@ -91,15 +91,15 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
   settings->SetIntent(intent);
   std::string error;
   // The environment takes the same forms as --db (which the command line has checked).
-  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
-  if (!context.databaseUri && fromEnvironment && *fromEnvironment) {
-    const std::string problem = DatabaseUriProblem(fromEnvironment);
+  const std::optional<std::string> fromEnvironment = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB");
+  if (!context.databaseUri && fromEnvironment) {
+    const std::string problem = DatabaseUriProblem(*fromEnvironment);
     if (!problem.empty()) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
       return nullptr;
     }
     // Set here, so that a URI the engines refuse is named as coming from the environment.
-    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
+    if (!settings->SetConnectionUri(CString(*fromEnvironment))) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
       return nullptr;
     }
@@ -145,7 +145,7 @@ struct OpenFile {
 
 // Copies what from holds into a new temporary file (gone when closed); false with a reason.
 bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::string& name) {
-  spooled.file = OpenTemporaryFile(error);
+  spooled.file = VdvOs::OpenTemporaryFile(error);
   if (!spooled.file) {
     error = name + ": " + error;
     return false;
@@ -171,30 +171,29 @@ bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::st
 
 // The file to import, open to be read from its start more than once: a file as it is, standard
 // input ("-") and what else can be read only once (a pipe) copied into a temporary file first.
-bool OpenForImport(const std::filesystem::path& path, OpenFile& opened, std::string& error) {
+bool OpenForImport(const std::string& path, OpenFile& opened, std::string& error) {
   if (path == "-") return Spool(stdin, opened, error, "standard input");
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
   OpenFile file;
-  file.file = std::fopen(path.c_str(), "rb");
+  file.file = VdvOs::OpenFile(path, "rb");
   if (!file.file) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
-  struct stat status {};
-  if (fstat(fileno(file.file), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (VdvOs::IsRegularFile(file.file)) {
     std::swap(opened.file, file.file);
     return true;
   }
-  return Spool(file.file, opened, error, path.string());
+  return Spool(file.file, opened, error, path);
 }
 
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
-               const std::filesystem::path& file) {
-  const std::string label = FileLabel(file.string());
+               const std::string& file) {
+  const std::string label = FileLabel(file);
   std::string error;
   OpenFile opened;
   if (!OpenForImport(file, opened, error)) return Fail(context, kExitBadInput, error);
@@ -203,7 +202,7 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   Quelmor::CatalogueFileError problem;
   if (!Quelmor::CheckCatalogueFile(opened.file, check, problem)) {
     if (problem.readFailed)
-      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file.string() + ": cannot read the file");
+      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file + ": cannot read the file");
     const WeatherCsvMessage& at = problem.text;
     return FailInFile(context, label, TextPosition{at.place.line, at.place.column},
                       (at.columnName.empty() ? "" : at.columnName + ": ") + at.message);
@@ -220,13 +219,54 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
 }
 
 int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json) {
-  // Names from the database may hold bytes that are not UTF-8; they are printed replaced.
-  context.out << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  WriteJson(context.out, json);
   return kExitSuccess;
 }
 
-int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing) {
-  return PrintJson(context, RecordJson(record, missing));
+// The unit of a field of the record a host receives, for the text form; "" for the id and names.
+std::string RecordUnit(const std::string& field) {
+  if (field == "JD" || field == "WD") return "radians";
+  for (const MoistAirValue& value : MoistAirValues({}))
+    if (field == value.name) return value.unit;
+  const WeatherColumn* column = FindWeatherColumn(field);
+  if (column == nullptr) return "";
+  if (column->unit == Quelmor::WeatherUnit::ZoneCode) {
+    return "code";
+  }
+  return column->Units().recordUnit;
+}
+
+// The record, then the moist-air values of its design points as fields of their own (null where an
+// input is missing).
+int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing,
+                OutputFormat format) {
+  nlohmann::ordered_json json = RecordJson(record, missing);
+  const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
+  for (const auto& [key, value] : moistAir.items()) json[key] = value;
+  if (format == OutputFormat::Json) return PrintJson(context, json);
+  std::vector<std::string> fields;
+  for (const auto& item : json.items()) fields.push_back(item.key());
+  if (format == OutputFormat::Csv) {
+    WriteCsvRows(context.out, fields, nlohmann::ordered_json::array({json}));
+    return kExitSuccess;
+  }
+  std::vector<std::vector<std::string>> lines;
+  for (const auto& item : json.items()) {
+    const std::string value = item.value().is_null() ? "null" : CsvCell(item.value());
+    lines.push_back({item.key(), value, item.value().is_null() ? "" : RecordUnit(item.key())});
+  }
+  WriteAligned(context.out, lines);
+  return kExitSuccess;
+}
+
+// A list answer in the chosen format: JSON and CSV from rows (an array of objects with columns
+// as keys), text as lines already made.
+int PrintRows(const CommandContext& context, OutputFormat format, const std::vector<std::string>& columns,
+              const nlohmann::ordered_json& rows, const std::string& textLines) {
+  if (format == OutputFormat::Json) return PrintJson(context, rows);
+  if (format == OutputFormat::Csv) WriteCsvRows(context.out, columns, rows);
+  else context.out << textLines;
+  return kExitSuccess;
 }
 
 // The city's id by --city-id or by its names; 0 with the status in status when there is none.
@@ -283,7 +323,7 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
   if (!load) return kExitSuccess;
   return ImportFile(context, *db, 0,
-                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : std::filesystem::path(catalogueFile));
+                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
 }
 
 int RunImport(const CommandContext& context, int source, const std::string& file) {
@@ -293,18 +333,20 @@ int RunImport(const CommandContext& context, int source, const std::string& file
   return ImportFile(context, *db, source, file);
 }
 
-int RunExport(const CommandContext& context, int source, bool bom) {
+int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom) {
+  // JSON has no byte-order mark (RFC 8259); a spreadsheet reads CSV.
+  if (bom && format == OutputFormat::Json) return Fail(context, kExitBadInput, "--bom is for csv and text, not json");
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status, CQVDBGlobalSetting::Intent::Read);
   if (db == nullptr) return status;
   std::string error;
   int rows = 0;
-  if (!ExportWeatherRows(*db, source, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
+  if (!ExportWeatherRows(*db, source, format, bom, context.out, rows, error)) return Fail(context, kExitBadInput, error);
   context.out.flush();
   return kExitSuccess;
 }
 
-int RunShow(const CommandContext& context, const CityChoice& choice) {
+int RunShow(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -316,7 +358,7 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
   CVODiduvorData record;
   StoredValues stored;
   if (!ConfirmedRecordOf(cityId, choice.source, record, error, &stored)) return Fail(context, kExitBadInput, error);
-  PrintRecord(context, record, stored.missing);
+  PrintRecord(context, record, stored.missing, format);
   if (!stored.hasRow) {
     return Fail(context, kExitNoWeatherRow,
                 record.CountryName.str() + "/" + record.ProvinceName.str() + "/" + record.CityName.str() +
@@ -325,7 +367,7 @@ int RunShow(const CommandContext& context, const CityChoice& choice) {
   return kExitSuccess;
 }
 
-int RunManage(const CommandContext& context, const CityChoice& choice) {
+int RunManage(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
   std::string reason;
@@ -363,7 +405,7 @@ int RunManage(const CommandContext& context, const CityChoice& choice) {
   CVODiduvorData stillStored;
   std::string error;
   if (!ConfirmedRecordOf(data.CId, data.DataSource, stillStored, error, &stored)) stored = {};
-  return PrintRecord(context, data, stored.missing);
+  return PrintRecord(context, data, stored.missing, format);
 }
 
 int RunScenario(const CommandContext& context, const std::string& script) {
@@ -383,7 +425,7 @@ int RunScenario(const CommandContext& context, const std::string& script) {
   return runner.Run();
 }
 
-int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json) {
+int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::vector<Quelmor::tagFoundCity> cities;
@@ -391,24 +433,24 @@ int RunFind(const CommandContext& context, const std::string& text, std::optiona
   const int found = source ? Quelmor::FindCitiesWithRow(CString(text), *source, cities, error)
                            : Quelmor::FindCities(CString(text), cities, error);
   if (!found) return Fail(context, kExitBadInput, error.str());
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::string lines;
+  for (const Quelmor::tagFoundCity& city : cities) {
+    rows.push_back(FoundCityJson(city));
+    lines += std::to_string(city.CityId) + "\t" + CityPathText(city) + "\n";
+  }
+  // Nothing found is an empty answer all the same, so that a program reading it reads "[]".
+  PrintRows(context, format, {"CId", "CountryName", "ProvinceName", "CityName"}, rows, lines);
   if (cities.empty()) {
     return Fail(context, kExitNothingFound,
                 "no city, province or country name contains \"" + text + "\"" +
                     (source ? std::string(" among the cities with a row in the ") + TableName(*source) + " table" : ""));
   }
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagFoundCity& city : cities) list.push_back(FoundCityJson(city));
-    return PrintJson(context, list);
-  }
-  std::string lines;
-  for (const Quelmor::tagFoundCity& city : cities) lines += std::to_string(city.CityId) + "\t" + CityPathText(city) + "\n";
-  context.out << lines;
   return kExitSuccess;
 }
 
 int RunNearest(const CommandContext& context, double latitudeDeg, double longitudeDeg, int count, int source,
-               bool json) {
+               OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::vector<Quelmor::tagFoundCity> cities;
@@ -421,31 +463,28 @@ int RunNearest(const CommandContext& context, double latitudeDeg, double longitu
                 << TableName(source) << " table without a place (no latitude and longitude) "
                 << (withoutPlace == 1 ? "was" : "were") << " passed over\n";
   }
-  if (cities.empty())
-    return Fail(context, kExitNothingFound, std::string("no city of the ") + TableName(source) + " table has a place");
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagFoundCity& city : cities) {
-      nlohmann::ordered_json entry = FoundCityJson(city);
-      entry["LatitudeDeg"] = RoundedToTableDigits(city.LatitudeDeg);
-      entry["LongitudeDeg"] = RoundedToTableDigits(city.LongitudeDeg);
-      entry["DistanceKm"] = RoundedToTableDigits(city.DistanceKm);
-      list.push_back(std::move(entry));
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string lines;
   for (const Quelmor::tagFoundCity& city : cities) {
+    nlohmann::ordered_json entry = FoundCityJson(city);
+    entry["LatitudeDeg"] = RoundedToTableDigits(city.LatitudeDeg);
+    entry["LongitudeDeg"] = RoundedToTableDigits(city.LongitudeDeg);
+    entry["DistanceKm"] = RoundedToTableDigits(city.DistanceKm);
+    rows.push_back(std::move(entry));
     char distance[40];
     std::snprintf(distance, sizeof distance, "%.1f km", city.DistanceKm);
     lines += std::to_string(city.CityId) + "\t" + distance + "\t" + CityPathText(city) + "\t" +
              FormatTableNumber(city.LatitudeDeg) + ", " + FormatTableNumber(city.LongitudeDeg) + "\n";
   }
-  context.out << lines;
+  PrintRows(context, format,
+            {"CId", "CountryName", "ProvinceName", "CityName", "LatitudeDeg", "LongitudeDeg", "DistanceKm"}, rows,
+            lines);
+  if (cities.empty())
+    return Fail(context, kExitNothingFound, std::string("no city of the ") + TableName(source) + " table has a place");
   return kExitSuccess;
 }
 
-int RunList(const CommandContext& context, const std::vector<std::string>& path, bool json) {
+int RunList(const CommandContext& context, const std::vector<std::string>& path, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -467,18 +506,15 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
       if (!ListCities(provinceId, cities, error)) return Fail(context, kExitBadInput, error);
     }
   }
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Place& place : places) list.push_back({{"Id", place.id}, {"Name", place.name}});
-    for (const ListedCity& city : cities) {
-      list.push_back(
-          {{"Id", city.id}, {"Name", city.name}, {"DesignCodeRow", city.hasRow[0]}, {"HandbookRow", city.hasRow[1]}});
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string lines;
-  for (const Place& place : places) lines += std::to_string(place.id) + "\t" + place.name + "\n";
+  for (const Place& place : places) {
+    rows.push_back({{"Id", place.id}, {"Name", place.name}});
+    lines += std::to_string(place.id) + "\t" + place.name + "\n";
+  }
   for (const ListedCity& city : cities) {
+    rows.push_back(
+        {{"Id", city.id}, {"Name", city.name}, {"DesignCodeRow", city.hasRow[0]}, {"HandbookRow", city.hasRow[1]}});
     std::string tables;
     for (int source : {0, 1}) {
       if (!city.hasRow[source]) continue;
@@ -487,11 +523,12 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
     }
     lines += std::to_string(city.id) + "\t" + city.name + "\t" + (tables.empty() ? "-" : tables) + "\n";
   }
-  context.out << lines;
-  return kExitSuccess;
+  std::vector<std::string> columns = {"Id", "Name"};
+  if (path.size() == 2) columns.insert(columns.end(), {"DesignCodeRow", "HandbookRow"});
+  return PrintRows(context, format, columns, rows, lines);
 }
 
-int RunCompare(const CommandContext& context, const CityChoice& choice, bool json) {
+int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   const long cityId = CityIdOf(context, choice, status);
@@ -506,12 +543,17 @@ int RunCompare(const CommandContext& context, const CityChoice& choice, bool jso
   for (int source : {0, 1})
     if (!ReadComparedRow(cityId, source, rows[source], error)) return Fail(context, kExitBadInput, error);
   const CityComparison comparison = CompareRows(path, std::move(rows[0]), std::move(rows[1]));
-  if (json) return PrintJson(context, ComparisonJson(comparison));
+  if (format == OutputFormat::Json) return PrintJson(context, ComparisonJson(comparison));
+  if (format == OutputFormat::Csv) {
+    WriteCsvRows(context.out, {"Column", "Unit", "DesignCode", "Handbook", "Agreement"},
+                 ComparisonJson(comparison)["Columns"]);
+    return kExitSuccess;
+  }
   WriteComparison(comparison, context.out);
   return kExitSuccess;
 }
 
-int RunCompareAll(const CommandContext& context, bool json) {
+int RunCompareAll(const CommandContext& context, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, CQVDBGlobalSetting::Intent::Read) == nullptr) return status;
   std::string error;
@@ -531,10 +573,46 @@ int RunCompareAll(const CommandContext& context, bool json) {
     if (!pair[0].exists && !pair[1].exists) continue;  // nothing to compare
     const CityComparison comparison = CompareRows(path, std::move(pair[0]), std::move(pair[1]));
     if (!comparison.Listed()) continue;
-    if (json) list.push_back(ComparisonSummaryJson(comparison));
-    else lines += ComparisonSummary(comparison) + "\n";
+    if (format == OutputFormat::Text) lines += ComparisonSummary(comparison) + "\n";
+    else list.push_back(ComparisonSummaryJson(comparison));
   }
-  if (json) return PrintJson(context, list);
+  return PrintRows(context, format,
+                   {"CId", "CountryName", "ProvinceName", "CityName", "DesignCodeRow", "HandbookRow", "Differs",
+                    "MissingInDesignCode", "MissingInHandbook"},
+                   list, lines);
+}
+
+int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status, id ? CQVDBGlobalSetting::Intent::Write : CQVDBGlobalSetting::Intent::Read) == nullptr)
+    return status;
+  if (id) {
+    const Quelmor::tagRestoreOutcome outcome = Quelmor::RestoreRecycledDeletion(*id);
+    if (outcome.result != Quelmor::RestoreResult::Restored) return Fail(context, kExitBadInput, outcome.message.str());
+    context.out << outcome.message.str() << '\n';
+    return kExitSuccess;
+  }
+  std::vector<Quelmor::tagRecycledDeletion> deletions;
+  CString error;
+  if (!Quelmor::ListRecycledDeletions(deletions, error))
+    return Fail(context, kExitBadInput, "cannot read the deletions: " + error.str());
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+      list.push_back({{"ID", deletion.ID},
+                      {"DeletedAt", deletion.DeletedAt.str()},
+                      {"Kind", deletion.Kind.str()},
+                      {"Label", deletion.Label.str()},
+                      {"Cities", deletion.Cities}});
+    }
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+    lines += std::to_string(deletion.ID) + "\t" + deletion.DeletedAt.str() + "\t" + deletion.Kind.str() + "\t" +
+             deletion.Label.str() + "\t" + std::to_string(deletion.Cities) + (deletion.Cities == 1 ? " city" : " cities") +
+             "\n";
+  }
   context.out << lines;
   return kExitSuccess;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/OutputFormat.h"
+
 namespace Ostrel {
 class CADODatabase;
 }
@@ -34,19 +36,21 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
 // file "-" is standard input.
 int RunImport(const CommandContext& context, int source, const std::string& file);
 // bom: a UTF-8 byte-order mark first, for spreadsheets that need one.
-int RunExport(const CommandContext& context, int source, bool bom);
-int RunShow(const CommandContext& context, const CityChoice& choice);
+int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom);
+int RunShow(const CommandContext& context, const CityChoice& choice, OutputFormat format);
 // Cities whose names contain text; with source, only those with a row in that table.
-int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, bool json);
+int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, OutputFormat format);
 // The count cities nearest to the point (degrees), placed by their rows in the table of source.
 int RunNearest(const CommandContext& context, double latitudeDeg, double longitudeDeg, int count, int source,
-               bool json);
+               OutputFormat format);
 // One level of the catalogue: path is empty, a country, or a country and a province.
-int RunList(const CommandContext& context, const std::vector<std::string>& path, bool json);
-int RunCompare(const CommandContext& context, const CityChoice& choice, bool json);
-int RunCompareAll(const CommandContext& context, bool json);
-int RunManage(const CommandContext& context, const CityChoice& choice);
+int RunList(const CommandContext& context, const std::vector<std::string>& path, OutputFormat format);
+int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFormat format);
+int RunCompareAll(const CommandContext& context, OutputFormat format);
+int RunManage(const CommandContext& context, const CityChoice& choice, OutputFormat format);
 int RunScenario(const CommandContext& context, const std::string& script);
+// Without an id, lists the deletions that can be undone; with one, undoes it.
+int RunRestore(const CommandContext& context, std::optional<long> id, bool json);
 
 // Writes "vodiduvor: message" as one line to err and returns status.
 int Fail(const CommandContext& context, int status, const std::string& message);

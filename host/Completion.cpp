@@ -13,7 +13,7 @@ namespace host {
 namespace {
 
 // What the word under the cursor is.
-enum class Slot { Nothing, Command, ProgramOption, CommandOption, DatabaseUri, Source, Country, Province, City, Files };
+enum class Slot { Nothing, Command, ProgramOption, CommandOption, DatabaseUri, Choices, Country, Province, City, Files };
 
 struct LineState {
   const CLI::App* command = nullptr;
@@ -21,6 +21,7 @@ struct LineState {
   std::vector<std::string> names;  // the names given so far for the slot in hand (country, province)
   Slot slot = Slot::Nothing;
   std::string prefix;  // what the candidates must start with, and keep in front ("--db=")
+  std::vector<std::string> choices;  // Slot::Choices: the values the option takes
 };
 
 // Values each option of the command takes (0 for flags), by every spelling of its name.
@@ -44,12 +45,26 @@ int ValuesOf(const CLI::App& command, const std::string& word, const CLI::Option
   return 0;
 }
 
+// The words an option's value is one of, from the help's "code|handbook" or "99.6|99|code"; none
+// when it is not such a list.
+std::vector<std::string> ChoicesOf(const CLI::Option& option) {
+  std::vector<std::string> choices;
+  const std::string type = option.get_type_name();
+  if (type.find('|') == std::string::npos || type.find(' ') != std::string::npos) return choices;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = type.find('|', start)) != std::string::npos; start = bar + 1)
+    choices.push_back(type.substr(start, bar - start));
+  choices.push_back(type.substr(start));
+  return choices;
+}
+
 // The slot of the k-th value (0-based) of an option.
 Slot ValueSlot(const CLI::Option& option, int k) {
   const std::string name = option.get_name(false, false);
-  if (name == "--source") return Slot::Source;
   if (name == "--names") return k == 0 ? Slot::Country : k == 1 ? Slot::Province : Slot::City;
   if (name == "--db") return Slot::DatabaseUri;
+  if (option.get_type_name() == "FILE") return Slot::Files;
+  if (!ChoicesOf(option).empty()) return Slot::Choices;
   return Slot::Nothing;
 }
 
@@ -118,6 +133,7 @@ LineState Analyse(const CommandLine& line, const std::vector<std::string>& words
 
   if (pending) {
     state.slot = ValueSlot(*pending, pendingIndex);
+    state.choices = ChoicesOf(*pending);
     state.names = optionNames;
     return state;
   }
@@ -263,8 +279,8 @@ Completion CompleteWords(const CommandLine& line, const std::vector<std::string>
     case Slot::DatabaseUri:
       all = {"sqlite:", "sqlite::memory:", "postgresql://"};
       break;
-    case Slot::Source:
-      all = {"0", "1"};
+    case Slot::Choices:
+      all = state.choices;
       break;
     case Slot::Country:
     case Slot::Province:

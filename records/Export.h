@@ -1,3 +1,6 @@
 #pragma once
-// Marks the module's exported classes and functions; everything else in the module is hidden.
+// Marks a class or function that leaves its object file; everything else in the module is hidden.
+// What leaves the module is what its version script (entry/VODiduvor.map) names: its interface.
+// The module's tools keep the mark for the command's library (vodiduvor_tools), which links the
+// same objects.
 #define VODIDUVOR_API __attribute__((visibility("default")))

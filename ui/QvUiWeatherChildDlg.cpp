@@ -193,9 +193,9 @@ bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet
     if (shown == nullptr) shown = typed(lower) ? &lower : &higher;
   }
   if (shown == nullptr) return true;
-  // OK is the default: the values may be real, and the import stores such a row too.
+  // Cancel is the default, as in every question of the module: Enter goes back to the values.
   CString message = "以下数值相互矛盾，实际气象站几乎不会如此：\r\n" + pairs + "仍要保存吗？";
-  if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) return true;
+  if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK) return true;
   SelectShownRow(m_grid, weather_grid::FindColumnRow(m_grid, *shown));
   return false;
 }

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <map>
@@ -275,6 +276,7 @@ void CWxGridView::Flush() {
     m_bSelectionDirty = false;
     SyncSelection(*model);
   }
+  HookEditor();
 }
 
 wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index) {
@@ -456,7 +458,43 @@ bool CWxGridView::WantsDialogKey(int keyCode, const wxWindow* focus) const {
   return m_grid->IsEditorsValueModified();
 }
 
+void CWxGridView::HookEditor() {
+  wxWindow* editor = m_grid->GetEditorControl();
+  if (editor == nullptr || editor == m_pHookedEditor) return;
+  m_pHookedEditor = editor;
+  m_bNewTyping = true;
+  // A list's field is a combo control whose text is its child; a click lands in either.
+  std::vector<wxWindow*> windows{editor};
+  for (wxWindow* child : editor->GetChildren()) windows.push_back(child);
+  for (wxWindow* window : windows) window->Bind(wxEVT_LEFT_DOWN, &CWxGridView::OnEditorClick, this);
+  editor->Bind(wxEVT_DESTROY, [this, editor](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (m_pHookedEditor == editor) m_pHookedEditor = nullptr;
+  });
+  editor->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    event.Skip();
+    m_bNewTyping = false;
+  });
+}
+
+void CWxGridView::OnEditorClick(wxMouseEvent& event) {
+  event.Skip();
+  auto* text = dynamic_cast<wxTextCtrl*>(m_pHookedEditor);
+  if (text == nullptr) return;
+  // A click into the typing control that the keyboard was not in, or the first click after a
+  // value was committed, starts a new value: the whole text is selected once the toolkit has
+  // placed the caret, as the platform's own editors do when they are entered. Further clicks
+  // place the caret.
+  const bool entering = m_bNewTyping || !IsInside(wxWindow::FindFocus(), text);
+  m_bNewTyping = false;
+  if (!entering) return;
+  text->CallAfter([this, text] {
+    if (m_pHookedEditor == text && !Owner().IsClosing()) text->SelectAll();
+  });
+}
+
 void CWxGridView::AfterGridEvent() {
+  HookEditor();
   if (m_bStructureDirty || m_bSelectionDirty || m_bLookDirty || !m_dirtyRows.empty()) RequestFlush();
   Owner().AfterInput();
 }
@@ -488,6 +526,7 @@ void CWxGridView::OnChanging(wxPropertyGridEvent& event) {
   } else {
     // The row then shows the model's text ("12.3" typed shows as "12.30").
     m_dirtyRows.push_back(row);
+    m_bNewTyping = true;
   }
   AfterGridEvent();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The view of the UI kit's property grid model (CPropertyGrid) on a wxPropertyGrid: one category
 // per category row, one property per value row in the model's order. Every value is shown as the
-// model's text (reals through their "%.2f"-style format); a drop-down row offers exactly its
+// model's text (reals through their "%.2f"-style format, with more decimals where the value has
+// them); a drop-down row offers exactly its
 // choices; a view-only row is read-only. What the user types is committed on Enter, on leaving the
 // row or when the dialog acts (a button, Enter for the default button), and goes to the model's
 // UserEdit, which accepts it or refuses it (the cell is then marked and the typing stays open).
@@ -58,6 +59,10 @@ class CWxGridView final : public CWxControlView {
   void OnItemExpanded(wxPropertyGridEvent& event);
   void OnItemCollapsed(wxPropertyGridEvent& event);
   void AfterGridEvent();
+  // Hooks the typing control the toolkit made for the selected row, once per control.
+  void HookEditor();
+  void OnEditorClick(wxMouseEvent& event);
+
 
   wxPanel* m_panel = nullptr;  // at the model's place; holds the list and the extra pane
   wxPropertyGrid* m_grid = nullptr;
@@ -70,6 +75,10 @@ class CWxGridView final : public CWxControlView {
   bool m_bLookDirty = true;
   int m_nSyncing = 0;      // >0 while this view changes the toolkit grid itself
   int m_nInGridEvent = 0;  // >0 inside the toolkit grid's own event handlers
+  wxWindow* m_pHookedEditor = nullptr;  // the typing control hooked last; the toolkit owns it
+  // The next click into the typing starts a new value: its whole text is selected, so that what
+  // is typed replaces it (set when the control is made and after each value it committed).
+  bool m_bNewTyping = true;
 };
 
 }  // namespace afxwx

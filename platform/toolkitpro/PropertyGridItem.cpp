@@ -1,6 +1,10 @@
 #include "toolkitpro/PropertyGridItem.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +31,80 @@ bool IsSingleRealFormat(const char* format) {
     ++conversions;
   }
   return conversions == 1;
+}
+
+// Where the one conversion of a format checked by IsSingleRealFormat lies: its '%', the start and
+// end of its precision digits (after the '.', equal when it has none) and its conversion letter.
+struct Conversion {
+  std::size_t percent = 0;
+  std::size_t precisionBegin = 0;
+  std::size_t precisionEnd = 0;
+  bool hasPrecision = false;
+  std::size_t letter = 0;
+};
+
+Conversion FindConversion(std::string_view format) {
+  Conversion found;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    found.percent = i;
+    std::size_t p = i + 1;
+    while (p < format.size() && std::strchr("-+ #0", format[p])) ++p;
+    while (p < format.size() && format[p] >= '0' && format[p] <= '9') ++p;
+    found.precisionBegin = found.precisionEnd = p;
+    if (p < format.size() && format[p] == '.') {
+      found.hasPrecision = true;
+      found.precisionBegin = found.precisionEnd = ++p;
+      while (p < format.size() && format[p] >= '0' && format[p] <= '9') ++p;
+      found.precisionEnd = p;
+    }
+    if (p < format.size() && format[p] == 'l') ++p;
+    found.letter = p;
+    return found;
+  }
+  return found;
+}
+
+// The format with its conversion's precision set to precision.
+CString WithPrecision(std::string_view format, int precision) {
+  const Conversion c = FindConversion(format);
+  std::string made(format.substr(0, c.hasPrecision ? c.precisionBegin : c.precisionEnd));
+  if (!c.hasPrecision) made += '.';
+  made += std::to_string(precision);
+  made += format.substr(c.precisionEnd);
+  return CString(made.c_str());
+}
+
+// The fewest digits, from the format's own precision up, with which the format's conversion
+// shows value such that it reads back as value. A value read back within 1e-12 of it (relative
+// to values above 1) counts as shown: a percentage kept as a fraction carries a rounding error in its last bits
+// (35 % is 0.35000000000000003), which no one typed.
+int PrecisionToShow(std::string_view format, double value) {
+  const Conversion c = FindConversion(format);
+  int least = 6;  // printf's precision when the format gives none
+  if (c.hasPrecision) {
+    least = 0;
+    for (std::size_t i = c.precisionBegin; i < c.precisionEnd; ++i) least = least * 10 + (format[i] - '0');
+  }
+  if (!std::isfinite(value)) return least;
+  const char letter = format[c.letter];
+  const char bare[] = {'%', '.', '*', letter, '\0'};
+  const double tolerance = 1e-12 * std::max(1.0, std::fabs(value));
+  constexpr int kMost = 17;  // digits enough for any double in either notation
+  for (int precision = least; precision < kMost; ++precision) {
+    char buffer[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int length = std::snprintf(buffer, sizeof buffer, bare, precision, value);
+#pragma GCC diagnostic pop
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) return least;
+    if (std::fabs(std::strtod(buffer, nullptr) - value) <= tolerance) return precision;
+  }
+  return std::max(least, kMost);
 }
 
 // Whether text is empty or white space only: nothing typed.
@@ -124,11 +202,15 @@ RealItem::RealItem(const CString& caption, double value, const CString& format)
 
 CString RealItem::GetValueText() const {
   if (!m_bHasValue) return CString();
+  // The format's precision, or more where the value has more decimals, so that the text shows
+  // the value itself and a typed 32.0033 does not look like 32.00.
+  const int precision = PrecisionToShow(m_strFormat.GetString(), m_dValue);
+  const CString format = WithPrecision(m_strFormat.GetString(), precision);
   char buffer[512];
   // The format was checked to hold exactly one floating-point conversion.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int length = std::snprintf(buffer, sizeof buffer, m_strFormat.GetString(), m_dValue);
+  int length = std::snprintf(buffer, sizeof buffer, format.GetString(), m_dValue);
 #pragma GCC diagnostic pop
   if (length < 0) return CString();
   if (static_cast<std::size_t>(length) >= sizeof buffer) length = sizeof buffer - 1;

@@ -126,7 +126,9 @@ class TextItem : public CPropertyGridItem {
 class RealItem : public CPropertyGridItem {
  public:
   // format: a printf conversion for one double ("%.2f"); a format that is not exactly one
-  // floating-point conversion is replaced by "%.2f".
+  // floating-point conversion is replaced by "%.2f". Its precision is the fewest decimals shown:
+  // a value with more shows as many as it needs to read back as itself (32.0033 shows
+  // "32.0033", 32.5 "32.50"), so that the text never hides what the row holds.
   RealItem(const CString& caption, double value, const CString& format = "%.2f");
   double GetReal() const { return m_dValue; }
   CString GetValueText() const override;

@@ -32,7 +32,9 @@ struct SampleGrid {
   }
 };
 
-TEST(PropertyGridRowsTest, ValuesAreShownThroughTheirFormat) {
+// The format's precision is the fewest decimals; a value that has more shows them, so that the
+// text reads back as the value (within the rounding a unit conversion leaves in the last bits).
+TEST(PropertyGridRowsTest, ValuesAreShownThroughTheirFormatWithEveryDecimalTheyHave) {
   struct Case {
     double value;
     const char* format;
@@ -42,9 +44,19 @@ TEST(PropertyGridRowsTest, ValuesAreShownThroughTheirFormat) {
       {116.5, "%.2f", "116.50"},
       {39.9, "%.2f", "39.90"},
       {0.0, "%.2f", "0.00"},
-      {-116.456, "%.2f", "-116.46"},
+      {-116.456, "%.2f", "-116.456"},
       {101325.0, "%.2f", "101325.00"},
-      {12.34, "%.1f%%", "12.3%"},
+      {32.0033, "%.2f", "32.0033"},
+      {100400.33, "%.2f", "100400.33"},
+      {0.785, "%.2f", "0.785"},
+      {35 * 0.01, "%.2f", "0.35"},  // 0.35000000000000003: the conversion's last bit
+      {1004.001004, "%.2f", "1004.001004"},
+      {-0.0001, "%.2f", "-0.0001"},
+      {1.0 / 3.0, "%.2f", "0.333333333333"},  // read back within 1e-12
+      {12.34, "%.1f%%", "12.34%"},
+      {12.3, "%.1f%%", "12.3%"},
+      {2.5, "%8.3f", "   2.500"},
+      {1.0e-3, "%.2e", "1.00e-03"},
       {1.5, "%s", "1.50"},          // not a floating-point format: the default
       {1.5, "%.2f %d", "1.50"},     // two conversions: the default
       {1.5, "", "1.50"},
@@ -75,8 +87,8 @@ TEST(PropertyGridRowsTest, LinkedVariablesFollowEveryValueSetAndKeepFullPrecisio
   grid.SetItemReal(g.pressure, 101325.456);
   grid.SetItemInteger(g.clearness, 6);
   EXPECT_EQ(cityName, "广州");
-  EXPECT_EQ(pressure, 101325.456) << "the format rounds what is shown, not the value";
-  EXPECT_EQ(grid.GetItemText(g.pressure), "101325.46");
+  EXPECT_EQ(pressure, 101325.456) << "the format is the fewest decimals shown, not a rounding of the value";
+  EXPECT_EQ(grid.GetItemText(g.pressure), "101325.456");
   EXPECT_EQ(clearness, 6);
   // Text into a number row is parsed.
   EXPECT_TRUE(grid.SetItemText(g.pressure, "99000.5"));

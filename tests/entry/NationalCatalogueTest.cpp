@@ -13,7 +13,6 @@
 
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
-#include "records/NewCatalogue.h"
 #include "support/TempDatabase.h"
 
 namespace {
@@ -57,7 +56,8 @@ std::set<std::pair<std::string, std::string>> ShippedStations() {
 
 TEST(NationalCatalogue, TheManagerOnAFreshDefaultDatabaseShowsEveryStationUnderItsProvince) {
   vdv_test::TempDatabase scratch;  // for its folder; the settings are pointed elsewhere below
-  ASSERT_EQ(CQVDBGlobalSetting::GetNewStoreFiller(), &Quelmor::FillNewCatalogue) << "the module sets its loader";
+  // The module sets its own loader (hidden in it) when it is loaded.
+  ASSERT_NE(CQVDBGlobalSetting::GetNewStoreFiller(), nullptr) << "the module sets its loader";
   ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
   ScopedEnvironment dataHome("XDG_DATA_HOME", scratch.Folder() + "/home");
   ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(""), 1);

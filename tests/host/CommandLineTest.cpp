@@ -14,7 +14,7 @@ using hosttest::LineCount;
 using hosttest::RunVodiduvor;
 
 const char* const kCommands[] = {"manage", "show",   "find",   "nearest", "list", "compare",
-                                 "init",   "import", "import-design-days", "export", "run"};
+                                 "init",   "import", "import-design-days", "export", "restore", "run"};
 
 // A scratch folder, removed at the end of the test.
 struct ScratchFolder {
@@ -59,12 +59,12 @@ TEST(CommandLine, OptionHelpSaysWhatTheOptionDoesInItsCommand) {
       {"show", "--city-id N", "the city to show"},
       {"manage", "--city-id N", "the city to open the manager on"},
       {"compare", "--city-id N", "the city to compare"},
-      {"show", "--source 0|1", "the table whose row is shown"},
-      {"manage", "--source 0|1", "the table the manager shows first"},
-      {"find", "--source 0|1", "only the cities with a row in this table"},
-      {"nearest", "--source 0|1", "the table whose rows place the cities"},
-      {"import", "--source 0|1", "the table to add to or update"},
-      {"export", "--source 0|1", "the table to write out"},
+      {"show", "--source code|handbook", "the table whose row is shown"},
+      {"manage", "--source code|handbook", "the table the manager shows first"},
+      {"find", "--source code|handbook", "only the cities with a row in this table"},
+      {"nearest", "--source code|handbook", "the table whose rows place the cities"},
+      {"import", "--source code|handbook", "the table to add to or update"},
+      {"export", "--source code|handbook", "the table to write out"},
       {"nearest", "-n N", "how many cities to print"},
       {"nearest", "LAT LON", "the point's latitude and longitude in signed degrees"},
   };
@@ -82,7 +82,7 @@ TEST(CommandLine, AnUnknownCommandIsNamedWithTheCommands) {
     std::vector<std::string> args;
     std::string says;
   };
-  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, export, run";
+  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, export, restore, run";
   const Case cases[] = {
       {{"shwo"}, "vodiduvor: \"shwo\" is not a command; " + commands + " (did you mean show?)\n"},
       {{"--db", "sqlite::memory:", "fnid", "x"}, "vodiduvor: \"fnid\" is not a command; " + commands + " (did you mean find?)\n"},

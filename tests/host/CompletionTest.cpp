@@ -60,12 +60,21 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
   };
   const std::vector<Case> cases = {
       {"vodiduvor ",
-       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "export", "run"}},
+       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "export", "restore", "run"}},
       {"vodiduvor n", {"words", "n", "nearest"}},
       {"vodiduvor --", {"words", "--", "--db", "--help", "--version"}},
-      {"vodiduvor show --", {"words", "--", "--help", "--city-id", "--names", "--source", "--"}},
+      {"vodiduvor show --",
+       {"words", "--", "--help", "--city-id", "--names", "--source", "--format", "--json", "--"}},
       {"vodiduvor find --s", {"words", "--s", "--source"}},
-      {"vodiduvor show --source ", {"words", "", "0", "1"}},
+      // Every option's values: the words it takes, or file names.
+      {"vodiduvor show --source ", {"words", "", "code", "handbook"}},
+      {"vodiduvor find --format ", {"words", "", "text", "json", "csv"}},
+      {"vodiduvor export --format j", {"words", "j", "json"}},
+      {"vodiduvor import-design-days --heating ", {"words", "", "99.6", "99", "code"}},
+      {"vodiduvor import-design-days --heating 99 --cooling 0", {"words", "0", "0.4"}},
+      {"vodiduvor import-design-days --heating 99 ", {"files", ""}},
+      {"vodiduvor init --catalogue ", {"files", ""}},
+      {"vodiduvor show --city-id ", {"words", ""}},
       {"vodiduvor --db=sq", {"words", "--db=sq", "--db=sqlite:", "--db=sqlite::memory:"}},
       {"vodiduvor --db ", {"words", "", "sqlite:", "sqlite::memory:", "postgresql://"}},
       // Names from the catalogue of the line's --db, one level after the other.

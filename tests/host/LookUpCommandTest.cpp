@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/RunCommand.h"
+#include "records/Csv.h"
 #include "support/BackendTest.h"
 
 namespace {
@@ -222,7 +223,16 @@ TEST_P(LookUpCommand, CompareMarksValuesThatDiffer) {
   EXPECT_EQ(Row(r.out, "ZlYPjXdSd"), (std::vector<std::string>{"ZlYPjXdSd", "percent", "45", "45"}));
   EXPECT_EQ(Row(r.out, "DjKtSwGqWd"), (std::vector<std::string>{"DjKtSwGqWd", "°C", "-9.9", "-9.9"}));
   EXPECT_EQ(Row(r.out, "DistrictCode"), (std::vector<std::string>{"DistrictCode", "寒冷地区", "寒冷地区"}));
-  EXPECT_EQ(Words(r.out).size(), 2u + 32u);  // the title, the header and one line per column
+  // The moist-air values follow from the columns: the design-code row's lower summer pressure
+  // (998.6 against 1000.2 hPa) at the same dry and wet bulbs means a little more moisture; the
+  // winter rows agree (-9.9 degrees C, 45 %, 1020.4 hPa).
+  EXPECT_EQ(Row(r.out, "SummerHumidityRatio"),
+            (std::vector<std::string>{"SummerHumidityRatio", "g/kg", "19.18", "19.14", "differs"}));
+  EXPECT_EQ(Row(r.out, "SummerEnthalpy"), (std::vector<std::string>{"SummerEnthalpy", "kJ/kg", "82.87", "82.77", "differs"}));
+  EXPECT_EQ(Row(r.out, "WinterHumidityRatio"), (std::vector<std::string>{"WinterHumidityRatio", "g/kg", "0.79", "0.79"}));
+  EXPECT_EQ(Row(r.out, "WinterEnthalpy"), (std::vector<std::string>{"WinterEnthalpy", "kJ/kg", "-7.99", "-7.99"}));
+  // The title, the header, one line per column, the moist-air line and its five values.
+  EXPECT_EQ(Words(r.out).size(), 2u + 32u + 1u + 5u);
   // By id, the same.
   EXPECT_EQ(Run({"compare", "--city-id", Id("北京")}).out, r.out);
 }
@@ -242,6 +252,16 @@ TEST_P(LookUpCommand, CompareACityThatOneTableLacks) {
   ASSERT_EQ(json["Columns"].size(), 32u);
   EXPECT_EQ(json["Columns"][0], nlohmann::json::parse("{\"Column\":\"JD\",\"Unit\":\"degrees\",\"DesignCode\":null,"
                                                       "\"Handbook\":87.62,\"Agreement\":\"missing in design-code\"}"));
+  // The moist-air values of a table without a row are missing too.
+  ASSERT_EQ(json["MoistAir"].size(), 5u);
+  for (const auto& value : json["MoistAir"]) {
+    EXPECT_TRUE(value["DesignCode"].is_null()) << value;
+    if (!value["Handbook"].is_null()) {
+      EXPECT_EQ(value["Agreement"], "missing in design-code") << value;
+    }
+  }
+  EXPECT_EQ(json["MoistAir"][0]["Value"], "SummerHumidityRatio");
+  EXPECT_EQ(json["MoistAir"][0]["Unit"], "g/kg");
 }
 
 TEST_P(LookUpCommand, CompareAllListsTheCitiesWhoseRowsDifferOrAreAlone) {
@@ -320,6 +340,106 @@ TEST_P(LookUpCommand, JsonNumbersHaveAtMostFifteenDigits) {
   EXPECT_NE(r.out.find("\"DjDqy\":102510.0,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"ZlYPjXdSd\":0.75,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"JD\":2.12005144239751,"), std::string::npos) << r.out;
+}
+
+// --- --format and --source ---------------------------------------------------------------------
+
+// A JSON value as the CSV form writes it.
+std::string AsCsvCell(const nlohmann::json& value) {
+  if (value.is_null()) return "";
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  if (value.is_array()) {
+    std::string cell;
+    for (const auto& item : value) cell += (cell.empty() ? "" : " ") + AsCsvCell(item);
+    return cell;
+  }
+  return value.dump();
+}
+
+// Every answer in each format: the CSV's header holds the JSON's keys in their order and each
+// line the values of one object; the default is the format the command always had.
+TEST_P(LookUpCommand, EveryAnswerInEachFormatHoldsTheSameFields) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* defaultFormat;
+  };
+  const Case cases[] = {
+      {{"find", "广"}, "text"},
+      {{"nearest", "31", "121", "-n", "2"}, "text"},
+      {{"list"}, "text"},
+      {{"list", "中国", "广东"}, "text"},
+      {{"compare", "--names", "中国", "北京", "北京"}, "text"},
+      {{"compare", "--all"}, "text"},
+      {{"show", "--names", "中国", "北京", "北京"}, "json"},
+      {{"export", "--source", "handbook"}, "csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    auto with = [&](const std::string& format) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--format", format});
+      return Run(args);
+    };
+    const CommandResult json = with("json"), csv = with("csv"), text = with("text");
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    ASSERT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_EQ(Run(c.args).out, with(c.defaultFormat).out);
+
+    nlohmann::ordered_json objects = nlohmann::ordered_json::parse(json.out);
+    if (c.args[0] == "show") objects = nlohmann::ordered_json::array({objects});
+    if (c.args[0] == "compare" && c.args[1] == "--names") objects = objects["Columns"];
+    ASSERT_TRUE(objects.is_array() && !objects.empty()) << json.out;
+    std::vector<Quelmor::CsvRecord> records;
+    Quelmor::CsvError error;
+    ASSERT_TRUE(Quelmor::ParseCsv(csv.out, records, error)) << error.message << "\n" << csv.out;
+    ASSERT_EQ(records.size(), objects.size() + 1) << csv.out;
+    std::vector<std::string> keys;
+    for (const auto& item : objects[0].items()) keys.push_back(item.key());
+    EXPECT_EQ(records[0].fields, keys);
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      std::vector<std::string> values;
+      for (const auto& item : objects[k].items()) values.push_back(AsCsvCell(item.value()));
+      ASSERT_EQ(records[k + 1].fields.size(), values.size());
+      for (std::size_t f = 0; f < values.size(); ++f) {
+        const auto& value = objects[k][keys[f]];
+        if (value.is_number_float()) EXPECT_DOUBLE_EQ(std::stod(records[k + 1].fields[f]), value.get<double>()) << keys[f];
+        else EXPECT_EQ(records[k + 1].fields[f], values[f]) << keys[f];
+      }
+    }
+  }
+}
+
+// An empty answer is printed empty in the format asked for, with status 1 and the message.
+TEST_P(LookUpCommand, AnEmptyAnswerIsAnEmptyArrayOrAHeaderAlone) {
+  const CommandResult json = Run({"find", "--format", "json", "不存在"});
+  EXPECT_EQ(json.exitStatus, 1);
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_NE(json.err.find("no city, province or country name contains"), std::string::npos) << json.err;
+  EXPECT_EQ(Run({"find", "--json", "不存在"}).out, "[]\n");
+  const CommandResult csv = Run({"find", "--format", "csv", "不存在"});
+  EXPECT_EQ(csv.exitStatus, 1);
+  EXPECT_EQ(csv.out, "CId,CountryName,ProvinceName,CityName\r\n");
+  const CommandResult text = Run({"find", "不存在"});
+  EXPECT_EQ(text.exitStatus, 1);
+  EXPECT_EQ(text.out, "");
+  // A table without rows exports as an empty array.
+  Db().Exec("delete from " + TempDatabase::WeatherNewTable());
+  const CommandResult none = Run({"export", "--source", "handbook", "--format", "json"});
+  EXPECT_EQ(none.exitStatus, 0) << none.err;
+  EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST_P(LookUpCommand, SourceByTheTablesNameOrNumberAndFormatByItsName) {
+  const std::string urumqi = Id("乌鲁木齐") + "\t中国/新疆/乌鲁木齐\n";
+  for (const char* handbook : {"1", "handbook", "HANDBOOK"}) EXPECT_EQ(Run({"find", "--source", handbook, "乌鲁"}).out, urumqi);
+  for (const char* code : {"0", "code", "design-code"})
+    EXPECT_EQ(Run({"find", "--source", code, "乌鲁"}).exitStatus, 1) << code;
+  ExpectOneLineError(Run({"find", "--source", "2", "乌鲁"}), 2, "--source: \"2\" is not a table; give code (or 0)");
+  ExpectOneLineError(Run({"find", "--format", "xml", "乌鲁"}), 2, "--format: \"xml\" is not a format; give one of text|json|csv");
+  ExpectOneLineError(Run({"export", "--format", "json", "--bom"}), 2, "--bom is for csv and text");
+  EXPECT_EQ(Run({"find", "--json", "--format", "csv", "乌鲁"}).exitStatus, 2);
 }
 
 VDV_INSTANTIATE_BACKENDS(LookUpCommand);

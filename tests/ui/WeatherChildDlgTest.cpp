@@ -780,7 +780,7 @@ TEST_P(ContradictionTest, IsAskedAboutAndStoredOnlyOnOk) {
     ASSERT_EQ(shown, 1u) << Boxes();
     const MessageBoxRecord& box = ui.MessageBoxes().back();
     EXPECT_EQ(box.icon, MessageBoxIcon::Question);
-    EXPECT_EQ(box.defaultButton, IDOK);
+    EXPECT_EQ(box.defaultButton, IDCANCEL) << "Enter goes back to the values, as in every question";
     EXPECT_EQ(box.text.Find("以下数值相互矛盾"), 0) << box.text.GetString();
     for (const char* piece : param.asked) EXPECT_GE(box.text.Find(piece), 0) << piece << " in " << box.text.GetString();
     if (answer == IDCANCEL) {

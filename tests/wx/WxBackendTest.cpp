@@ -252,7 +252,7 @@ TEST_F(WxBackendTest, GridCommitsTypedValuesOnEnterAndOnLeavingTheRow) {
   auto shownText = [&](const CPropertyGridItem* row) { return grid->FindViewRow(row)->GetValueAsString(); };
   script.Then("the dialog is on the screen", [&] { return Shown(script); }, [&] {
     grid = Control<afxwx::CWxGridView>(IDC_WX_GRID);
-    EXPECT_EQ(shownText(dlg.m_pValueRow), "1.50") << "reals are shown with %.2f";
+    EXPECT_EQ(shownText(dlg.m_pValueRow), "1.50") << "reals are shown with %.2f at the least";
     EXPECT_TRUE(grid->FindViewRow(dlg.m_pFixedRow)->HasFlag(wxPG_PROP_READONLY));
     script.ClickGridValue(IDD_WX_TEST, IDC_WX_GRID, dlg.m_pValueRow);
   });
@@ -267,7 +267,7 @@ TEST_F(WxBackendTest, GridCommitsTypedValuesOnEnterAndOnLeavingTheRow) {
   });
   script.Then("the arrow key selects the next row", [&] { return dlg.m_grid.GetSelectedItem() == dlg.m_pGradeRow; },
               [&] { script.ClickGridValue(IDD_WX_TEST, IDC_WX_GRID, dlg.m_pGradeRow); });
-  script.Then("the grade can be typed", [&] { return shownText(dlg.m_pValueRow) == "12.35" && grid->Grid()->GetEditorControl() != nullptr; }, [&] {
+  script.Then("the grade can be typed", [&] { return shownText(dlg.m_pValueRow) == "12.345" && grid->Grid()->GetEditorControl() != nullptr; }, [&] {
     script.PressKey("a", false, true);
     script.TypeText("abc");
     script.PressKey("Return");
