@@ -40,8 +40,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
       {"find",
        {"find [--source code|handbook] [--format text|json|csv] [--] TEXT",
         "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
-        "Cities whose name, province or country contains TEXT (Latin letters in any case), best match first: "
-        "ID, then COUNTRY/PROVINCE/CITY."}},
+        "Cities whose name, province or country contains TEXT, best match first: ID, then "
+        "COUNTRY/PROVINCE/CITY. Letters match without regard to case or accents, and a Chinese name also by "
+        "its pinyin (beijing, bei jing, beij) or its syllables' initials (bj)."}},
       {"nearest",
        {"nearest [-n N] [--source code|handbook] [--format text|json|csv] [--] LAT LON",
         "0 cities were found; 1 no city of the table has a place; 2 bad arguments (a point off the globe) or a "

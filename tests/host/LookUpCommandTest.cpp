@@ -101,6 +101,13 @@ TEST_P(LookUpCommand, FindPrintsIdAndPathBestMatchFirst) {
   EXPECT_EQ(r.out, Id("广州") + "\t中国/广东/广州\n" + Id("深圳") + "\t中国/广东/深圳\n");
   EXPECT_TRUE(r.err.empty()) << r.err;
 
+  // What people type: pinyin, its initials, any case; accents beyond Latin-1.
+  for (const char* typed : {"beijing", "bj", "BEIJING", "beij", "Bei Jing"}) {
+    const CommandResult found = Run({"find", typed});
+    EXPECT_EQ(found.exitStatus, 0) << typed << ": " << found.err;
+    EXPECT_EQ(found.out.rfind(Id("北京") + "\t中国/北京/北京\n", 0), 0u) << typed << ":\n" << found.out;
+  }
+  EXPECT_EQ(Run({"find", "cote"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   EXPECT_EQ(Run({"find", "ABID"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   EXPECT_EQ(Run({"find", "côte"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   // --source keeps the cities with a row in that table: Urumqi is only in the handbook.
