@@ -292,16 +292,22 @@ HTREEITEM FollowingItem(const CTreeCtrl& tree, HTREEITEM item) {
 
 }  // namespace
 
-HTREEITEM CTreeTypeToFind::Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom) {
-  const std::string wanted = CaseFolded(text);
-  if (wanted.empty() || tree.GetRootItem() == nullptr) return nullptr;
+HTREEITEM CTreeTypeToFind::Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom) const {
+  if (text.IsEmpty() || tree.GetRootItem() == nullptr) return nullptr;
+  Matcher matches = m_factory ? m_factory(text) : Matcher([wanted = CaseFolded(text)](const CString& itemText) {
+    const std::string shown = CaseFolded(itemText);
+    if (shown.compare(0, wanted.size(), wanted) == 0) return Match::Start;
+    return shown.find(wanted) != std::string::npos ? Match::Part : Match::None;
+  });
+  if (!matches) return nullptr;
   if (from != nullptr && !tree.IsValidItem(from)) from = nullptr;
   const HTREEITEM start = includeFrom && from != nullptr ? from : FollowingItem(tree, from);
+  // First the items that start with the text, then those that contain it.
   for (bool prefix : {true, false}) {
     HTREEITEM item = start;
     do {
-      const std::string shown = CaseFolded(tree.GetItemText(item));
-      if (prefix ? shown.compare(0, wanted.size(), wanted) == 0 : shown.find(wanted) != std::string::npos) return item;
+      const Match match = matches(tree.GetItemText(item));
+      if (match == Match::Start || (!prefix && match == Match::Part)) return item;
       item = FollowingItem(tree, item);
     } while (item != start);
   }
