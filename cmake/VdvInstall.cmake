@@ -105,6 +105,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
 install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/design-conditions.md
   ${PROJECT_SOURCE_DIR}/docs/host.md
   ${PROJECT_SOURCE_DIR}/docs/scenarios.md
   ${PROJECT_SOURCE_DIR}/docs/weather-columns.md
