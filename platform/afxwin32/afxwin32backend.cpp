@@ -44,6 +44,13 @@ void CWin32BackendImpl::RunModalLoop(CDialog& dialog) {
   if (CWin32DialogView* top = TopDialogView()) owner = top->Window();
   if (CWnd* ownerModel = dialog.GetOwnerWindow()) {
     if (CWin32DialogView* ownerView = FindDialogView(ownerModel->m_hWnd)) owner = ownerView->Window();
+  } else if (owner == nullptr && dialog.GetNativeOwner() != 0) {
+    // A window of the host (an HWND it handed the entry point): the dialog is modal to it.
+    owner = reinterpret_cast<NativeWindow>(dialog.GetNativeOwner());
+    if (!native::IsWindowHandle(owner)) {
+      AfxTraceFault("the parent window %p is not a window; the dialog opens on its own", owner);
+      owner = nullptr;
+    }
   }
   auto view = std::make_unique<CWin32DialogView>(*this, dialog, owner);
   m_dialogs.push_back(view.get());

@@ -336,6 +336,8 @@ void DestroyWindow(NativeWindow window) {
   if (window != nullptr) ::DestroyWindow(H(window));
 }
 
+bool IsWindowHandle(NativeWindow window) { return window != nullptr && IsWindow(H(window)) != FALSE; }
+
 void SetText(NativeWindow window, const std::string& text) {
   if (GetText(window) != text) SetWindowTextW(H(window), Wide(text).c_str());
 }

@@ -127,6 +127,8 @@ void WakeLoop();
 NativeWindow CreateControl(NativeWindow dialog, const std::string& cls, const std::string& text, std::uint32_t style,
                            std::uint32_t exStyle, int id, const Rect& rect);
 void DestroyWindow(NativeWindow window);
+// Whether window names a window of the system (a host's handle may be stale).
+bool IsWindowHandle(NativeWindow window);
 void SetText(NativeWindow window, const std::string& text);
 std::string GetText(NativeWindow window);
 void SetEnabled(NativeWindow window, bool enabled);
@@ -137,7 +139,6 @@ bool IsEnabled(NativeWindow window);
 void MoveWindow(NativeWindow window, const Rect& rect);
 Rect WindowRect(NativeWindow window);  // on the screen
 Rect ClientRect(NativeWindow window);  // (0, 0, width, height)
-// Client size of a top-level window of that style whose window has the given size.
 void Redraw(NativeWindow window);
 NativeWindow GetFocus();
 void SetFocus(NativeWindow window);
@@ -156,7 +157,7 @@ void SetButtonIcon(NativeWindow button, NativeIcon icon);
 void SetDefaultButton(NativeWindow dialog, int id);
 // The title bar's icons (WM_SETICON).
 void SetWindowIcons(NativeWindow window, NativeIcon small, NativeIcon big);
-// A static's text in the dialog's font wrapped at its width, as drawn.
+// Stops and restarts drawing of a window (WM_SETREDRAW); restarting redraws it.
 void SetRedraw(NativeWindow window, bool redraw);
 
 // Tool tips of a dialog's controls: one tip control per dialog.
