@@ -7,7 +7,7 @@
 #include "os/Display.h"
 
 #ifndef VDV_WIN32_BACKEND_FILE
-#define VDV_WIN32_BACKEND_FILE "libvodiduvor-afxwin32.dll"
+#define VDV_WIN32_BACKEND_FILE "vodiduvor-afxwin32.dll"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 class CString;
 class CWindowBackend;
 
-// The Win32 backend from libvodiduvor-afxwin32.dll (beside this library, else by the loader's
+// The Win32 backend from vodiduvor-afxwin32.dll (beside this library, else by the loader's
 // search path), loaded and started on the first call; later calls return the same backend, or the
 // same failure. Null with a one-line reason starting "no display" when the process has no
 // interactive desktop, else with what failed.
