@@ -370,6 +370,19 @@ Rect WindowRect(NativeWindow window) {
   return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
+Rect ChildRect(NativeWindow window) {
+  RECT rect{};
+  GetWindowRect(H(window), &rect);
+  MapWindowPoints(nullptr, GetParent(H(window)), reinterpret_cast<POINT*>(&rect), 2);
+  return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+Rect MapDialogUnits(NativeWindow dialog, const Rect& units) {
+  RECT rect{units.left, units.top, units.right, units.bottom};
+  MapDialogRect(H(dialog), &rect);
+  return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
 Rect ClientRect(NativeWindow window) {
   RECT rect{};
   GetClientRect(H(window), &rect);

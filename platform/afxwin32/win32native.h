@@ -138,6 +138,10 @@ bool IsEnabled(NativeWindow window);
 // In the parent's client coordinates (a dialog's own: on the screen).
 void MoveWindow(NativeWindow window, const Rect& rect);
 Rect WindowRect(NativeWindow window);  // on the screen
+// A child's rectangle in its parent's client coordinates.
+Rect ChildRect(NativeWindow window);
+// Dialog units of a dialog in its client's pixels, as the dialog manager maps them (MapDialogRect).
+Rect MapDialogUnits(NativeWindow dialog, const Rect& units);
 Rect ClientRect(NativeWindow window);  // (0, 0, width, height)
 void Redraw(NativeWindow window);
 NativeWindow GetFocus();

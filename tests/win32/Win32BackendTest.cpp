@@ -37,6 +37,41 @@ class Win32BackendTest : public ::testing::Test {
   CWxTestDlg m_dlg;
 };
 
+// Every control of the template stands where the dialog manager puts a control of those dialog
+// units in a dialog of that font (MapDialogRect of the native dialog), and the dialog's client
+// area is the template's size.
+TEST_F(Win32BackendTest, ControlsStandWhereTheTemplatesDialogUnitsPutThem) {
+  Win32Script script(*m_win32);
+  script.Then("the dialog is on the screen", [&] { return script.DialogShown(IDD_WX_TEST); }, [&] {
+    const CDialogTemplate& dialogTemplate = m_dlg.GetTemplate();
+    afxwin32::NativeWindow dialog = Dialog()->Window();
+    const afxwin32::native::Rect size =
+        afxwin32::native::MapDialogUnits(dialog, {0, 0, dialogTemplate.rect.cx, dialogTemplate.rect.cy});
+    const afxwin32::native::Rect client = afxwin32::native::ClientRect(dialog);
+    EXPECT_EQ(client.Width(), size.Width());
+    EXPECT_EQ(client.Height(), size.Height());
+    int checked = 0;
+    for (const CDialogItemTemplate& item : dialogTemplate.controls) {
+      if (item.id == IDC_STATIC) continue;
+      auto* view = vdv_test::FindControlView(Dialog(), item.id);
+      ASSERT_NE(view, nullptr) << "control " << item.id;
+      const afxwin32::native::Rect expected = afxwin32::native::MapDialogUnits(
+          dialog, {item.rect.x, item.rect.y, item.rect.x + item.rect.cx, item.rect.y + item.rect.cy});
+      const afxwin32::native::Rect shown = afxwin32::native::ChildRect(view->Window());
+      EXPECT_EQ(shown.left, expected.left) << "control " << item.id;
+      EXPECT_EQ(shown.top, expected.top) << "control " << item.id;
+      EXPECT_EQ(shown.right, expected.right) << "control " << item.id;
+      EXPECT_EQ(shown.bottom, expected.bottom) << "control " << item.id;
+      ++checked;
+    }
+    EXPECT_GE(checked, 6);
+    script.PressKey("Escape");
+  });
+  script.Start();
+  EXPECT_EQ(m_dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
+}
+
 // Typing into a value replaces it, whether the cell was selected or not; a refused value keeps
 // its editor open with the reason shown, and Escape takes the typing back.
 TEST_F(Win32BackendTest, TypedValuesReplaceTheCellAndARefusedOneSaysWhy) {
