@@ -139,6 +139,7 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
   for (const char* file : {"lib/cmake/VODiduvor/VODiduvorConfig.cmake", "lib/cmake/VODiduvor/VODiduvorConfigVersion.cmake",
                            "share/doc/vodiduvor/docs/embedding.md", "share/doc/vodiduvor/docs/host.md",
                            "share/vodiduvor/sample-cities.csv", "share/vodiduvor/design-code-stations.csv",
+                           "share/vodiduvor/design-code-station-details.csv",
                            "share/man/man1/vodiduvor.1"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
 }
