@@ -101,7 +101,8 @@ if(TARGET vodiduvor)
   install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 endif()
 # The documentation keeps the source tree's layout under DOCDIR (README.md, docs/…,
-# platform/afx/README.md), so that the links between the pages work where they are installed.
+# platform/afx/README.md, platform/afxwin32/README.md), so that the links between the pages work
+# where they are installed.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
 install(FILES
@@ -121,3 +122,5 @@ install(FILES
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afx COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/afxwin32/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afxwin32 COMPONENT dev)
