@@ -27,7 +27,8 @@ from . import _library
 
 __all__ = [
     "Catalogue", "City", "Place", "Error", "NotFound", "InvalidArgument", "DatabaseError", "NoWindow",
-    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "PROVENANCE_TEXTS", "STATION_FIELDS", "open", "version", "show", "find",
+    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "PROVENANCE_TEXTS", "STATION_FIELDS",
+    "MOIST_AIR_FIELDS", "open", "version", "show", "find",
     "nearest", "pick",
 ]
 
@@ -83,6 +84,16 @@ STATION_FIELDS: Tuple[Tuple[str, str], ...] = (
     ("StationExtremeMinC", "its extreme minimum temperature on record; °C"),
     ("StationMaxFrostDepthCm", "the greatest frost depth; cm"),
     ("StationWinterSunshinePct", "the winter sunshine percentage; percent"),
+)
+
+# The moist-air values of the design points that the record carries after the station's details,
+# derived from them: name, meaning and unit.
+MOIST_AIR_FIELDS: Tuple[Tuple[str, str], ...] = (
+    ("SummerHumidityRatio", "summer air-conditioning point's humidity ratio; g per kg of dry air"),
+    ("SummerEnthalpy", "its specific enthalpy; kJ per kg of dry air"),
+    ("SummerDewPoint", "its dew point; °C"),
+    ("WinterHumidityRatio", "winter air-conditioning point's humidity ratio; g per kg of dry air"),
+    ("WinterEnthalpy", "its specific enthalpy; kJ per kg of dry air"),
 )
 
 # Status codes of vodiduvor.h.
@@ -142,7 +153,7 @@ class _Record(ctypes.Structure):
     ] + [
         ("StationId", ctypes.c_int64), ("has_provenance", ctypes.c_int32), ("UserChanged", ctypes.c_int32),
         ("UserChangedAt", ctypes.c_char_p),
-    ] + [(name, _Value) for name, _ in STATION_FIELDS]
+    ] + [(name, _Value) for name, _ in STATION_FIELDS] + [(name, _Value) for name, _ in MOIST_AIR_FIELDS]
 
 
 class _Place(ctypes.Structure):
@@ -166,7 +177,7 @@ City = dataclasses.make_dataclass(
        ("UserChanged", bool, dataclasses.field(default=False)),
        ("UserChangedAt", Optional[str], dataclasses.field(default=None))]
     + [(name, Optional[float], dataclasses.field(default=None, metadata={"meaning": meaning}))
-       for name, meaning in STATION_FIELDS],
+       for name, meaning in STATION_FIELDS + MOIST_AIR_FIELDS],
     frozen=True,
 )
 City.__module__ = __name__
@@ -264,7 +275,7 @@ def _city(record: _Record) -> City:
     values["StationId"] = record.StationId or None
     values["UserChanged"] = bool(record.UserChanged)
     values["UserChangedAt"] = _optional_text(record.UserChangedAt)
-    for name, _ in STATION_FIELDS:
+    for name, _ in STATION_FIELDS + MOIST_AIR_FIELDS:
         value = getattr(record, name)
         values[name] = value.value if value.has_value else None
     return City(CId=record.CId, CountryName=_text(record.CountryName), ProvinceName=_text(record.ProvinceName),
