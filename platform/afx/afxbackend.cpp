@@ -11,7 +11,11 @@
 #include "afx/afxstr.h"
 
 #ifndef VDV_WX_BACKEND_FILE
-#define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0"
+#define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0.2"
+#endif
+// The Debian package that holds the window backend, named when the backend cannot be loaded.
+#ifndef VDV_WX_BACKEND_PACKAGE
+#define VDV_WX_BACKEND_PACKAGE "libvodiduvor-afxwx0.2"
 #endif
 
 namespace {
@@ -58,8 +62,9 @@ bool DisplayConfigured() {
 
 // A library of the project beside this one (the build tree and an installed tree keep them
 // together), else wherever the loader's search path finds it. It stays loaded for the rest of the
-// process. what names it in the failure.
-void* OpenProjectLibrary(const char* file, const char* what, CString& failure) {
+// process. what names it in the failure, and package the package to install for it (the library,
+// or one it needs, is missing).
+void* OpenProjectLibrary(const char* file, const char* what, const char* package, CString& failure) {
   Dl_info self{};
   if (dladdr(reinterpret_cast<void*>(&AfxChooseWindowBackend), &self) != 0 && self.dli_fname != nullptr) {
     std::string path = self.dli_fname;
@@ -69,7 +74,8 @@ void* OpenProjectLibrary(const char* file, const char* what, CString& failure) {
   }
   if (void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL)) return handle;
   const char* error = dlerror();
-  failure = FormatString("%s %s cannot be loaded: %s", what, file, error != nullptr ? error : "not found");
+  failure = FormatString("%s %s cannot be loaded: %s; install the package %s", what, file,
+                         error != nullptr ? error : "not found", package);
   return nullptr;
 }
 
@@ -85,7 +91,7 @@ CWindowBackend* AfxLoadWxWindowBackend(CString* reason) {
   LoadedWxBackend& loaded = WxBackend();
   if (!loaded.tried) {
     loaded.tried = true;
-    if (void* library = OpenProjectLibrary(VDV_WX_BACKEND_FILE, "the window backend", loaded.failure)) {
+    if (void* library = OpenProjectLibrary(VDV_WX_BACKEND_FILE, "the window backend", VDV_WX_BACKEND_PACKAGE, loaded.failure)) {
       loaded.start = reinterpret_cast<StartBackendFunction>(dlsym(library, "AfxWxBackendStart"));
       loaded.stop = reinterpret_cast<StopBackendFunction>(dlsym(library, "AfxWxBackendStop"));
       if (loaded.start == nullptr || loaded.stop == nullptr) {

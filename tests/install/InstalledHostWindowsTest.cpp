@@ -70,7 +70,7 @@ TEST_F(InstalledHostWindows, PkgConfigHostGetsTheCityConfirmedInTheWindow) {
 TEST_F(InstalledHostWindows, DlopenHostGetsTheCityConfirmedInTheWindow) {
   const fs::path host = BuildDlopenHost();
   ASSERT_FALSE(host.empty());
-  const hosttest::CommandResult r = RunAndConfirm(host, {(Prefix() / "lib/libVODiduvor.so.0").string()});
+  const hosttest::CommandResult r = RunAndConfirm(host, {ModuleFile().string()});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, DlopenHostLine(1));
 }
@@ -128,8 +128,8 @@ TEST_F(InstalledHostWindows, AWxWidgetsHostKeepsItsApplicationAndLogAndGetsTheCi
   const hosttest::CommandResult build =
       RunShell("cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
                    " -std=c++17 wx-host.cpp -o wx-host $(wx-config --cxxflags --libs core,base)"
-                   " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-               {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
+                   " $(pkg-config --cflags --libs vodiduvor-cxx) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
+               {{"PKG_CONFIG_PATH", (LibraryFolder() / "pkgconfig").string()}});
   ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
   const long cityId = 5;
   const hosttest::CommandResult r = RunAndConfirm(source / "wx-host", {std::to_string(cityId)});

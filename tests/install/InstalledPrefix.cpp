@@ -86,7 +86,7 @@ fs::path InstalledPrefix::BuildWithDocCommand(const std::string& commandName, co
   }
   const hosttest::CommandResult r =
       RunShell("cd " + ShellQuoted(source.string()) + " && " + command->second,
-               {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+               {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(r.exitStatus, 0) << command->second << r.out << r.err;
   return r.exitStatus == 0 ? source / program : fs::path();
 }

@@ -27,6 +27,10 @@ class InstalledPrefix : public ::testing::Test {
   void SetUp() override;
 
   const fs::path& Prefix() const { return m_prefix; }
+  // The installed library folder (lib/x86_64-linux-gnu on a multiarch system).
+  fs::path LibraryFolder() const { return m_prefix / VDV_INSTALL_LIBDIR; }
+  // The module's file by its SONAME, as a host opens it with dlopen.
+  fs::path ModuleFile() const { return LibraryFolder() / ("libVODiduvor.so." VDV_INTERFACE_VERSION); }
   const std::string& DatabaseUri() const { return m_uri; }
   // The installed command with args.
   hosttest::CommandResult Vodiduvor(const std::vector<std::string>& args) const;

@@ -6,7 +6,11 @@
 #include "ostrel/detail/Backend.h"
 
 #ifndef VDV_POSTGRESQL_ENGINE_FILE
-#define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0"
+#define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0.2"
+#endif
+// The Debian package that holds the engine, named when the engine cannot be loaded.
+#ifndef VDV_POSTGRESQL_ENGINE_PACKAGE
+#define VDV_POSTGRESQL_ENGINE_PACKAGE "libvodiduvor-ostrelpq0.2"
 #endif
 
 namespace Ostrel::detail {
@@ -36,7 +40,8 @@ LoadedEngine LoadEngine() {
   if (library == nullptr) {
     const char* reason = dlerror();
     engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE +
-                     " cannot be loaded: " + (reason != nullptr ? reason : "not found");
+                     " cannot be loaded: " + (reason != nullptr ? reason : "not found") + "; install the package " +
+                     VDV_POSTGRESQL_ENGINE_PACKAGE;
     return engine;
   }
   engine.open = reinterpret_cast<OpenFunction>(dlsym(library, "OstrelOpenPostgreSQL"));
