@@ -80,3 +80,19 @@ ${node}_${VDV_INTERFACE_VERSION} {
   target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
+
+# vdv_no_include_circle(TARGET FOLDER PREFIX): building TARGET first checks that the units of
+# FOLDER (a header with its sources) include each other in no circle, so that each can be read,
+# tested and replaced (a platform's file of it) on its own (cmake/CheckIncludeCycles.cmake).
+function(vdv_no_include_circle target folder prefix)
+  file(GLOB files CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-no-include-circle.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DPREFIX=${prefix} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludeCycles.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludeCycles.cmake
+    COMMENT "Checking that the files of ${prefix}/ include each other in no circle"
+    VERBATIM)
+  add_custom_target(${target}_no_include_circle DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_include_circle)
+endfunction()

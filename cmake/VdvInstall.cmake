@@ -13,7 +13,7 @@ include(CMakePackageConfigHelpers)
 set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
 # The libraries a host links, through VODiduvor::VODiduvor or vodiduvor.pc, and the scripted user
 # (VODiduvor::uidriver) for hosts that drive the dialogs without a display.
-set(VDV_EXPORTED_LIBRARIES VODiduvor afx ostrel zovo vurorozod toolkitpro dezivorureradu uidriver)
+set(VDV_EXPORTED_LIBRARIES VODiduvor os afx ostrel zovo textfold vurorozod toolkitpro dezivorureradu uidriver)
 
 # (Each target names the include root itself, once: no INCLUDES DESTINATION, which would add it again.)
 install(TARGETS ${VDV_EXPORTED_LIBRARIES}
@@ -33,11 +33,12 @@ endif()
 # resource-script reader's parts, the database engines); of the module, the records and the
 # administrator whole, the two dialogs, the dialogs' control ids and the entry points. Every
 # installed header compiles as C++17 and C++20 (tests/install).
-foreach(folder afx ostrel zovo vurorozod toolkitpro dezivorureradu driver)
+foreach(folder os afx ostrel zovo textfold vurorozod toolkitpro dezivorureradu driver)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/${folder}
     DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev
     FILES_MATCHING PATTERN "*.h"
     PATTERN "afximpl.h" EXCLUDE
+    PATTERN "Wide.h" EXCLUDE
     PATTERN "afxrcpreprocessor.h" EXCLUDE
     PATTERN "afxrclexer.h" EXCLUDE
     PATTERN "afxrcparser.h" EXCLUDE
@@ -58,6 +59,10 @@ foreach(header ${VDV_MODULE_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VDV_INSTALL_INCLUDE_ROOT}/${folder} COMPONENT dev)
 endforeach()
+
+# The C interface at the top of the include root: #include <vodiduvor.h> with the package's or
+# pkg-config's flags, <vodiduvor/vodiduvor.h> from a system prefix without them.
+install(FILES ${PROJECT_SOURCE_DIR}/entry/vodiduvor.h DESTINATION ${VDV_INSTALL_INCLUDE_ROOT} COMPONENT dev)
 
 # The CMake package: VODiduvor::VODiduvor brings the include root and every library it needs.
 install(EXPORT VODiduvorTargets
@@ -85,7 +90,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake ${PROJECT_BINARY
 # vodiduvor-cxx adds the platform libraries whose classes the C++ headers use (CString,
 # CVODiduvorData, CQVDBGlobalSetting, …), for a host that uses them itself.
 set(VDV_PC_LIBS_PRIVATE "")
-foreach(library afx zovo vurorozod ostrel toolkitpro dezivorureradu)
+foreach(library os afx zovo textfold vurorozod ostrel toolkitpro dezivorureradu)
   get_target_property(file_name ${library} OUTPUT_NAME)
   string(APPEND VDV_PC_LIBS_PRIVATE " -l${file_name}")
 endforeach()
@@ -128,6 +133,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT command)
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
+  ${PROJECT_SOURCE_DIR}/docs/c-api.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${VDV_DEV_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md

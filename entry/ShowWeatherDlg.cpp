@@ -7,8 +7,10 @@
 #include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
 #include "afx/afxmsgbox.h"
+#include "entry/CatalogueConnection.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
+#include "os/Environment.h"
 #include "ostrel/ADORecordset.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -46,24 +48,6 @@ void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCi
   if (!countryRs.IsEOF()) country.MakeObjectFromRS(countryRs);
 }
 
-// Opens the shared connection before any window does, so that a database that cannot be used (a
-// corrupt, locked or unreadable file, a server that does not answer) is said instead of showing
-// an empty catalogue. False with the reason when it cannot be opened.
-bool OpenCatalogue(CString& reason) {
-  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-  Ostrel::CADODatabase* db = settings->GetUserDatabase();
-  if (db->IsOpen()) return true;
-  CString why = settings->GetLastErrorText();
-  if (why.IsEmpty()) why = db->LastErrorText();
-  // The server's messages may span lines (libpq's do); the reason is one line.
-  why.TrimRight();
-  why.Replace("\r\n", " ");
-  why.Replace("\n", " ");
-  const CString database = settings->GetConnectionDisplayText();
-  reason = database.IsEmpty() ? why : "cannot use the database " + database + ": " + why;
-  return false;
-}
-
 // Runs the manager at start with data attached, on the window backend chosen for the program,
 // the module's resources current while it runs; the host's are current again before the dialog
 // is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL without
@@ -75,16 +59,16 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   WindowBackendChoice choice = WindowBackendChoice::None;
   CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
   // Asked for headless with a script: the script's lines for this call act in the dialogs.
-  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
-  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
-      !Quelmor::BeginScriptedCall(script, reason))
+  const std::optional<std::string> script = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script &&
+      !Quelmor::BeginScriptedCall(script->c_str(), reason))
     backend = nullptr;
   if (backend == nullptr) {
     std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
     return IDCANCEL;
   }
   CWindowBackendScope useBackend(*backend);
-  if (!OpenCatalogue(reason)) {
+  if (!OpenSharedCatalogue(reason)) {
     std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
     AfxMessageBox("气象参数管理器无法打开：" + reason, MB_ICONERROR);  // the module's own language; the reason is the engine's
     return IDCANCEL;

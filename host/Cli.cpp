@@ -125,6 +125,8 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
   if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
   if (*line.run) return RunScenario(context, line.script);
+  if (*line.restore)
+    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 

@@ -40,8 +40,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
       {"find",
        {"find [--source code|handbook] [--format text|json|csv] [--] TEXT",
         "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
-        "Cities whose name, province or country contains TEXT (Latin letters in any case), best match first: "
-        "ID, then COUNTRY/PROVINCE/CITY."}},
+        "Cities whose name, province or country contains TEXT, best match first: ID, then "
+        "COUNTRY/PROVINCE/CITY. Letters match without regard to case or accents, and a Chinese name also by "
+        "its pinyin (beijing, bei jing, beij) or its syllables' initials (bj)."}},
       {"nearest",
        {"nearest [-n N] [--source code|handbook] [--format text|json|csv] [--] LAT LON",
         "0 cities were found; 1 no city of the table has a place; 2 bad arguments (a point off the globe) or a "
@@ -87,6 +88,14 @@ const std::map<std::string, CommandText>& CommandTexts() {
        {"export [--source code|handbook] [--format csv|json|text] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
+      {"restore",
+       {"restore [--json] [ID]",
+        "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
+        "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
+        "database that cannot be used.",
+        "Without ID the deletions made in the manager that can be undone, the latest first: ID, the time of the "
+        "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
+        "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
        {"run [--] SCRIPT",
         "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
@@ -373,6 +382,11 @@ CommandLine::CommandLine()
             "or text (the same as csv with tabs between the cells)");
   exportCommand->add_flag("--bom", exportBom,
                           "begin with a UTF-8 byte-order mark, for spreadsheets that need one (csv and text only)");
+
+  restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
+  restore->footer(Footer("restore"));
+  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
+  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));

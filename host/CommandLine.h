@@ -116,6 +116,11 @@ class CommandLine {
   CLI::App* run = nullptr;
   std::string script;
 
+  CLI::App* restore = nullptr;
+  long restoreId = 0;
+  CLI::Option* restoreIdOption = nullptr;
+  bool restoreJson = false;
+
  private:
   CLI::App m_app;
 };

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "afx/afxstr.h"
+#include "os/File.h"
 #include "records/FileText.h"
 #include "records/StrictNumber.h"
 #include "records/TextEncoding.h"
@@ -628,11 +629,12 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
 bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFileError& error) {
   error = DesignDayFileError();
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);
+  if (std::filesystem::is_directory(filePath, ec)) {
     error.message = "is a folder, not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath, std::ios::binary);
   if (!in) {
     error.message = "cannot open the file";
     return false;
@@ -650,7 +652,7 @@ bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFi
   }
   if (weatherFile) return ParseWeatherFileHeader(in, file, error);
 
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::uintmax_t size = std::filesystem::file_size(filePath, ec);
   if (!ec && size > kLargestDesignDayFile) {
     error.message = "the file has " + std::to_string(size) + " bytes, more than a design-day file can have (" +
                     std::to_string(kLargestDesignDayFile) + ")";

@@ -49,6 +49,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_DELETE, &CQvUiWeatherManagerDlg::OnBtnDelete)
   ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
   ON_COMMAND(ID_MENU_WEATHER_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
+  ON_COMMAND(ID_MENU_WEATHER_UNDO_DELETE, &CQvUiWeatherManagerDlg::OnMenuUndoDelete)
 END_MESSAGE_MAP()
 
 CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {

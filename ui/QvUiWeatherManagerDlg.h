@@ -98,6 +98,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void OnBtnModify();
   void OnBtnDelete();
   void OnBtnCopy();
+  // The tree's menu entry after the four: brings back the latest deletion, after a question.
+  void OnMenuUndoDelete();
   LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
   void OnRadOne();
   void OnRadTwo();

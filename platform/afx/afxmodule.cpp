@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "afx/afxresource.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 IMPLEMENT_DYNAMIC(CDynLinkLibrary, CCmdTarget)
@@ -46,7 +45,6 @@ HINSTANCE AfxGetResourceHandle() {
 
 void AfxSetResourceHandle(HINSTANCE instance) { AfxGetModuleState()->m_hCurrentResourceHandle = instance; }
 
-HICON CWinApp::LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
 
 CWinApp* AfxGetApp() {
   static auto* app = [] {

@@ -257,7 +257,20 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_NEAR(record["ZlYPjXdSd"].get<double>(), 0.45, 1e-12);  // fraction
   EXPECT_EQ(record["DistrictCode"], 3);
   EXPECT_EQ(record["DataSource"], 0);
-  EXPECT_EQ(record.size(), 4u + 32u + 1u);
+  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u);
+  // After the record, the moist-air values of its design points (sample Beijing: 33.5 and 26.4
+  // degrees C at 998.6 hPa; -9.9 degrees C and 45 % at 1020.4 hPa). The sample gives no heating
+  // temperature, which none of them needs.
+  const auto ordered = nlohmann::ordered_json::parse(byNames.out);
+  std::vector<std::string> last;
+  for (auto it = std::next(ordered.begin(), 37); it != ordered.end(); ++it) last.push_back(it.key());
+  EXPECT_EQ(last, (std::vector<std::string>{"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint",
+                                            "WinterHumidityRatio", "WinterEnthalpy"}));
+  EXPECT_EQ(record["SummerHumidityRatio"], 19.18);
+  EXPECT_EQ(record["SummerEnthalpy"], 82.87);
+  EXPECT_EQ(record["SummerDewPoint"], 24.01);
+  EXPECT_EQ(record["WinterHumidityRatio"], 0.79);
+  EXPECT_EQ(record["WinterEnthalpy"], -7.99);
 
   const CommandResult byId = Run({"show", "--city-id", std::to_string(record["CId"].get<long>())});
   ASSERT_EQ(byId.exitStatus, 0) << byId.err;
@@ -276,7 +289,7 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_EQ(none["DataSource"], 1);
   int nulls = 0;
   for (const auto& [key, value] : none.items()) nulls += value.is_null();
-  EXPECT_EQ(nulls, 32) << handbook.out;
+  EXPECT_EQ(nulls, 32 + 5) << handbook.out;  // the parameters and the moist-air values
 }
 
 TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {

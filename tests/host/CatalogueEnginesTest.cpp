@@ -74,6 +74,43 @@ TEST_P(CatalogueOnEngine, ASchemeInCapitalsNamesTheSameDatabase) {
   }
 }
 
+// A province deleted in the manager (a scenario script drives it) is listed by restore and comes
+// back whole: the export is the same as before the deletion.
+TEST_P(CatalogueOnEngine, RestoreBringsBackAProvinceDeletedInTheManager) {
+  const std::string uri = Db().Uri();
+  ASSERT_EQ(Run(uri, {"init", "--sample"}).exitStatus, 0);
+  ASSERT_EQ(Run(uri, {"restore"}).out, "");
+  const CommandResult before = Run(uri, {"export"});
+  const std::string script = File("delete.txt",
+                                  "call ShowWeatherDlgById 1\n"
+                                  "select /中国/广东\n"
+                                  "answer OK\n"
+                                  "click 5016\n"
+                                  "click 2\n");
+  const CommandResult deleted = Run(uri, {"run", script});
+  ASSERT_EQ(deleted.exitStatus, 0) << deleted.out << deleted.err;
+  ASSERT_NE(deleted.out.find("\"删除成功！\""), std::string::npos) << deleted.out;
+  EXPECT_EQ(hosttest::LineCount(Run(uri, {"export"}).out), hosttest::LineCount(before.out) - 2);
+
+  const CommandResult listed = Run(uri, {"restore"});
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  ASSERT_EQ(hosttest::LineCount(listed.out), 1) << listed.out;
+  const std::string id = listed.out.substr(0, listed.out.find('\t'));
+  EXPECT_NE(listed.out.find("\tprovince\t中国/广东\t2 cities\n"), std::string::npos) << listed.out;
+  const CommandResult json = Run(uri, {"restore", "--json"});
+  EXPECT_EQ(json.out.rfind("[{\"ID\":" + id + ",\"DeletedAt\":\"", 0), 0u) << json.out;
+
+  const CommandResult restored = Run(uri, {"restore", id});
+  ASSERT_EQ(restored.exitStatus, 0) << restored.err;
+  EXPECT_EQ(restored.out.rfind("restored the province 中国/广东 with 2 cities (deleted ", 0), 0u) << restored.out;
+  EXPECT_EQ(Run(uri, {"export"}).out, before.out);
+  EXPECT_EQ(Run(uri, {"restore"}).out, "");
+
+  const CommandResult again = Run(uri, {"restore", id});
+  EXPECT_EQ(again.exitStatus, 2);
+  EXPECT_EQ(again.err, "vodiduvor: no deletion has the id " + id + " (vodiduvor restore lists those that can be restored)\n");
+}
+
 VDV_INSTANTIATE_BACKENDS(CatalogueOnEngine);
 
 }  // namespace

@@ -182,6 +182,11 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
     const CommandResult show = db.Run({"show", "--city-id", id, "--source", source});
     ASSERT_TRUE(show.exitStatus == 0 || show.exitStatus == 3) << show.err;
     auto shown = nlohmann::json::parse(show.out);
+    // After the record show prints the moist-air values derived from it, which the host does not
+    // receive.
+    for (const char* derived : {"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint", "WinterHumidityRatio",
+                                "WinterEnthalpy"})
+      EXPECT_EQ(shown.erase(derived), 1u) << derived;
     int nulls = 0;
     for (auto& [key, value] : shown.items()) {
       if (!value.is_null()) continue;

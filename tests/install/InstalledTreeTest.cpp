@@ -16,7 +16,8 @@ namespace {
 const std::set<std::string> kLibraries = {
     "libVODiduvor",           "libvodiduvor-afx",        "libvodiduvor-afxwx",      "libvodiduvor-ostrel",
     "libvodiduvor-ostrelpq",  "libvodiduvor-zovo",       "libvodiduvor-vurorozod",  "libvodiduvor-toolkitpro",
-    "libvodiduvor-dezivorureradu", "libvodiduvor-uidriver"};
+    "libvodiduvor-dezivorureradu", "libvodiduvor-uidriver", "libvodiduvor-os",
+    "libvodiduvor-textfold"};
 // Loaded on demand; nothing links them, so they have no link name.
 const std::set<std::string> kLoadedOnDemand = {"libvodiduvor-afxwx", "libvodiduvor-ostrelpq"};
 

@@ -64,13 +64,13 @@ TEST_P(DesignDayImportTest, AddsTheStationWithItsRowInTheTablesUnits) {
     sql.replace(sql.find("%s"), 2, name);
     return Db().Real(sql);
   };
-  const double weight = (50.0 / 8760.0 * 100.0 - 0.4) / 0.6;
   EXPECT_NEAR(column("XjDqy"), 989.34, 1e-9);  // 98934 Pa as hPa
   EXPECT_NEAR(column("DjDqy"), 989.34, 1e-9);
   EXPECT_NEAR(column("JD"), -87.92, 1e-12);  // degrees, west negative
   EXPECT_NEAR(column("WD"), 41.98, 1e-12);
-  EXPECT_NEAR(column("XjKtSwGqWd"), 33.3 - 1.7 * weight, 1e-9);
-  EXPECT_NEAR(column("XjKtSwSqWd"), 25.1 - 1.1 * weight, 1e-9);
+  // The interpolation at 50 unmet hours, at the days' 0.1 °C: 32.8161 and 24.7869.
+  EXPECT_DOUBLE_EQ(column("XjKtSwGqWd"), 32.8);
+  EXPECT_DOUBLE_EQ(column("XjKtSwSqWd"), 24.8);
   EXPECT_NEAR(column("DjCnSwGqWd"), -16.6, 1e-12);
   EXPECT_NEAR(column("DjKtSwGqWd"), -20.0, 1e-12);
   EXPECT_NEAR(column("XjSwPjFs"), 5.2, 1e-12);
@@ -146,7 +146,7 @@ TEST_P(DesignDayImportTest, ABadFileOrAValueNoStationHasChangesNothing) {
        location + ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Clg .4% Condns DB=>MWB", "75"}.Text() + ddytest::DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text(),
-       "test.ddy: XjKtSwGqWd: 62.6471841704718 is outside -70 to 60 °C, where every station's value lies (from the "
+       "test.ddy: XjKtSwGqWd: 62.6 is outside -70 to 60 °C, where every station's value lies (from the "
        "interpolation between the 0.4 % and 1 % cooling dry-bulb days); nothing was imported"},
       {"a pressure in kPa", ddytest::Location() +
                                 ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98.934", "4.9"}.Text() +
@@ -176,6 +176,22 @@ TEST_P(DesignDayImportTest, AWriteTheDatabaseRefusesLeavesNoCountryProvinceOrCit
   EXPECT_NE(result.errorText.find("nothing was imported"), std::string::npos) << result.errorText;
   EXPECT_EQ(Everything(), before);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable()), 0);
+}
+
+TEST_P(DesignDayImportTest, AWarningNamesTheValuesAtTheDaysPrecision) {
+  // Wet-bulb days above the dry-bulb days: the interpolations give 32.8161 and 33.5015 °C, stored
+  // and named as 32.8 and 33.5.
+  using ddytest::DayText;
+  const std::string days = DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
+                           DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
+                           DayText{"S Ann Clg .4% Condns DB=>MWB", "33.3"}.Text() + DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text() +
+                           DayText{"S Ann Clg .4% Condns WB=>MDB", "33.9", "10.5", "Wetbulb", "33.9"}.Text() +
+                           DayText{"S Ann Clg 1% Condns WB=>MDB", "32.5", "10.5", "Wetbulb", "32.5"}.Text();
+  DesignDayImportResult result;
+  ASSERT_TRUE(Import(File("humid.ddy", ddytest::Location() + days), result)) << result.errorText;
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0],
+            "the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd 33.5 > XjKtSwGqWd 32.8 °C)");
 }
 
 VDV_INSTANTIATE_BACKENDS(DesignDayImportTest);

@@ -1,0 +1,53 @@
+#include "entry/CInterfaceRecord.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Quelmor {
+
+std::string CStructRefusal(const char* what, const void* structure, std::size_t firstSize, std::size_t currentSize) {
+  if (structure == nullptr) return std::string("the ") + what + " to fill is NULL";
+  std::uint32_t size = 0;
+  std::memcpy(&size, structure, sizeof size);
+  if (size >= firstSize) return {};
+  return std::string("the ") + what + "'s struct_size is " + std::to_string(size) + ", below the " +
+         std::to_string(firstSize) + " bytes of the smallest one (sizeof gives " + std::to_string(currentSize) +
+         " here): set it before the call";
+}
+
+void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bool hasRow, CRecordTexts& texts,
+                 vdv_record& target) {
+  vdv_record filled{};
+  filled.has_row = hasRow ? 1 : 0;
+  filled.CId = data.CId;
+  texts.countryName = data.CountryName.str();
+  texts.provinceName = data.ProvinceName.str();
+  texts.cityName = data.CityName.str();
+  filled.CountryName = texts.countryName.c_str();
+  filled.ProvinceName = texts.provinceName.c_str();
+  filled.CityName = texts.cityName.c_str();
+  filled.DataSource = data.DataSource;
+  vdv_value* value = &filled.JD;
+  for (const WeatherColumn* column : WeatherColumnsInFieldOrder()) {
+    const std::size_t index = WeatherColumnIndex(*column);
+    if (index >= kCRecordBlockColumns) continue;
+    value->value = RecordValue(data, *column);
+    value->has_value = hasRow && !missing.test(index) ? 1 : 0;
+    ++value;
+  }
+  std::uint32_t size = 0;
+  std::memcpy(&size, &target, sizeof size);
+  CopyWithin(&filled, sizeof filled, &target, size);
+}
+
+void CopyWithin(const void* filled, std::size_t filledSize, void* target, std::size_t targetSize) {
+  // struct_size, the first field, stays the caller's.
+  constexpr std::size_t kSizeField = sizeof(std::uint32_t);
+  auto* bytes = static_cast<unsigned char*>(target);
+  const std::size_t known = targetSize < filledSize ? targetSize : filledSize;
+  if (known > kSizeField)
+    std::memcpy(bytes + kSizeField, static_cast<const unsigned char*>(filled) + kSizeField, known - kSizeField);
+  if (targetSize > filledSize) std::memset(bytes + filledSize, 0, targetSize - filledSize);
+}
+
+}  // namespace Quelmor

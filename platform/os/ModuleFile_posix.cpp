@@ -1,0 +1,32 @@
+#include "os/ModuleFile.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace VdvOs {
+
+std::string ModuleFileOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return {};
+  // dladdr gives the name the module was loaded by, which may be relative to the working folder
+  // of that moment, or a link.
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(info.dli_fname, ec);
+  return ec ? std::string() : file.string();
+}
+
+std::string ModuleFolderOf(const void* address) {
+  const std::string file = ModuleFileOf(address);
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+}
+
+void* ModuleBaseOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+
+}  // namespace VdvOs
