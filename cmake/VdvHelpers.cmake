@@ -30,6 +30,10 @@ function(vdv_versioned_library target file_name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${VDV_INTERFACE_VERSION}
     INSTALL_RPATH "$ORIGIN")
+  if(WIN32)
+    # VODiduvor.dll, vodiduvor-afx.dll, ...; the import libraries keep MinGW's lib prefix.
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  endif()
   # Every symbol a library uses is found when it is linked, also in a library loaded with dlopen,
   # whose missing symbol would otherwise show only when it is loaded. (A sanitized build leaves
   # the sanitizers' symbols to the program.)
@@ -77,8 +81,11 @@ ${node}_${VDV_INTERFACE_VERSION} {
     };
 };
 ")
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  # A Windows DLL has no version nodes; MinGW exports its symbols (cmake/VdvWindows.cmake).
+  if(NOT WIN32)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
 endfunction()
 
 # vdv_no_include_circle(TARGET FOLDER PREFIX): building TARGET first checks that the units of

@@ -14,17 +14,26 @@ set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
 # The libraries a host links, through VODiduvor::VODiduvor or vodiduvor.pc, and the scripted user
 # (VODiduvor::uidriver) for hosts that drive the dialogs without a display.
 set(VDV_EXPORTED_LIBRARIES VODiduvor os afx ostrel zovo textfold vurorozod toolkitpro dezivorureradu uidriver)
+if(WIN32)
+  # The DLLs beside the programs in bin/, their import libraries in lib/ (cmake/VdvWindows.cmake).
+  list(APPEND VDV_EXPORTED_LIBRARIES vdv_sqlite3)
+endif()
 
 # (Each target names the include root itself, once: no INCLUDES DESTINATION, which would add it again.)
 install(TARGETS ${VDV_EXPORTED_LIBRARIES}
   EXPORT VODiduvorTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # Libraries loaded with dlopen on demand, so nothing links them and they have no link name: the
 # PostgreSQL engine (on the first postgresql:// connection) and the window backend (when a dialog
 # first opens on a display), each in a package of its own, so that the runtime package needs
 # neither libpq nor GTK and wxWidgets.
-install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT postgresql NAMELINK_SKIP)
+if(TARGET ostrel_pq)
+  install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT postgresql NAMELINK_SKIP
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT postgresql)
+endif()
 if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT wx NAMELINK_SKIP)
 endif()

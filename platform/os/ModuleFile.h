@@ -15,4 +15,10 @@ std::string ModuleFolderOf(const void* address);
 // The module's load address, its instance handle; null when not known.
 void* ModuleBaseOf(const void* address);
 
+// The main program's instance handle: nonzero and fixed for the process.
+void* ProgramBase();
+
+// The main program's name, as it was started, without its folder (and without ".exe").
+std::string ProgramName();
+
 }  // namespace VdvOs

@@ -1,6 +1,8 @@
 #include "os/ModuleFile.h"
 
 #include <dlfcn.h>
+#include <errno.h>  // program_invocation_short_name
+#include <sys/auxv.h>
 
 #include <filesystem>
 #include <system_error>
@@ -28,5 +30,14 @@ void* ModuleBaseOf(const void* address) {
   if (dladdr(address, &info) == 0) return nullptr;
   return info.dli_fbase;
 }
+
+void* ProgramBase() {
+  // The page where the main program's headers are loaded.
+  unsigned long headers = getauxval(AT_PHDR);
+  if (headers == 0) headers = reinterpret_cast<unsigned long>(&ProgramBase);
+  return reinterpret_cast<void*>(headers & ~0xFFFUL);
+}
+
+std::string ProgramName() { return program_invocation_short_name; }
 
 }  // namespace VdvOs

@@ -37,4 +37,14 @@ std::string ModuleFolderOf(const void* address) {
 
 void* ModuleBaseOf(const void* address) { return reinterpret_cast<void*>(ModuleOf(address)); }
 
+void* ProgramBase() { return reinterpret_cast<void*>(GetModuleHandleW(nullptr)); }
+
+std::string ProgramName() {
+  std::string file = ModuleFileOf(reinterpret_cast<const void*>(GetModuleHandleW(nullptr)));
+  const std::size_t separator = file.find_last_of("\\/");
+  if (separator != std::string::npos) file.erase(0, separator + 1);
+  if (file.size() > 4 && _stricmp(file.c_str() + file.size() - 4, ".exe") == 0) file.resize(file.size() - 4);
+  return file;
+}
+
 }  // namespace VdvOs
