@@ -26,7 +26,7 @@ class InstalledCInterface : public InstalledPrefix {
     return {{"XDG_DATA_HOME", (m_scratch / "data").string()}, {"VODIDUVOR_DB", ""}};
   }
   std::map<std::string, std::string> WithPkgConfig(std::map<std::string, std::string> environment) const {
-    environment["PKG_CONFIG_PATH"] = (Prefix() / "lib/pkgconfig").string();
+    environment["PKG_CONFIG_PATH"] = (LibraryFolder() / "pkgconfig").string();
     return environment;
   }
 
