@@ -123,6 +123,8 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
   if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile);
   if (*line.import) return RunImport(context, line.importSource, line.importFile);
   if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
+  if (*line.designConditions)
+    return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
   if (*line.run) return RunScenario(context, line.script);
   if (*line.restore)

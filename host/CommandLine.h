@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/DesignConditionsCommand.h"
 #include "host/DesignDayCommand.h"
 #include "host/OutputFormat.h"
 
@@ -107,6 +108,10 @@ class CommandLine {
 
   CLI::App* importDesignDays = nullptr;
   DesignDayCommandOptions designDays;
+
+  CLI::App* designConditions = nullptr;
+  DesignConditionsCommandOptions designConditionsOptions;
+  FormatArguments designConditionsFormat;
 
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;

@@ -149,17 +149,32 @@ bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, Desi
   return true;
 }
 
+bool Failed(const std::string& label, DesignDayImportResult& result, const std::string& text) {
+  result.errorText = label + ": " + text;
+  result.warnings.clear();
+  result.cityId = 0;
+  result.cityAdded = result.rowUpdated = false;
+  return false;
+}
+
+// The city and its row in one transaction, or nothing.
+bool StoreInTransaction(const std::string& label, const DesignDayImportOptions& options, DesignDayImportResult& result) {
+  Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  if (db == nullptr || !db->IsOpen()) return Failed(label, result, "the database is not open");
+  Ostrel::CADOTransaction transaction(*db);
+  if (!transaction.IsActive()) return Failed(label, result, "cannot start a transaction: " + db->LastErrorText().str());
+  std::string error;
+  if (!Store(*db, options, result, error)) return Failed(label, result, error + "; nothing was imported");
+  if (!transaction.Commit())
+    return Failed(label, result, "cannot commit the import: " + db->LastErrorText().str() + "; nothing was imported");
+  return true;
+}
+
 }  // namespace
 
 bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& options, DesignDayImportResult& result) {
   result = DesignDayImportResult();
-  auto fail = [&](const std::string& text) {
-    result.errorText = path + ": " + text;
-    result.warnings.clear();
-    result.cityId = 0;
-    result.cityAdded = result.rowUpdated = false;
-    return false;
-  };
+  auto fail = [&](const std::string& text) { return Failed(path, result, text); };
   // "FILE:LINE:COLUMN: object: message", the place first as editors read it.
   auto failAt = [&](const DesignDayFileError& error) {
     result.errorLine = error.line;
@@ -203,14 +218,26 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
     }
   }
 
-  Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
-  if (db == nullptr || !db->IsOpen()) return fail("the database is not open");
-  // The city and its row, or nothing.
-  Ostrel::CADOTransaction transaction(*db);
-  if (!transaction.IsActive()) return fail("cannot start a transaction: " + db->LastErrorText().str());
-  if (!Store(*db, options, result, error)) return fail(error + "; nothing was imported");
-  if (!transaction.Commit()) return fail("cannot commit the import: " + db->LastErrorText().str() + "; nothing was imported");
-  return true;
+  return StoreInTransaction(path, options, result);
+}
+
+bool StoreDesignConditions(const DesignConditions& conditions, const std::string& label, const DesignDayImportOptions& options,
+                           DesignDayImportResult& result) {
+  result = DesignDayImportResult();
+  result.conditions = conditions;
+  std::string error;
+  if (!CheckWeatherValuesForImport(result.conditions, result.warnings, error))
+    return Failed(label, result, error + "; nothing was stored");
+  if (options.names) {
+    result.countryName = TrimmedName((*options.names)[0].str());
+    result.provinceName = TrimmedName((*options.names)[1].str());
+    result.cityName = TrimmedName((*options.names)[2].str());
+  }
+  if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty()) {
+    result.namesMissing = true;
+    return Failed(label, result, "the names of the country, province and city must not be empty");
+  }
+  return StoreInTransaction(label, options, result);
 }
 
 }  // namespace Quelmor
