@@ -11,10 +11,12 @@
 
 #include "entry/CatalogueConnection.h"
 #include "entry/CInterfaceRecord.h"
+#include "entry/WeatherManagerRun.h"
 #include "entry/vodiduvor.h"
 #include "admin/CitySearch.h"
 #include "records/CatalogueLevels.h"
 #include "records/CityRecord.h"
+#include "afx/afxdlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // What a place of a list keeps; its texts are the ones vdv_item hands out.
@@ -146,6 +148,27 @@ void TakeFound(vdv_catalogue* catalogue, const std::vector<Quelmor::tagFoundCity
     }
     catalogue->list.push_back(std::move(place));
   }
+}
+
+
+// Opens the manager at start and hands back the chosen city as the C record.
+vdv_status Pick(vdv_catalogue* catalogue, WeatherManagerStart start, int32_t source, vdv_record* record) {
+  CVODiduvorData data;
+  data.DataSource = source;
+  const WeatherManagerRun run = RunWeatherManager(std::move(start), data);
+  switch (run.refusal) {
+    case WeatherManagerRefusal::None: break;
+    case WeatherManagerRefusal::WrongThread: return Fail(catalogue, VDV_WRONG_THREAD, run.reason.str());
+    case WeatherManagerRefusal::Database: return Fail(catalogue, VDV_DATABASE_ERROR, run.reason.str());
+    case WeatherManagerRefusal::ModuleNotReady:
+    case WeatherManagerRefusal::NoWindow:
+      return Fail(catalogue, VDV_NO_WINDOW, "the weather manager cannot open: " + run.reason.str());
+  }
+  if (run.result == -1)
+    return Fail(catalogue, VDV_NO_WINDOW, "the weather manager cannot open: " + AfxGetLastDialogError().str());
+  if (run.result != IDOK) return Fail(catalogue, VDV_CANCELLED, "the user closed the weather manager without a city");
+  Quelmor::FillCRecord(data, run.missing, !run.missing.all(), catalogue->recordTexts, *record);
+  return VDV_OK;
 }
 
 }  // namespace
@@ -400,6 +423,41 @@ vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
   filled.distance_km = listed.distanceKm;
   Quelmor::CopyWithin(&filled, sizeof filled, place, place->struct_size);
   return VDV_OK;
+}
+
+vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, uintptr_t parent_window,
+                    vdv_record* record) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
+  if (!ValidSource(source)) return SourceRefused(catalogue, source);
+  try {
+    WeatherManagerStart start;
+    // No city has an id below 1: the manager opens at the top of the tree.
+    start.cityId = city_id > 0 ? static_cast<long>(city_id) : 0L;
+    start.nativeOwner = static_cast<UINT_PTR>(parent_window);
+    return Pick(catalogue, std::move(start), source, record);
+  } catch (const std::bad_alloc&) {
+    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
+}
+
+vdv_status vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
+                             int32_t source, uintptr_t parent_window, vdv_record* record) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
+  if (!ValidSource(source)) return SourceRefused(catalogue, source);
+  try {
+    WeatherManagerStart start;
+    start.country.Name = country != nullptr ? country : "";
+    start.province.Name = province != nullptr ? province : "";
+    start.city.Name = city != nullptr ? city : "";
+    start.nativeOwner = static_cast<UINT_PTR>(parent_window);
+    return Pick(catalogue, std::move(start), source, record);
+  } catch (const std::bad_alloc&) {
+    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
 }
 
 }  // extern "C"

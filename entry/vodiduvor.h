@@ -12,7 +12,8 @@
 
    Threads: one handle is used by one thread at a time. Look-ups may run on any thread; the
    module's one database connection serialises them (a call made while another call into the
-   module is running returns VDV_BUSY). Windows open only on the window thread (see vdv_pick).
+   module is running waits for it up to 5 seconds, then returns VDV_BUSY). Windows open only on
+   the program's main thread (see vdv_pick).
 
    docs/c-api.md shows a host and says how fields are added without breaking built hosts. */
 #ifndef VODIDUVOR_H
@@ -75,7 +76,7 @@ typedef struct vdv_value {
    fills only the fields that lie within struct_size. Fields are only ever appended. */
 typedef struct vdv_record {
   uint32_t struct_size; /* set by the caller: sizeof(vdv_record) */
-  int32_t has_row;      /* 1: the city has a row in the table of DataSource; 0: every value is missing */
+  int32_t has_row;      /* 1: its row in the table of DataSource holds a value; 0: no row, every value missing */
   int64_t CId;          /* the city's id */
   const char* CountryName;  /* owned by the handle */
   const char* ProvinceName; /* owned by the handle */
@@ -207,6 +208,22 @@ VDV_API vdv_status VDV_CALL vdv_cities(vdv_catalogue* catalogue, int64_t provinc
 
 /* Item index of the handle's list. VDV_INVALID_ARGUMENT for an index outside it. */
 VDV_API vdv_status VDV_CALL vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place);
+
+/* The picker: opens the weather manager on the city with that id (below 1, or an id no city has:
+   at the top of the tree) or of those names (NULL for a level not given), showing the table of
+   source first, and returns when the user closes it. parent_window is a window of the host that
+   the manager is modal to (the X11 window id on Linux, an HWND on Windows), 0 for none.
+   VDV_OK: *record holds the city the user chose with its values from the table shown last
+   (DataSource says which) and the flags of that row. VDV_CANCELLED: the user closed it without a
+   city; *record is untouched. VDV_NO_WINDOW: no display or window backend (nothing opened);
+   VDV_WRONG_THREAD: called off the program's main thread, the window thread (nothing opened).
+   Which backend shows it: docs/embedding.md ("Which window the manager opens in"). The module
+   runs no other call while the manager is open. */
+VDV_API vdv_status VDV_CALL vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source,
+                                     uintptr_t parent_window, vdv_record* record);
+VDV_API vdv_status VDV_CALL vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province,
+                                              const char* city, int32_t source, uintptr_t parent_window,
+                                              vdv_record* record);
 
 #ifdef __cplusplus
 }

@@ -4,8 +4,6 @@
 // default database made on first use, and must agree with what the installed command shows.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <fstream>
 
@@ -20,51 +18,14 @@ class InstalledCInterface : public InstalledPrefix {
     VDV_SKIP_HOSTS_IN_SANITIZED_BUILD();
     InstalledPrefix::SetUp();
   }
-
-  // The default database in a data folder of the test: the national catalogue, made on first use.
-  std::map<std::string, std::string> DefaultDatabase() const {
-    return {{"XDG_DATA_HOME", (m_scratch / "data").string()}, {"VODIDUVOR_DB", ""}};
-  }
-  std::map<std::string, std::string> WithPkgConfig(std::map<std::string, std::string> environment) const {
-    environment["PKG_CONFIG_PATH"] = (LibraryFolder() / "pkgconfig").string();
-    return environment;
-  }
-
-  // What the C host of docs/c-api.md prints for the city, from the record the command shows.
-  std::string CHostLines(const std::vector<std::string>& names) {
-    const hosttest::CommandResult shown = hosttest::FinishVodiduvor(
-        hosttest::StartProgram((Prefix() / "bin/vodiduvor").string(),
-                               {"show", "--names", names[0], names[1], names[2]}, DefaultDatabase()),
-        60);
-    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
-    const nlohmann::json record = nlohmann::json::parse(shown.out, nullptr, false);
-    if (record.is_discarded()) return "(no record)";
-    std::string lines = std::to_string(record["CId"].get<long>()) + " " + names[0] + "/" + names[1] + "/" +
-                        names[2] + "\n";
-    const std::pair<const char*, const char*> printed[] = {
-        {"XjDqy", "Pa"}, {"DjCnSwGqWd", "°C"}, {"DjKtSwXdSd", "(fraction)"}, {"XjSwPjFs", "m/s"}, {"DjSwPjFs", "m/s"}};
-    for (const auto& [key, unit] : printed) {
-      char line[128];
-      if (record[key].is_null()) std::snprintf(line, sizeof line, "%s none\n", key);
-      else std::snprintf(line, sizeof line, "%s %.6g %s\n", key, record[key].get<double>(), unit);
-      lines += line;
-    }
-    return lines;
-  }
 };
 
 TEST_F(InstalledCInterface, TheC99HostOfTheDocPrintsHarbinWithItsWindSpeedsMissing) {
-  const fs::path source = m_scratch / "c-host";
-  WriteDocExamples("c-api.md", source);
-  const auto commands = DocBlocks("c-api.md", "command");
-  ASSERT_EQ(commands.count("c99"), 1u) << "docs/c-api.md has no command block c99";
-  const hosttest::CommandResult build =
-      RunShell("cd " + ShellQuoted(source.string()) + " && " + commands.at("c99"), WithPkgConfig({}));
-  ASSERT_EQ(build.exitStatus, 0) << commands.at("c99") << build.out << build.err;
-
+  const fs::path host = BuildCHost();
+  ASSERT_FALSE(host.empty());
   const std::vector<std::string> harbin = {"中国", "黑龙江", "哈尔滨"};
   const hosttest::CommandResult r = hosttest::FinishVodiduvor(
-      hosttest::StartProgram((source / "c-host").string(), harbin, DefaultDatabase()), 60);
+      hosttest::StartProgram(host.string(), harbin, DefaultDatabase()), 60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   const std::string expected = CHostLines(harbin);
   EXPECT_EQ(r.out, expected);
@@ -73,8 +34,8 @@ TEST_F(InstalledCInterface, TheC99HostOfTheDocPrintsHarbinWithItsWindSpeedsMissi
   EXPECT_EQ(expected.rfind("56 ", 0), 0u) << expected;
 
   const hosttest::CommandResult missing = hosttest::FinishVodiduvor(
-      hosttest::StartProgram((source / "c-host").string(), {"中国", "黑龙江", "深圳"}, DefaultDatabase()), 60);
-  EXPECT_EQ(missing.exitStatus, 1);
+      hosttest::StartProgram(host.string(), {"中国", "黑龙江", "深圳"}, DefaultDatabase()), 60);
+  EXPECT_EQ(missing.exitStatus, 2);
   EXPECT_EQ(missing.err, "VDV_NOT_FOUND: no city of 中国/黑龙江 is named \"深圳\"\n");
 }
 
@@ -112,7 +73,7 @@ TEST_F(InstalledCInterface, AHostOfTheOldStringAbiGetsTheRightRecord) {
       "cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
           " -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -Wall -Wextra -Werror host.cpp -o host"
           " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-      WithPkgConfig({}));
+      {{"PKG_CONFIG_PATH", (LibraryFolder() / "pkgconfig").string()}});
   ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
   const hosttest::CommandResult r =
       hosttest::FinishVodiduvor(hosttest::StartProgram((source / "host").string(), {}, DefaultDatabase()), 60);
