@@ -118,7 +118,12 @@ vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv
     case Quelmor::CityRecordRead::NoSuchCity: return Fail(catalogue, VDV_NOT_FOUND, error);
     case Quelmor::CityRecordRead::Failed: return Fail(catalogue, VDV_DATABASE_ERROR, error);
   }
-  Quelmor::FillCRecord(data, stored.missing, stored.hasRow, catalogue->recordTexts, *record);
+  // Where the row comes from; a read that fails leaves it not known, the values stay handed on.
+  Quelmor::tagWeatherProvenance provenance;
+  if (!Quelmor::ReadWeatherProvenance(cityId, source, provenance)) provenance = {};
+  const Quelmor::tagStationDetails* station =
+      provenance.Known && provenance.StationId > 0 ? Quelmor::FindShippedStation(provenance.StationId) : nullptr;
+  Quelmor::FillCRecord(data, stored.missing, stored.hasRow, provenance, station, catalogue->recordTexts, *record);
   return VDV_OK;
 }
 

@@ -15,7 +15,8 @@ std::string CStructRefusal(const char* what, const void* structure, std::size_t 
          " here): set it before the call";
 }
 
-void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bool hasRow, CRecordTexts& texts,
+void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bool hasRow,
+                 const tagWeatherProvenance& provenance, const tagStationDetails* station, CRecordTexts& texts,
                  vdv_record& target) {
   vdv_record filled{};
   filled.has_row = hasRow ? 1 : 0;
@@ -34,6 +35,32 @@ void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bo
     value->value = RecordValue(data, *column);
     value->has_value = hasRow && !missing.test(index) ? 1 : 0;
     ++value;
+  }
+  // A text that is not known is NULL, as a field the module does not fill reads.
+  auto text = [&](const CString& from, std::string& kept) -> const char* {
+    if (!provenance.Known || from.IsEmpty()) return nullptr;
+    kept = from.str();
+    return kept.c_str();
+  };
+  filled.SourceTitle = text(provenance.Title, texts.sourceTitle);
+  filled.SourceEdition = text(provenance.Edition, texts.sourceEdition);
+  filled.StatisticsPeriod = text(provenance.Period, texts.statisticsPeriod);
+  filled.StationName = text(provenance.StationName, texts.stationName);
+  filled.StationId = provenance.Known ? provenance.StationId : 0;
+  filled.has_provenance = provenance.Known ? 1 : 0;
+  filled.UserChanged = provenance.Known && provenance.Changed ? 1 : 0;
+  filled.UserChangedAt = text(provenance.ChangedAt, texts.userChangedAt);
+  auto detail = [&](const std::optional<double>& from, vdv_value& to) {
+    to.has_value = station && from ? 1 : 0;
+    to.value = station && from ? *from : 0.0;
+  };
+  if (station) {
+    detail(station->ElevationM, filled.StationElevationM);
+    detail(station->AnnualMeanTempC, filled.StationAnnualMeanTempC);
+    detail(station->ExtremeMaxC, filled.StationExtremeMaxC);
+    detail(station->ExtremeMinC, filled.StationExtremeMinC);
+    detail(station->MaxFrostDepthCm, filled.StationMaxFrostDepthCm);
+    detail(station->WinterSunshinePct, filled.StationWinterSunshinePct);
   }
   std::uint32_t size = 0;
   std::memcpy(&size, &target, sizeof size);

@@ -119,6 +119,23 @@ typedef struct vdv_record {
   vdv_value DBMZRYPJWD; /* hottest-month mean ground-surface temperature; °C */
   vdv_value DBMZLYPJWD; /* coldest-month mean ground-surface temperature; °C */
   /* weather fields end */
+  /* Where the values come from (the catalogue's provenance of the row), and what the national
+     design code says of the row's station besides its design values. Texts are NULL, numbers 0
+     and has_value 0 where it is not known (a row a user added, a catalogue of an older version). */
+  const char* SourceTitle;      /* the source's title, "民用建筑供暖通风与空气调节设计规范"; owned by the handle */
+  const char* SourceEdition;    /* "GB 50736-2012"; owned by the handle */
+  const char* StatisticsPeriod; /* the years the station's statistics cover, "1971-2000"; owned by the handle */
+  const char* StationName;      /* "霸州"; owned by the handle */
+  int64_t StationId;            /* the national station number; 0 for none */
+  int32_t has_provenance;       /* 1: the catalogue keeps where the row comes from; 0: not known */
+  int32_t UserChanged;          /* 1: a user changed the row since it came from its source */
+  const char* UserChangedAt;    /* when, UTC, ISO 8601 ("2027-01-03T12:34:56Z"); NULL when not changed */
+  vdv_value StationElevationM;        /* the station's elevation above sea level; m */
+  vdv_value StationAnnualMeanTempC;   /* its annual mean temperature; °C */
+  vdv_value StationExtremeMaxC;       /* its extreme maximum temperature on record; °C */
+  vdv_value StationExtremeMinC;       /* its extreme minimum temperature on record; °C */
+  vdv_value StationMaxFrostDepthCm;   /* the greatest frost depth; cm (none where the ground does not freeze) */
+  vdv_value StationWinterSunshinePct; /* the winter sunshine percentage; percent */
   /* New fields are appended here (docs/c-api.md, "Adding a field"). */
 } vdv_record;
 

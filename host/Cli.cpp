@@ -127,6 +127,12 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
     return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
   if (*line.run) return RunScenario(context, line.script);
+  if (*line.revert) {
+    if (!line.revertCity.Given())
+      return Fail(context, kExitBadInput,
+                  "revert needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
+    return RunRevert(context, line.revertCity.Choice());
+  }
   if (*line.restore)
     return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));

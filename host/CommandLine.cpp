@@ -103,6 +103,13 @@ const std::map<std::string, CommandText>& CommandTexts() {
        {"export [--source code|handbook] [--format csv|json|text] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
+      {"revert",
+       {"revert (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY)",
+        "0 the city's design-code row holds the code's values again; 2 bad arguments, no such city, a city that is "
+        "not a station of the national design code, or a database that cannot be used (nothing is changed then).",
+        "The city's row in the design-code table becomes its station's row of the shipped national catalogue "
+        "(GB 50736-2012): the code's values, checked as every way in checks them, and no value where the code "
+        "gives none; its provenance says the code's again."}},
       {"restore",
        {"restore [--json] [ID]",
         "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
@@ -427,6 +434,10 @@ CommandLine::CommandLine()
             "or text (the same as csv with tabs between the cells)");
   exportCommand->add_flag("--bom", exportBom,
                           "begin with a UTF-8 byte-order mark, for spreadsheets that need one (csv and text only)");
+
+  revert = m_app.add_subcommand("revert", "give a station of the national design code its code values back");
+  revert->footer(Footer("revert"));
+  AddCityOptions(*revert, revertCity, "the city whose design-code row gets the code's values back");
 
   restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
   restore->footer(Footer("restore"));

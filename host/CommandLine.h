@@ -121,6 +121,9 @@ class CommandLine {
   CLI::App* run = nullptr;
   std::string script;
 
+  CLI::App* revert = nullptr;
+  CityArguments revertCity;
+
   CLI::App* restore = nullptr;
   long restoreId = 0;
   CLI::Option* restoreIdOption = nullptr;

@@ -33,6 +33,7 @@
 #include "host/WindowBackend.h"
 #include "os/Environment.h"
 #include "os/File.h"
+#include "records/CodeValues.h"
 #include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -226,6 +227,10 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
 // The unit of a field of the record a host receives, for the text form; "" for the id and names.
 std::string RecordUnit(const std::string& field) {
   if (field == "JD" || field == "WD") return "radians";
+  if (field == "StationElevationM") return "m";
+  if (field == "StationAnnualMeanTempC" || field == "StationExtremeMaxC" || field == "StationExtremeMinC") return "°C";
+  if (field == "StationMaxFrostDepthCm") return "cm";
+  if (field == "StationWinterSunshinePct") return "percent";
   for (const MoistAirValue& value : MoistAirValues({}))
     if (field == value.name) return value.unit;
   const WeatherColumn* column = FindWeatherColumn(field);
@@ -243,6 +248,8 @@ int PrintRecord(const CommandContext& context, const CVODiduvorData& record, con
   nlohmann::ordered_json json = RecordJson(record, missing);
   const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
   for (const auto& [key, value] : moistAir.items()) json[key] = value;
+  const nlohmann::ordered_json provenance = ProvenanceJson(record.CId, record.DataSource);
+  for (const auto& [key, value] : provenance.items()) json[key] = value;
   if (format == OutputFormat::Json) return PrintJson(context, json);
   std::vector<std::string> fields;
   for (const auto& item : json.items()) fields.push_back(item.key());
@@ -322,8 +329,15 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
   if (!load) return kExitSuccess;
-  return ImportFile(context, *db, 0,
-                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
+  const int imported =
+      ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
+  if (imported != kExitSuccess) return imported;
+  // The rows that hold the national code's values (the national catalogue's file) say so.
+  int recorded = 0;
+  std::string error;
+  if (!Quelmor::RecordCodeProvenance(*db, recorded, error))
+    context.err << "vodiduvor: warning: the provenance of the code's rows was not recorded: " << error << '\n';
+  return kExitSuccess;
 }
 
 int RunImport(const CommandContext& context, int source, const std::string& file) {
@@ -580,6 +594,17 @@ int RunCompareAll(const CommandContext& context, OutputFormat format) {
                    {"CId", "CountryName", "ProvinceName", "CityName", "DesignCodeRow", "HandbookRow", "Differs",
                     "MissingInDesignCode", "MissingInHandbook"},
                    list, lines);
+}
+
+int RunRevert(const CommandContext& context, const CityChoice& choice) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  const long cityId = CityIdOf(context, choice, status);
+  if (status != kExitSuccess) return status;
+  const Quelmor::tagCodeValuesOutcome outcome = Quelmor::RestoreCodeValues(cityId);
+  if (!outcome.restored) return Fail(context, kExitBadInput, outcome.message.str());
+  context.out << outcome.message.str() << '\n';
+  return kExitSuccess;
 }
 
 int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {

@@ -27,6 +27,7 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherProvenance.h"
 
 namespace Quelmor {
 
@@ -58,6 +59,9 @@ struct CityWeatherStoreOptions {
   // so that a column nobody gave keeps what the row holds, or no value in a new row. Unset: every
   // column, as the record's UpdateData and InsertData write it.
   std::optional<WeatherColumnSet> writtenColumns;
+  // The weather row's provenance after the write, in the same step. Unset: the row is marked
+  // changed by a user now (MarkWeatherRowChanged), as every way in of a user's values does.
+  std::optional<tagWeatherProvenance> provenance;
 };
 
 struct CityWeatherStoreResult {

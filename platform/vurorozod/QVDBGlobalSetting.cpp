@@ -37,12 +37,21 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
 enum class ColumnType { Integer, Real, Text };
 
 constinit CQVDBGlobalSetting::NewStoreFiller g_newStoreFiller = nullptr;
+constinit CQVDBGlobalSetting::OlderCatalogueUpgrader g_olderCatalogueUpgrader = nullptr;
 
 }  // namespace
 
 void CQVDBGlobalSetting::SetNewStoreFiller(NewStoreFiller filler) { g_newStoreFiller = filler; }
 
 CQVDBGlobalSetting::NewStoreFiller CQVDBGlobalSetting::GetNewStoreFiller() { return g_newStoreFiller; }
+
+void CQVDBGlobalSetting::SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader) {
+  g_olderCatalogueUpgrader = upgrader;
+}
+
+CQVDBGlobalSetting::OlderCatalogueUpgrader CQVDBGlobalSetting::GetOlderCatalogueUpgrader() {
+  return g_olderCatalogueUpgrader;
+}
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
   static CQVDBGlobalSetting setting;
@@ -515,6 +524,11 @@ bool CQVDBGlobalSetting::CreateMissing(const std::vector<Ostrel::SchemaObject>& 
     if (!m_database.RunStatement(statement)) return fail();
   }
   if (!transaction.Commit()) return fail();
+  // A catalogue of an older version that has just got the provenance table.
+  const bool olderCatalogue =
+      HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Weather)]) &&
+      !HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Provenance)]);
+  if (olderCatalogue && g_olderCatalogueUpgrader != nullptr) g_olderCatalogueUpgrader(m_database);
   return true;
 }
 

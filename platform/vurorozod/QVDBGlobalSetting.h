@@ -111,6 +111,13 @@ class CQVDBGlobalSetting {
   static void SetNewStoreFiller(NewStoreFiller filler);
   static NewStoreFiller GetNewStoreFiller();
 
+  // What a writer's opening runs after it added the provenance table to a catalogue that lacked it
+  // (one made by an older version), in a transaction of its own: the module gives the rows it
+  // knows to be the national code's their provenance. Null (the default): nothing.
+  using OlderCatalogueUpgrader = void (*)(Ostrel::CADODatabase& db);
+  static void SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader);
+  static OlderCatalogueUpgrader GetOlderCatalogueUpgrader();
+
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }
 

@@ -157,6 +157,53 @@ TEST_F(NationalCatalogueC, ACityWithoutAHandbookRowHasNoValueAtAllNotTheFirstCli
   for (const vdv_value* value = &record.JD; value <= &record.DBMZLYPJWD; ++value) EXPECT_EQ(value->has_value, 0);
 }
 
+// The record says where its values come from and what the code says of the station; a host built
+// against the first published header gets its fields and nothing beyond them.
+TEST_F(NationalCatalogueC, TheRecordNamesItsSourceEditionPeriodAndStation) {
+  Handle h(nullptr);
+  ASSERT_EQ(h.status, VDV_OK) << h.Message();
+  vdv_record record = NewRecord();
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_DESIGN_CODE, &record), VDV_OK)
+      << h.Message();
+  EXPECT_EQ(record.has_provenance, 1);
+  EXPECT_STREQ(record.SourceTitle, "民用建筑供暖通风与空气调节设计规范");
+  EXPECT_STREQ(record.SourceEdition, "GB 50736-2012");
+  EXPECT_STREQ(record.StatisticsPeriod, "1971-2000");
+  EXPECT_STREQ(record.StationName, "霸州");
+  EXPECT_EQ(record.StationId, 54518);
+  EXPECT_EQ(record.UserChanged, 0);
+  EXPECT_EQ(record.UserChangedAt, nullptr);
+  EXPECT_EQ(record.StationElevationM.value, 9.0);
+  EXPECT_EQ(record.StationElevationM.has_value, 1);
+  EXPECT_EQ(record.StationExtremeMinC.value, -21.5);
+  EXPECT_EQ(record.StationMaxFrostDepthCm.value, 67.0);
+  EXPECT_EQ(record.StationWinterSunshinePct.value, 57.0);
+
+  // No provenance for the handbook table, whose rows a user adds.
+  vdv_record handbook = NewRecord();
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_HANDBOOK, &handbook), VDV_OK);
+  EXPECT_EQ(handbook.has_provenance, 0);
+  EXPECT_EQ(handbook.SourceEdition, nullptr);
+  EXPECT_EQ(handbook.StationId, 0);
+  EXPECT_EQ(handbook.StationElevationM.has_value, 0);
+
+  struct First {
+    unsigned char bytes[offsetof(vdv_record, DBMZLYPJWD) + sizeof(vdv_value)];
+    unsigned char after[sizeof(vdv_record)];
+  } first;
+  std::memset(&first, 0xAB, sizeof first);
+  const uint32_t firstSize = sizeof first.bytes;
+  std::memcpy(first.bytes, &firstSize, sizeof firstSize);
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_DESIGN_CODE,
+                              reinterpret_cast<vdv_record*>(&first)),
+            VDV_OK)
+      << h.Message();
+  EXPECT_EQ(std::memcmp(first.bytes + sizeof(uint32_t), reinterpret_cast<const unsigned char*>(&record) + sizeof(uint32_t),
+                        firstSize - sizeof(uint32_t)),
+            0);
+  for (unsigned char byte : first.after) EXPECT_EQ(byte, 0xAB);
+}
+
 TEST_F(NationalCatalogueC, TheListsWalkFromTheCountriesToTheCitiesOfAProvince) {
   Handle h(nullptr);
   ASSERT_EQ(h.status, VDV_OK) << h.Message();

@@ -257,15 +257,19 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_NEAR(record["ZlYPjXdSd"].get<double>(), 0.45, 1e-12);  // fraction
   EXPECT_EQ(record["DistrictCode"], 3);
   EXPECT_EQ(record["DataSource"], 0);
-  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u);
+  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u + 13u);
   // After the record, the moist-air values of its design points (sample Beijing: 33.5 and 26.4
   // degrees C at 998.6 hPa; -9.9 degrees C and 45 % at 1020.4 hPa). The sample gives no heating
   // temperature, which none of them needs.
   const auto ordered = nlohmann::ordered_json::parse(byNames.out);
   std::vector<std::string> last;
-  for (auto it = std::next(ordered.begin(), 37); it != ordered.end(); ++it) last.push_back(it.key());
+  for (auto it = std::next(ordered.begin(), 37); it != std::next(ordered.begin(), 42); ++it) last.push_back(it.key());
   EXPECT_EQ(last, (std::vector<std::string>{"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint",
                                             "WinterHumidityRatio", "WinterEnthalpy"}));
+  // Then where the row comes from: the sample's values are not the code's, so it is not known.
+  EXPECT_EQ(std::next(ordered.begin(), 42).key(), "SourceTitle");
+  EXPECT_TRUE(record["SourceEdition"].is_null());
+  EXPECT_TRUE(record["StationElevationM"].is_null());
   EXPECT_EQ(record["SummerHumidityRatio"], 19.18);
   EXPECT_EQ(record["SummerEnthalpy"], 82.87);
   EXPECT_EQ(record["SummerDewPoint"], 24.01);
@@ -289,7 +293,7 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_EQ(none["DataSource"], 1);
   int nulls = 0;
   for (const auto& [key, value] : none.items()) nulls += value.is_null();
-  EXPECT_EQ(nulls, 32 + 5) << handbook.out;  // the parameters and the moist-air values
+  EXPECT_EQ(nulls, 32 + 5 + 13) << handbook.out;  // the parameters, the moist-air values, the provenance
 }
 
 TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {

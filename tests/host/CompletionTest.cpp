@@ -60,7 +60,7 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
   };
   const std::vector<Case> cases = {
       {"vodiduvor ",
-       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "restore", "run"}},
+       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run"}},
       {"vodiduvor n", {"words", "n", "nearest"}},
       {"vodiduvor --", {"words", "--", "--db", "--help", "--version"}},
       {"vodiduvor show --",

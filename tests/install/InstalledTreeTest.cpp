@@ -181,6 +181,7 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
 
   for (const char* file : {"share/doc/" VDV_DEB_DEV "/docs/embedding.md", "share/doc/vodiduvor/docs/host.md",
                            "share/vodiduvor/sample-cities.csv", "share/vodiduvor/design-code-stations.csv",
+                           "share/vodiduvor/design-code-station-details.csv",
                            "share/man/man1/vodiduvor.1.gz"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
   // Each package's folder holds its copyright file and changelog.
