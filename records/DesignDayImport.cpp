@@ -6,6 +6,7 @@
 #include "ostrel/ADOTransaction.h"
 #include "records/CityWeatherStore.h"
 #include "records/FileText.h"
+#include "records/NameText.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -149,6 +150,19 @@ bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, Desi
   return true;
 }
 
+// Why a name of the station is no name (it holds a control character), or "".
+std::string NameFaultOf(const DesignDayImportResult& result) {
+  const CString* const names[] = {&result.countryName, &result.provinceName, &result.cityName};
+  const char* const levels[] = {"country", "province", "city"};
+  for (int k = 0; k < 3; ++k) {
+    if (const std::optional<NameFault> fault = FindNameFault(names[k]->view())) {
+      return "the " + std::string(levels[k]) + "'s name " + QuotedFileText(names[k]->str()) + " holds " +
+             NameFaultCharacter(*fault) + "; a name is one line of text without control characters";
+    }
+  }
+  return "";
+}
+
 bool Failed(const std::string& label, DesignDayImportResult& result, const std::string& text) {
   result.errorText = label + ": " + text;
   result.warnings.clear();
@@ -218,6 +232,16 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
     }
   }
 
+  // Names are one line of text; the file's are refused at the location they came from.
+  if (const std::string fault = NameFaultOf(result); !fault.empty()) {
+    if (options.names) return fail(fault);
+    DesignDayFileError namesError;
+    namesError.line = result.file.location.line;
+    namesError.object = result.file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION";
+    namesError.message = fault;
+    return failAt(namesError);
+  }
+
   return StoreInTransaction(path, options, result);
 }
 
@@ -237,6 +261,7 @@ bool StoreDesignConditions(const DesignConditions& conditions, const std::string
     result.namesMissing = true;
     return Failed(label, result, "the names of the country, province and city must not be empty");
   }
+  if (const std::string fault = NameFaultOf(result); !fault.empty()) return Failed(label, result, fault);
   return StoreInTransaction(label, options, result);
 }
 

@@ -256,6 +256,13 @@ TEST_F(NationalCatalogueC, FindAndNearestListCitiesWithTheirPaths) {
   EXPECT_EQ(first.match, VDV_MATCH_CITY_NAME);
   EXPECT_EQ(first.has_place, 0);
 
+  // What people type: the pinyin, whole or by its initials, in any case, as the command finds it.
+  for (const char* typed : {"haerbin", "HAERBIN", "heb"}) {
+    ASSERT_EQ(vdv_find(h.catalogue, typed, -1, &count), VDV_OK) << h.Message();
+    ASSERT_GE(count, 1) << typed;
+    EXPECT_EQ(Items(h.catalogue, 1)[0].CityId, 56) << typed;
+  }
+
   // The handbook table holds no rows in a new catalogue.
   ASSERT_EQ(vdv_find(h.catalogue, "哈尔滨", VDV_SOURCE_HANDBOOK, &count), VDV_OK) << h.Message();
   EXPECT_EQ(count, 0);

@@ -176,11 +176,13 @@ TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
   EXPECT_EQ(r.err, bad.string() + ":4:17: DjDqy: \"1O25.1\" is not a number\n");
   EXPECT_EQ(Export(Uri()), before);
 
-  // A quoted field that spans lines moves the later fields to a later line.
+  // A name is one line: a quoted field that spans lines is refused at the line break.
   const fs::path quoted = File("quoted.csv",
                                "Country,Province,City,XjDqy\n"
                                "中国,\"北\n京\",北京,x\n");
-  EXPECT_EQ(Run({"import", quoted.string()}).err, quoted.string() + ":3:7: XjDqy: \"x\" is not a number\n");
+  EXPECT_EQ(Run({"import", quoted.string()}).err,
+            quoted.string() + ":2:6: Province: the name holds a line feed (U+000A) at character 2; a name is one line "
+                              "of text without control characters\n");
   EXPECT_EQ(Export(Uri()), before);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "records/DesignDayImport.h"
@@ -116,6 +117,31 @@ TEST_P(DesignDayImportTest, TheHandbookTableAndNamesGivenByTheCaller) {
   const std::string where = " from " + TempDatabase::WeatherNewTable() + " where CId=" + std::to_string(city);
   EXPECT_NEAR(Db().Real("select XjKtSwGqWd" + where), 15.4, 1e-12);
   EXPECT_NEAR(Db().Real("select XjKtSwSqWd" + where), 12.0, 1e-12);  // the 1 % day's coincident wet bulb
+}
+
+// Names from the caller or from the file are one line of text.
+TEST_P(DesignDayImportTest, ANameWithAControlCharacterIsRefused) {
+  const std::string before = Everything();
+  DesignDayImportOptions how;
+  how.names = std::array<CString, 3>{"冰岛", "首都\t区", "雷克雅未克"};
+  DesignDayImportResult result;
+  EXPECT_FALSE(Import(ddytest::Fixture("reykjavik.ddy"), result, how));
+  EXPECT_NE(result.errorText.find("the province's name \"首都\\x09区\" holds a tab (U+0009)"), std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
+
+  // The file's location name, refused at the location's line.
+  std::ifstream in(ddytest::Fixture("chicago-ohare.ddy"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Chicago Ohare");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("Chicago Ohare").size(), "Chicago\x7FOhare");
+  EXPECT_FALSE(Import(File("chicago.ddy", text), result));
+  EXPECT_NE(result.errorText.find("chicago.ddy:7:1: Site:Location: the city's name \"Chicago\\x7FOhare Intl Ap\" holds "
+                                  "the control character U+007F"),
+            std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
 }
 
 TEST_P(DesignDayImportTest, ALocationWithoutAProvinceNeedsTheNames) {
