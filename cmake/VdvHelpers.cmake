@@ -17,6 +17,7 @@ set(VDV_DEB_WX libvodiduvor-afxwx${VDV_INTERFACE_VERSION})
 set(VDV_DEB_POSTGRESQL libvodiduvor-ostrelpq${VDV_INTERFACE_VERSION})
 set(VDV_DEB_DEV libvodiduvor-dev)
 set(VDV_DEB_COMMAND vodiduvor)
+set(VDV_DEB_PYTHON python3-vodiduvor)
 # The packages' maintainer, in the control files and the changelog. The reserved domain .invalid
 # says that there is no address yet; a distribution sets its own.
 set(VDV_PACKAGE_CONTACT "VODiduvor developers <vodiduvor@vodiduvor.invalid>" CACHE STRING

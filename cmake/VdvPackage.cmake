@@ -4,6 +4,7 @@
 #   libvodiduvor-ostrelpq0.2 the PostgreSQL engine (libpq), loaded on the first postgresql:// URI
 #   libvodiduvor-dev         headers, link names, the CMake package, vodiduvor.pc, vodiduvor-cxx.pc
 #   vodiduvor                the command with its manual page, completion and documentation
+#   python3-vodiduvor        the Python package vodiduvor over the C interface
 # A library's package is named after its SONAME (cmake/VdvHelpers.cmake), which carries the
 # interface version, so that packages of two interfaces install side by side. The dependencies on
 # Debian's packages (SQLite, libpq, wxWidgets, GTK, the C++ runtime) are read from the libraries and
@@ -19,7 +20,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime postgresql dev command)
+set(CPACK_COMPONENTS_ALL runtime postgresql dev command python)
 if(TARGET afx_wx)
   list(APPEND CPACK_COMPONENTS_ALL wx)
 endif()
@@ -88,6 +89,15 @@ cities as CSV, the chosen city's outdoor design conditions as JSON, finding
 cities by name and by distance, and scenario scripts that drive the dialogs
 without a display.")
 
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${VDV_DEB_PYTHON})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${VDV_DEB_RUNTIME} ${VDV_SAME_VERSION}, python3")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION "outdoor design weather conditions for load calculations (Python)
+The Python package vodiduvor: the catalogue of the VODiduvor module's cities
+with their outdoor design weather conditions as plain Python objects (None
+for a value the catalogue does not hold): show, find, nearest and the
+weather manager as a picker, over the module's C interface (ctypes).")
+
 # What CPack does not write, added to each package when it is made: Multi-Arch (the libraries'
 # packages install side by side for several architectures; the command is one program for all),
 # and the ldconfig trigger in place of the maintainer scripts that call ldconfig.
@@ -95,5 +105,6 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebFinish.cmake)
 set(CPACK_VDV_MULTI_ARCH
   "${VDV_DEB_RUNTIME}=same" "${VDV_DEB_WX}=same" "${VDV_DEB_POSTGRESQL}=same" "${VDV_DEB_DEV}=same"
   "${VDV_DEB_COMMAND}=foreign")
+# (python3-vodiduvor has none: its file that finds the module names the multiarch folder.)
 
 include(CPack)

@@ -185,7 +185,7 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
                            "share/man/man1/vodiduvor.1.gz"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
   // Each package's folder holds its copyright file and changelog.
-  for (const char* package : {VDV_DEB_RUNTIME, VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND}) {
+  for (const char* package : {VDV_DEB_RUNTIME, VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND, VDV_DEB_PYTHON}) {
     EXPECT_TRUE(fs::exists(Prefix() / "share/doc" / package / "copyright")) << package;
     EXPECT_TRUE(fs::exists(Prefix() / "share/doc" / package / "changelog.gz")) << package;
   }

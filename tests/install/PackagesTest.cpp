@@ -53,7 +53,7 @@ class DebianPackages : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(s_output, "") << "cpack failed";
     ASSERT_FALSE(s_scratch->Path().empty());
-    for (const char* name : {VDV_DEB_RUNTIME, VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND}) {
+    for (const char* name : {VDV_DEB_RUNTIME, VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND, VDV_DEB_PYTHON}) {
       const fs::path file = fs::path(VDV_TEST_PACKAGES) / (std::string(name) + "_0.2.0_amd64.deb");
       ASSERT_TRUE(fs::exists(file)) << file << "\n" << s_output;
       m_packages.push_back({name, file});
@@ -98,7 +98,7 @@ TEST_F(DebianPackages, TheRuntimeDependsOnNoToolkitAndTheEnginesComeApart) {
   for (const char* dependency : {"libwxgtk3.2-1", "libgtk-3-0"})
     EXPECT_NE(wx.find(dependency), std::string::npos) << dependency << " missing in: " << wx;
   EXPECT_NE(Field(File(VDV_DEB_POSTGRESQL), "Depends").find("libpq5"), std::string::npos);
-  for (const char* name : {VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND})
+  for (const char* name : {VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV, VDV_DEB_COMMAND, VDV_DEB_PYTHON})
     EXPECT_NE(Field(File(name), "Depends").find(VDV_DEB_RUNTIME " (= 0.2.0)"), std::string::npos) << name;
   EXPECT_NE(Field(File(VDV_DEB_COMMAND), "Recommends").find(VDV_DEB_WX), std::string::npos);
   for (const char* name : {VDV_DEB_RUNTIME, VDV_DEB_WX, VDV_DEB_POSTGRESQL, VDV_DEB_DEV})
@@ -154,6 +154,9 @@ TEST_F(DebianPackages, EachPackageHoldsItsFilesWhereDebianKeepsThem) {
   for (const char* file : {"./usr/bin/vodiduvor", "./usr/share/man/man1/vodiduvor.1.gz",
                            "./usr/share/bash-completion/completions/vodiduvor", "./usr/share/doc/vodiduvor/docs/scenarios.md"})
     EXPECT_NE(command.find(file), std::string::npos) << file;
+  const std::string python = Contents(File(VDV_DEB_PYTHON));
+  for (const char* file : {"./usr/lib/python3/dist-packages/vodiduvor/__init__.py", "./usr/share/doc/" VDV_DEB_PYTHON "/docs/python.md"})
+    EXPECT_NE(python.find(file), std::string::npos) << file;
 }
 
 // lintian, Debian's package checker, finds no error and no warning in any of them.
