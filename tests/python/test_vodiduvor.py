@@ -54,7 +54,7 @@ def test_harbin_has_the_catalogues_values_and_none_for_what_it_does_not_give(nat
     assert harbin.XjDqy == pytest.approx(98770.0)  # 987.7 hPa
     assert harbin.DjKtSwXdSd == pytest.approx(0.73)
     assert harbin.WD == pytest.approx(math.radians(45.75))
-    assert harbin.DistrictCode == 2 and isinstance(harbin.DistrictCode, int)
+    assert harbin.DistrictCode == 1 and isinstance(harbin.DistrictCode, int)  # 严寒地区A区, as the zones' table has it
     for missing in ("XjSwPjFs", "DjSwPjFs", "DjSwZdFxPjFs", "XjJsRJC", "ZRYPjXdSd", "XjKtDqTmDDj", "DjLfStCxXz_N"):
         assert getattr(harbin, missing) is None, missing
     assert vodiduvor.show(56) == harbin
