@@ -128,7 +128,8 @@ if(TARGET vodiduvor)
 endif()
 # The command's documentation keeps the source tree's layout under DOCDIR (README.md, docs/…), so
 # that the links between its pages work where they are installed; the host programmer's pages go
-# into the -dev package's folder, in the same layout.
+# into the -dev package's folder, in the same layout (docs/…, platform/afx/README.md,
+# platform/afxwin32/README.md).
 set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_DEV})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
@@ -150,6 +151,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/python.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON}/docs COMPONENT python)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
   DESTINATION ${VDV_DEV_DOCDIR}/platform/afx COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/afxwin32/README.md
+  DESTINATION ${VDV_DEV_DOCDIR}/platform/afxwin32 COMPONENT dev)
 
 # Every package's folder holds the copyright file and the changelog, compressed as Debian keeps
 # it (gzip -9n: no name or time stamp in it, so that the file is the same at every build).
