@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "entry/vodiduvor.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 #include "zovo/WeatherColumns.h"
 
@@ -25,25 +26,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Sets or unsets an environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // A handle closed at the end of the scope.
 struct Handle {
