@@ -112,6 +112,15 @@ TEST_F(NationalCatalogueC, HarbinHasTheCatalogueValuesInTheRecordUnitsAndItsWind
     EXPECT_EQ(Field(byNames, missing).has_value, 0) << missing;
     EXPECT_EQ(Field(byNames, missing).value, 0.0) << missing;
   }
+  // The design points' moist air: 30.7 and 23.9 °C at 987.7 hPa; -27.1 °C and 73 % at 1004.2 hPa.
+  EXPECT_NEAR(byNames.SummerHumidityRatio.value, 16.38, 0.01);  // g/kg
+  EXPECT_NEAR(byNames.SummerEnthalpy.value, 72.79, 0.01);       // kJ/kg
+  EXPECT_NEAR(byNames.WinterHumidityRatio.value, 0.302, 0.001);
+  EXPECT_NEAR(byNames.WinterEnthalpy.value, -26.52, 0.01);
+  for (const vdv_value* value : {&byNames.SummerHumidityRatio, &byNames.SummerEnthalpy, &byNames.SummerDewPoint,
+                                 &byNames.WinterHumidityRatio, &byNames.WinterEnthalpy})
+    EXPECT_EQ(value->has_value, 1);
+  EXPECT_LT(byNames.SummerDewPoint.value, 23.9);
 
   vdv_record byId = NewRecord();
   ASSERT_EQ(vdv_city_by_id(h.catalogue, 56, VDV_SOURCE_DESIGN_CODE, &byId), VDV_OK) << h.Message();
@@ -138,6 +147,9 @@ TEST_F(NationalCatalogueC, ACityWithoutAHandbookRowHasNoValueAtAllNotTheFirstCli
   // The C++ record holds code 1 (严寒地区A区) there; the flag says it is no value.
   EXPECT_EQ(record.DistrictCode.value, 1.0);
   for (const vdv_value* value = &record.JD; value <= &record.DBMZLYPJWD; ++value) EXPECT_EQ(value->has_value, 0);
+  // Nor are there moist-air values without a row.
+  for (const vdv_value* value = &record.SummerHumidityRatio; value <= &record.WinterEnthalpy; ++value)
+    EXPECT_EQ(value->has_value, 0);
 }
 
 // The record says where its values come from and what the code says of the station; a host built
