@@ -101,7 +101,8 @@ if(TARGET vodiduvor)
   install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 endif()
 # The documentation keeps the source tree's layout under DOCDIR (README.md, docs/…,
-# platform/afx/README.md), so that the links between the pages work where they are installed.
+# platform/afx/README.md, platform/afxwin32/README.md), so that the links between the pages work
+# where they are installed.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
 install(FILES
@@ -116,7 +117,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/c-api.md
+  ${PROJECT_SOURCE_DIR}/docs/python.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afx COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/afxwin32/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afxwin32 COMPONENT dev)
