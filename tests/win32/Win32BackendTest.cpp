@@ -8,6 +8,7 @@
 
 #include "WxTestDialog.h"
 #include "Win32TestSupport.h"
+#include "os/Environment.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ class Win32BackendTest : public ::testing::Test {
   std::unique_ptr<CWindowBackendScope> m_scope;
   CWxTestDlg m_dlg;
 };
+
+// An entry point that finds no backend made current and no request gets the Win32 backend: the
+// window layer loads vodiduvor-afxwin32.dll beside itself by its registration, and the dialog
+// runs on it.
+TEST_F(Win32BackendTest, EntryPointsGetTheWin32BackendLoadedBesideTheWindowLayer) {
+  const std::optional<std::string> request = VdvOs::GetEnvironment("VODIDUVOR_UI");
+  VdvOs::SetEnvironment("VODIDUVOR_UI", std::nullopt);
+  CWindowBackend* previous = AfxSetWindowBackend(nullptr);
+  CString reason;
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* chosen = AfxChooseWindowBackend(&reason, &choice);
+  AfxSetWindowBackend(previous);
+  VdvOs::SetEnvironment("VODIDUVOR_UI", request);
+  ASSERT_NE(chosen, nullptr) << reason.GetString();
+  EXPECT_EQ(choice, WindowBackendChoice::Windows);
+  EXPECT_STREQ(chosen->Name(), "win32");
+  EXPECT_EQ(chosen, m_win32) << "the library loaded on demand is the one this program links";
+}
 
 // Every control of the template stands where the dialog manager puts a control of those dialog
 // units in a dialog of that font (MapDialogRect of the native dialog), and the dialog's client
