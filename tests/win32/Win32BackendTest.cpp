@@ -84,6 +84,7 @@ TEST_F(Win32BackendTest, ControlsStandWhereTheTemplatesDialogUnitsPutThem) {
       ++checked;
     }
     EXPECT_GE(checked, 6);
+    EXPECT_TRUE(script.Screenshot(IDD_WX_TEST, "win32-dialog.bmp"));
     script.PressKey("Escape");
   });
   script.Start();
