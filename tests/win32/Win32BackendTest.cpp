@@ -230,4 +230,35 @@ TEST_F(Win32BackendTest, TreeRadioAndQuestionGoThroughTheModel) {
   EXPECT_EQ(m_dlg.m_nRadio, 1);
 }
 
+// Typed text finds an item in a folded branch, which the native tree then unfolds to show; a right
+// click opens the tree's context menu, whose entry chosen with the keyboard reaches the dialog.
+TEST_F(Win32BackendTest, TypedTextFindsAFoldedItemAndTheContextMenuSendsItsCommand) {
+  Win32Script script(*m_win32);
+  HTREEITEM found = nullptr;
+  script.Then("the dialog is on the screen", [&] { return script.DialogShown(IDD_WX_TEST); }, [&] {
+    EXPECT_FALSE(m_dlg.m_tree.IsExpanded(m_dlg.m_provinces.at(3)));
+    afxwin32::native::SetFocus(Tree()->Window());
+    script.TypeText("省3市2");
+  });
+  script.Then("the typed city is selected", [&] { return m_dlg.m_selections.size() > 0 && m_dlg.m_selections.back() == "省3市2"; }, [&] {
+    found = m_dlg.m_tree.GetSelectedItem();
+    EXPECT_EQ(afxwin32::native::TreeSelectedItem(Tree()->Window()), reinterpret_cast<std::uintptr_t>(found));
+    EXPECT_TRUE(afxwin32::native::TreeIsExpanded(Tree()->Window(), reinterpret_cast<std::uintptr_t>(m_dlg.m_provinces.at(3))))
+        << "the view unfolds the found item's province";
+    script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, found, 3);
+  });
+  script.Then("the context menu is open", [&] { return afxwin32::native::IsMenuOpen(); }, [&] {
+    script.PressKey("Down");
+    script.PressKey("Return");
+  });
+  script.Then("the first entry's command reached the dialog", [&] { return !m_dlg.m_commands.empty(); }, [&] {
+    EXPECT_EQ(m_dlg.m_commands, (std::vector<UINT>{ID_WX_MENU_ADD}));
+    EXPECT_EQ(m_dlg.m_tree.GetSelectedItem(), found) << "the right click kept the item selected";
+    script.PressKey("Escape");
+  });
+  script.Start();
+  EXPECT_EQ(m_dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
+}
+
 }  // namespace
