@@ -24,7 +24,7 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DI
 # The system's own texts (message box buttons) in the module's language.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 mkdir -p "$prefix" "$shots"
-if [ ! -f "$prefix/.vdv-prefix-2" ]; then
+if [ ! -f "$prefix/.vdv-prefix-3" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "run-under-wine.sh: wineboot failed for $prefix" >&2; exit 1; }
   reg="$prefix/vdv-fonts.reg"
   cat >"$reg" <<'REG'
@@ -42,7 +42,7 @@ REGEDIT4
 "Managed"="N"
 REG
   wine regedit "$reg" >/dev/null 2>&1 || { echo "run-under-wine.sh: the font settings could not be written" >&2; exit 1; }
-  touch "$prefix/.vdv-prefix-2"
+  touch "$prefix/.vdv-prefix-3"
 fi
 
 VDV_SCREENSHOT_DIR="$shots" wine "$program"
