@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <fstream>
 
 namespace installtest {
 
@@ -95,6 +96,23 @@ std::map<std::string, std::string> InstalledPrefix::DefaultDatabase(std::map<std
   extra["XDG_DATA_HOME"] = (m_scratch / "data").string();
   extra["VODIDUVOR_DB"] = "";
   return extra;
+}
+
+fs::path InstalledPrefix::BuildHostProgram(const std::string& file, const std::string& source,
+                                          const std::string& compiler, const std::string& flags,
+                                          const std::string& libraries) {
+  const std::string program = fs::path(file).stem().string();
+  const fs::path folder = m_scratch / program;
+  fs::create_directories(folder);
+  std::ofstream(folder / file, std::ios::binary) << source;
+  const hosttest::CommandResult build =
+      RunShell("cd " + ShellQuoted(folder.string()) + " && " + compiler + " " + flags + " " + ShellQuoted(file) +
+                   " -o " + ShellQuoted(program) +
+                   " $(pkg-config --cflags --libs vodiduvor) " + libraries +
+                   " -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
+               {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+  EXPECT_EQ(build.exitStatus, 0) << build.out << build.err;
+  return build.exitStatus == 0 ? folder / program : fs::path();
 }
 
 fs::path InstalledPrefix::BuildCHost() {

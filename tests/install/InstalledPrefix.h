@@ -45,6 +45,13 @@ class InstalledPrefix : public ::testing::Test {
   fs::path BuildWithPkgConfig();
   fs::path BuildDlopenHost();
 
+  // Writes source as file in a folder of its own and compiles it there with compiler and flags
+  // ("$(…)" works in them) against the installed tree: pkg-config's flags and libraries, then
+  // libraries, and the installed libraries' folder as run path. The program's path; empty on a
+  // failure (a test failure).
+  fs::path BuildHostProgram(const std::string& file, const std::string& source, const std::string& compiler,
+                            const std::string& flags, const std::string& libraries = "");
+
   // The C interface's hosts read the national catalogue of a default database made on first use in
   // a data folder of the test: the environment that names it (plus extra).
   std::map<std::string, std::string> DefaultDatabase(std::map<std::string, std::string> extra = {}) const;
