@@ -230,6 +230,39 @@ TEST_F(Win32BackendTest, TreeRadioAndQuestionGoThroughTheModel) {
   EXPECT_EQ(m_dlg.m_nRadio, 1);
 }
 
+// A row's tool tip shows while the pointer rests on the row, and goes with an empty one.
+TEST_F(Win32BackendTest, ARowsToolTipShowsWhileThePointerRestsOnIt) {
+  Win32Script script(*m_win32);
+  auto pointAt = [&](const CPropertyGridItem* row) {
+    afxwin32::native::Rect rect;
+    ASSERT_TRUE(afxwin32::native::GridCaptionScreenRect(Grid()->Window(), Grid()->IndexOf(row), rect));
+    vdv_test::win32::MoveMouse(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+  };
+  script.Then("the dialog is on the screen", [&] { return script.DialogShown(IDD_WX_TEST); }, [&] {
+    m_dlg.m_grid.SetItemToolTip(m_dlg.m_pValueRow, "含湿量 19.14 g/kg干空气");
+  });
+  script.Then("the row has its tip", [&] { return true; }, [&] { pointAt(m_dlg.m_pValueRow); });
+  script.Then("the tip shows", [&] { return !afxwin32::native::GridShownTip(Grid()->Window()).empty(); }, [&] {
+    EXPECT_EQ(afxwin32::native::GridShownTip(Grid()->Window()), "含湿量 19.14 g/kg干空气");
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(m_dlg.m_pValueRow), CString("1.50")) << "the row's value stays";
+    pointAt(m_dlg.m_pGradeRow);  // a row without a tip
+  });
+  unsigned long long pointedAt = 0;
+  script.Then("no tip shows over a row without one", [&] { return afxwin32::native::GridShownTip(Grid()->Window()).empty(); }, [&] {
+    m_dlg.m_grid.SetItemToolTip(m_dlg.m_pValueRow, "");
+    pointAt(m_dlg.m_pValueRow);
+    pointedAt = vdv_test::win32::NowMs();
+  });
+  // Longer than the tips' initial delay (500 ms), after which a tip would show.
+  script.Then("the pointer rested on the row", [&] { return vdv_test::win32::NowMs() - pointedAt > 1000; }, [&] {
+    EXPECT_EQ(afxwin32::native::GridShownTip(Grid()->Window()), "");
+    script.PressKey("Escape");
+  });
+  script.Start();
+  EXPECT_EQ(m_dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
+}
+
 // Typed text finds an item in a folded branch, which the native tree then unfolds to show; a right
 // click opens the tree's context menu, whose entry chosen with the keyboard reaches the dialog.
 TEST_F(Win32BackendTest, TypedTextFindsAFoldedItemAndTheContextMenuSendsItsCommand) {
