@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "host/RunCommand.h"
 
@@ -114,6 +115,22 @@ TEST_F(DesignDayCommand, ASouthernStationIntoTheHandbookTableWithChosenDays) {
   EXPECT_NEAR(record["DjDqy"].get<double>(), 101289.0, 1e-6);
   // Nothing in the design-code table.
   EXPECT_EQ(hosttest::LineCount(Export(0)), 1);
+}
+
+// The summary gives the coordinates as the file wrote them, not rounded to four digits.
+TEST_F(DesignDayCommand, TheSummaryGivesTheCoordinatesAsTheFileDid) {
+  std::ifstream in(Fixture("chicago-ohare.ddy"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [was, is] : {std::pair<std::string, std::string>{"41.98,", "39.74392,"}, {"-87.92,", "-105.18,"}}) {
+    const std::size_t at = text.find(was);
+    ASSERT_NE(at, std::string::npos) << was;
+    text.replace(at, was.size(), is);
+  }
+  const fs::path file = folder_ / "denver.ddy";
+  std::ofstream(file, std::ios::binary) << text;
+  const CommandResult r = Run({"import-design-days", file.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("latitude 39.74392, longitude -105.18\n"), std::string::npos) << r.out;
 }
 
 TEST_F(DesignDayCommand, AStationWhoseNameLacksAProvinceIsNamedOnTheCommandLine) {
