@@ -109,6 +109,17 @@ vdv_status RecordRefused(vdv_catalogue* catalogue, const vdv_record* record) {
   return refusal.empty() ? VDV_OK : Fail(catalogue, VDV_INVALID_ARGUMENT, std::move(refusal));
 }
 
+// Fills the record of data, with where its row comes from: a read of that which fails leaves it
+// not known, and the values are handed on all the same.
+void FillRecord(vdv_catalogue* catalogue, const CVODiduvorData& data, const Quelmor::WeatherColumnSet& missing,
+                bool hasRow, vdv_record& record) {
+  Quelmor::tagWeatherProvenance provenance;
+  if (!Quelmor::ReadWeatherProvenance(data.CId, data.DataSource, provenance)) provenance = {};
+  const Quelmor::tagStationDetails* station =
+      provenance.Known && provenance.StationId > 0 ? Quelmor::FindShippedStation(provenance.StationId) : nullptr;
+  Quelmor::FillCRecord(data, missing, hasRow, provenance, station, catalogue->recordTexts, record);
+}
+
 vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv_record* record) {
   CVODiduvorData data;
   Quelmor::StoredValues stored;
@@ -118,12 +129,7 @@ vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv
     case Quelmor::CityRecordRead::NoSuchCity: return Fail(catalogue, VDV_NOT_FOUND, error);
     case Quelmor::CityRecordRead::Failed: return Fail(catalogue, VDV_DATABASE_ERROR, error);
   }
-  // Where the row comes from; a read that fails leaves it not known, the values stay handed on.
-  Quelmor::tagWeatherProvenance provenance;
-  if (!Quelmor::ReadWeatherProvenance(cityId, source, provenance)) provenance = {};
-  const Quelmor::tagStationDetails* station =
-      provenance.Known && provenance.StationId > 0 ? Quelmor::FindShippedStation(provenance.StationId) : nullptr;
-  Quelmor::FillCRecord(data, stored.missing, stored.hasRow, provenance, station, catalogue->recordTexts, *record);
+  FillRecord(catalogue, data, stored.missing, stored.hasRow, *record);
   return VDV_OK;
 }
 
@@ -172,7 +178,7 @@ vdv_status Pick(vdv_catalogue* catalogue, WeatherManagerStart start, int32_t sou
   if (run.result == -1)
     return Fail(catalogue, VDV_NO_WINDOW, "the weather manager cannot open: " + AfxGetLastDialogError().str());
   if (run.result != IDOK) return Fail(catalogue, VDV_CANCELLED, "the user closed the weather manager without a city");
-  Quelmor::FillCRecord(data, run.missing, !run.missing.all(), catalogue->recordTexts, *record);
+  FillRecord(catalogue, data, run.missing, !run.missing.all(), *record);
   return VDV_OK;
 }
 
