@@ -116,6 +116,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/c-api.md
+  ${PROJECT_SOURCE_DIR}/docs/python.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md

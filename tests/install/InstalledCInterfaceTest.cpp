@@ -1,6 +1,6 @@
 // Hosts of the C interface built against the installed tree: the C99 host of docs/c-api.md with
 // every warning an error, a C++ host of the old standard-library ABI that uses only the C header,
-// and a C project that finds the module with CMake. They read the national catalogue of a
+// a C project that finds the module with CMake, and the Python package. They read the national catalogue of a
 // default database made on first use, and must agree with what the installed command shows.
 #include <gtest/gtest.h>
 
@@ -102,6 +102,26 @@ TEST_F(InstalledCInterface, ACProjectFindsTheModuleWithCMake) {
       hosttest::StartProgram((build / "c-host").string(), {"中国", "黑龙江", "哈尔滨"}, DefaultDatabase()), 60);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out.rfind("56 中国/黑龙江/哈尔滨\n", 0), 0u) << run.out;
+}
+
+// The Python package installed in the prefix's Python folder: a python given that folder imports it,
+// and it loads the module beside it, not another one.
+TEST_F(InstalledCInterface, PythonImportsThePackageFromThePrefixAndReadsHarbin) {
+  const fs::path packages = Prefix() / "lib/python3/dist-packages";
+  ASSERT_TRUE(fs::exists(packages / "vodiduvor/__init__.py"));
+  const hosttest::CommandResult r = hosttest::FinishVodiduvor(
+      hosttest::StartProgram("/usr/bin/python3",
+                             {"-c",
+                              "import vodiduvor\n"
+                              "harbin = vodiduvor.show(names=('中国', '黑龙江', '哈尔滨'))\n"
+                              "print(harbin.CId, f'{harbin.XjDqy:.1f}', harbin.XjSwPjFs, harbin.DjSwPjFs)\n"
+                              "print(vodiduvor.__file__)\n"
+                              "print(vodiduvor._lib._name)\n"},
+                             DefaultDatabase({{"PYTHONPATH", packages.string()}, {"PYTHONDONTWRITEBYTECODE", "1"}})),
+      60);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "56 98770.0 None None\n" + (packages / "vodiduvor/__init__.py").string() + "\n" +
+                       (Prefix() / "lib/libVODiduvor.so.0").string() + "\n");
 }
 
 }  // namespace

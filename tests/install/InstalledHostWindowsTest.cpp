@@ -280,5 +280,22 @@ TEST_F(InstalledHostWindows, FromASecondThreadNothingOpensAndTheCallsSayWhy) {
             "windows open only on the main thread\n");
 }
 
+// The same pick through the Python package installed in the prefix.
+TEST_F(InstalledHostWindows, PythonPicksTheCityChosenWithTheKeyboard) {
+  using Key = hosttest::XTestKeys::Key;
+  const hosttest::CommandResult r = RunWithKeys(
+      "/usr/bin/python3",
+      {"-c",
+       "import vodiduvor\n"
+       "city = vodiduvor.pick(56)\n"
+       "print('cancelled' if city is None else f'{city.CId} {city.CityName} {city.XjDqy:.1f} {city.DjSwPjFs}')\n"},
+      {Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Down, Key::Return},
+      DefaultDatabase({{"PYTHONPATH", (Prefix() / "lib/python3/dist-packages").string()},
+                       {"PYTHONDONTWRITEBYTECODE", "1"}}));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  // 齐齐哈尔 follows 哈尔滨 in 黑龙江: 987.9 hPa in the catalogue, no wind speeds.
+  EXPECT_EQ(r.out, "57 齐齐哈尔 98790.0 None\n");
+}
+
 }  // namespace
 }  // namespace installtest
