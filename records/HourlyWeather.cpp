@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "os/File.h"
 #include "records/StrictNumber.h"
 
 namespace Quelmor {
@@ -73,11 +74,12 @@ bool ReadHourlyWeatherFile(const std::string& path, HourlyWeatherFile& file, Des
   file.path = path;
   error = DesignDayFileError();
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);  // UTF-8 on every system
+  if (std::filesystem::is_directory(filePath, ec)) {
     error.message = "is a folder, not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath, std::ios::binary);
   if (!in) {
     error.message = "cannot open the file";
     return false;

@@ -122,7 +122,7 @@ TEST_F(NationalCatalogueC, HarbinHasTheCatalogueValuesInTheRecordUnitsAndItsWind
   EXPECT_NEAR(byNames.JD.value, 126.7667 * kPi / 180.0, 1e-12);
   EXPECT_NEAR(byNames.DjKtSwXdSd.value, 0.73, 1e-12);
   EXPECT_NEAR(byNames.DjCnSwGqWd.value, -24.2, 1e-12);
-  EXPECT_EQ(byNames.DistrictCode.value, 2.0);  // 严寒地区B区
+  EXPECT_EQ(byNames.DistrictCode.value, 1.0);  // 严寒地区A区, the zones table's
   EXPECT_EQ(byNames.DistrictCode.has_value, 1);
   for (const char* missing : {"XjSwPjFs", "DjSwPjFs", "DjSwZdFxPjFs", "XjJsRJC", "ZRYPjXdSd", "XjKtDqTmDDj",
                               "DjLfStCxXz_N", "DjLfStCxXz_NW", "DBMNPJWD"}) {

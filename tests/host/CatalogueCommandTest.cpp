@@ -557,7 +557,7 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
   EXPECT_DOUBLE_EQ(harbin["DjCnSwGqWd"].get<double>(), -24.2);
   EXPECT_DOUBLE_EQ(harbin["DjKtSwGqWd"].get<double>(), -27.1);
   EXPECT_NEAR(harbin["DjDqy"].get<double>(), 100420.0, 1e-6);  // 1004.2 hPa
-  EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
+  EXPECT_EQ(harbin["DistrictCode"], 1);  // 严寒地区A区, as the zones' table has it
   EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
 
   // Several first uses at once fill it once.

@@ -39,7 +39,7 @@ TEST(WeatherCsvRead, ReadsTheSampleCatalogueInTableUnits) {
   EXPECT_DOUBLE_EQ(ValueOf(beijing, "ZlYPjXdSd"), 45.0);  // percent
   EXPECT_DOUBLE_EQ(ValueOf(beijing, "JD"), 116.41);
   EXPECT_EQ(ValueOf(beijing, "DistrictCode"), CVODiduvorData::kDistrictCold);
-  EXPECT_EQ(ValueOf(rows[11], "DistrictCode"), CVODiduvorData::kDistrictSevereColdB);  // 哈尔滨
+  EXPECT_EQ(ValueOf(rows[11], "DistrictCode"), CVODiduvorData::kDistrictSevereColdA);  // 哈尔滨
   EXPECT_EQ(beijing.values.size(), 10u);  // the sample's ten weather columns
 }
 

@@ -109,6 +109,23 @@ TEST(HourlyDesignConditions, ATypicalYearOfACatalogueStationAgainstItsRow) {
   ASSERT_TRUE(zhengzhou.degreeDays);
   EXPECT_NEAR(zhengzhou.degreeDays->heating18, 2197.0, 1.0);
   EXPECT_EQ(TableValue(zhengzhou, "DistrictCode"), CVODiduvorData::kDistrictCold);
+  // The estimate the catalogue's stations get, from the year's own annual and coldest-month
+  // means, comes within 1 % of the degree-days of its daily means.
+  HourlyWeatherFile file;
+  Quelmor::DesignDayFileError readError;
+  ASSERT_TRUE(Quelmor::ReadHourlyWeatherFile(kZhengzhou, file, readError));
+  double sum = 0.0, january = 0.0;
+  int januaryHours = 0;
+  for (const Quelmor::HourlyRecord& hour : file.hours) {
+    sum += *hour.dryBulbC;
+    if (hour.month == 1) {
+      january += *hour.dryBulbC;
+      ++januaryHours;
+    }
+  }
+  const auto estimate = Quelmor::EstimateDegreeDays(sum / 8760.0, january / januaryHours);
+  ASSERT_TRUE(estimate);
+  EXPECT_NEAR(estimate->heating18, zhengzhou.degreeDays->heating18, 0.01 * zhengzhou.degreeDays->heating18);
   EXPECT_NEAR(TableValue(zhengzhou, "WD"), 34.72, 1e-9);
   EXPECT_EQ(zhengzhou.Find("DBMNPJWD"), nullptr);
   EXPECT_FALSE(zhengzhou.notGiven.empty());
