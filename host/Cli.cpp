@@ -134,7 +134,7 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
     return RunRevert(context, line.revertCity.Choice());
   }
   if (*line.restore)
-    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
+    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreFormat.Choice(OutputFormat::Text));
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 

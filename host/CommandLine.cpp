@@ -111,7 +111,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "(GB 50736-2012): the code's values, checked as every way in checks them, and no value where the code "
         "gives none; its provenance says the code's again."}},
       {"restore",
-       {"restore [--json] [ID]",
+       {"restore [--format text|json|csv] [ID]",
         "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
         "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
         "database that cannot be used.",
@@ -442,7 +442,10 @@ CommandLine::CommandLine()
   restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
   restore->footer(Footer("restore"));
   restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
-  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
+  AddFormat(*restore, restoreFormat, OutputFormat::Text,
+            "how to print the list: text (default: ID, when, what, its name and how many cities), json (an array of "
+            "objects with ID, DeletedAt, Kind, Label and Cities) or csv (a header of those names, then a line per "
+            "deletion)");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));
