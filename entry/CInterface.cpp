@@ -133,11 +133,6 @@ vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv
   return VDV_OK;
 }
 
-vdv_status CountOf(vdv_catalogue* catalogue, int32_t* count) {
-  if (count != nullptr) *count = static_cast<int32_t>(catalogue->list.size());
-  return VDV_OK;
-}
-
 void TakeFound(vdv_catalogue* catalogue, const std::vector<Quelmor::tagFoundCity>& found, bool nearest) {
   catalogue->list.clear();
   catalogue->list.reserve(found.size());
@@ -161,6 +156,61 @@ void TakeFound(vdv_catalogue* catalogue, const std::vector<Quelmor::tagFoundCity
   }
 }
 
+
+// A call that fills a record of the table of source: the handle, the record and the source are
+// checked first, then fill runs.
+template <class Fill>
+vdv_status FillRecord(vdv_catalogue* catalogue, vdv_record* record, int32_t source, Fill fill) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
+  if (!ValidSource(source)) return SourceRefused(catalogue, source);
+  try {
+    return fill();
+  } catch (const std::bad_alloc&) {
+    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
+}
+
+// A country, a province of it or a city of that province, as a list's item.
+ListedPlace Listed(const Quelmor::Place& country, const Quelmor::Place* province = nullptr,
+                   const Quelmor::Place* city = nullptr) {
+  ListedPlace place;
+  place.level = city != nullptr ? VDV_LEVEL_CITY : province != nullptr ? VDV_LEVEL_PROVINCE : VDV_LEVEL_COUNTRY;
+  place.countryId = country.id;
+  place.countryName = country.name;
+  if (province != nullptr) {
+    place.provinceId = province->id;
+    place.provinceName = province->name;
+  }
+  if (city != nullptr) {
+    place.cityId = city->id;
+    place.cityName = city->name;
+  }
+  return place;
+}
+
+// A call that makes the handle's list: the list and *count start empty, fill adds the places or
+// returns why it could not (a failure leaves the list empty).
+template <class Fill>
+vdv_status MakeList(vdv_catalogue* catalogue, int32_t* count, Fill fill) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  catalogue->list.clear();
+  if (count != nullptr) *count = 0;
+  vdv_status status = VDV_OK;
+  try {
+    status = fill();
+  } catch (const std::bad_alloc&) {
+    status = Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
+  if (status != VDV_OK) {
+    catalogue->list.clear();
+    return status;
+  }
+  if (count != nullptr) *count = static_cast<int32_t>(catalogue->list.size());
+  return VDV_OK;
+}
 
 // Opens the manager at start and hands back the chosen city as the C record.
 vdv_status Pick(vdv_catalogue* catalogue, WeatherManagerStart start, int32_t source, vdv_record* record) {
@@ -244,113 +294,70 @@ void vdv_close(vdv_catalogue* catalogue) {
 }
 
 vdv_status vdv_city_by_id(vdv_catalogue* catalogue, int64_t city_id, int32_t source, vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (city_id < 1) return Fail(catalogue, VDV_NOT_FOUND, "no city has the id " + Decimal(city_id));
-  try {
+  return FillRecord(catalogue, record, source, [&] {
+    if (city_id < 1) return Fail(catalogue, VDV_NOT_FOUND, "no city has the id " + Decimal(city_id));
     return RecordRead(catalogue, static_cast<long>(city_id), source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 vdv_status vdv_city_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (country == nullptr || province == nullptr || city == nullptr)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
-  try {
+  return FillRecord(catalogue, record, source, [&] {
+    if (country == nullptr || province == nullptr || city == nullptr)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
     std::string error;
     const long cityId = Quelmor::FindCityIdByNames({country, province, city}, error);
     if (cityId < 0) return Fail(catalogue, VDV_DATABASE_ERROR, error);
     if (cityId == 0) return Fail(catalogue, VDV_NOT_FOUND, error);
     return RecordRead(catalogue, cityId, source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 vdv_status vdv_find(vdv_catalogue* catalogue, const char* text, int32_t source, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  if (text == nullptr || *text == '\0') return Fail(catalogue, VDV_INVALID_ARGUMENT, "the text to find is empty");
-  if (source != -1 && !ValidSource(source)) return SourceRefused(catalogue, source);
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
+    if (text == nullptr || *text == '\0') return Fail(catalogue, VDV_INVALID_ARGUMENT, "the text to find is empty");
+    if (source != -1 && !ValidSource(source)) return SourceRefused(catalogue, source);
     std::vector<Quelmor::tagFoundCity> found;
     CString error;
     const int done = source == -1 ? Quelmor::FindCities(text, found, error)
                                   : Quelmor::FindCitiesWithRow(text, source, found, error);
     if (!done) return Fail(catalogue, VDV_DATABASE_ERROR, error.str());
     TakeFound(catalogue, found, false);
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_nearest(vdv_catalogue* catalogue, double latitude_deg, double longitude_deg, int32_t max_count,
                        int32_t source, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (max_count < 1)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT, "the number of cities is " + Decimal(max_count) + ", below 1");
-  if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg) || std::fabs(latitude_deg) > 90.0 ||
-      std::fabs(longitude_deg) > 180.0)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT,
-                "the point is not on the globe: a latitude lies within ±90 and a longitude within ±180 degrees");
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
+    if (!ValidSource(source)) return SourceRefused(catalogue, source);
+    if (max_count < 1)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, "the number of cities is " + Decimal(max_count) + ", below 1");
+    if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg) || std::fabs(latitude_deg) > 90.0 ||
+        std::fabs(longitude_deg) > 180.0)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT,
+                  "the point is not on the globe: a latitude lies within ±90 and a longitude within ±180 degrees");
     std::vector<Quelmor::tagFoundCity> found;
     CString error;
     if (!Quelmor::FindNearestCities(latitude_deg, longitude_deg, max_count, source, found, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error.str());
     TakeFound(catalogue, found, true);
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_countries(vdv_catalogue* catalogue, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     std::vector<Quelmor::Place> countries;
     std::string error;
     if (!Quelmor::ListCountries(countries, error)) return Fail(catalogue, VDV_DATABASE_ERROR, error);
-    for (const Quelmor::Place& country : countries) {
-      ListedPlace place;
-      place.level = VDV_LEVEL_COUNTRY;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      catalogue->list.push_back(std::move(place));
-    }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    for (const Quelmor::Place& country : countries) catalogue->list.push_back(Listed(country));
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_provinces(vdv_catalogue* catalogue, int64_t country_id, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     Quelmor::Place country;
     std::string error;
     const int known = Quelmor::CountryById(static_cast<long>(country_id), country, error);
@@ -359,28 +366,13 @@ vdv_status vdv_provinces(vdv_catalogue* catalogue, int64_t country_id, int32_t* 
     std::vector<Quelmor::Place> provinces;
     if (!Quelmor::ListProvinces(static_cast<long>(country_id), provinces, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error);
-    for (const Quelmor::Place& province : provinces) {
-      ListedPlace place;
-      place.level = VDV_LEVEL_PROVINCE;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      place.provinceId = province.id;
-      place.provinceName = province.name;
-      catalogue->list.push_back(std::move(place));
-    }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    for (const Quelmor::Place& province : provinces) catalogue->list.push_back(Listed(country, &province));
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_cities(vdv_catalogue* catalogue, int64_t province_id, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     Quelmor::Place country, province;
     std::string error;
     const int known = Quelmor::ProvinceById(static_cast<long>(province_id), country, province, error);
@@ -391,20 +383,11 @@ vdv_status vdv_cities(vdv_catalogue* catalogue, int64_t province_id, int32_t* co
     if (!Quelmor::ListCities(static_cast<long>(province_id), cities, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error);
     for (const Quelmor::ListedCity& city : cities) {
-      ListedPlace place;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      place.provinceId = province.id;
-      place.provinceName = province.name;
-      place.cityId = city.id;
-      place.cityName = city.name;
-      catalogue->list.push_back(std::move(place));
+      const Quelmor::Place place{city.id, city.name};
+      catalogue->list.push_back(Listed(country, &province, &place));
     }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
@@ -438,37 +421,25 @@ vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
 
 vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, uintptr_t parent_window,
                     vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  try {
+  return FillRecord(catalogue, record, source, [&] {
     WeatherManagerStart start;
     // No city has an id below 1: the manager opens at the top of the tree.
     start.cityId = city_id > 0 ? static_cast<long>(city_id) : 0L;
     start.nativeOwner = static_cast<UINT_PTR>(parent_window);
     return Pick(catalogue, std::move(start), source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 vdv_status vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, uintptr_t parent_window, vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  try {
+  return FillRecord(catalogue, record, source, [&] {
     WeatherManagerStart start;
     start.country.Name = country != nullptr ? country : "";
     start.province.Name = province != nullptr ? province : "";
     start.city.Name = city != nullptr ? city : "";
     start.nativeOwner = static_cast<UINT_PTR>(parent_window);
     return Pick(catalogue, std::move(start), source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 }  // extern "C"

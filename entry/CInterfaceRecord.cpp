@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/MoistAir.h"
+
 namespace Quelmor {
 
 std::string CStructRefusal(const char* what, const void* structure, std::size_t firstSize, std::size_t currentSize) {
@@ -61,6 +63,19 @@ void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bo
     detail(station->ExtremeMinC, filled.StationExtremeMinC);
     detail(station->MaxFrostDepthCm, filled.StationMaxFrostDepthCm);
     detail(station->WinterSunshinePct, filled.StationWinterSunshinePct);
+  }
+  // The design points' moist air, from the values the row holds.
+  if (hasRow) {
+    const DesignMoistAir moistAir = DesignMoistAirOf(data, missing);
+    auto point = [](const auto& from, auto member, vdv_value& to) {
+      to.has_value = from ? 1 : 0;
+      to.value = from ? (*from).*member : 0.0;
+    };
+    point(moistAir.summer, &SummerMoistAir::humidityRatioGPerKg, filled.SummerHumidityRatio);
+    point(moistAir.summer, &SummerMoistAir::enthalpyKJPerKg, filled.SummerEnthalpy);
+    point(moistAir.summer, &SummerMoistAir::dewPointC, filled.SummerDewPoint);
+    point(moistAir.winter, &WinterMoistAir::humidityRatioGPerKg, filled.WinterHumidityRatio);
+    point(moistAir.winter, &WinterMoistAir::enthalpyKJPerKg, filled.WinterEnthalpy);
   }
   std::uint32_t size = 0;
   std::memcpy(&size, &target, sizeof size);

@@ -84,8 +84,9 @@ WeatherManagerRun RunWeatherManager(WeatherManagerStart start, CVODiduvorData& d
     backend = nullptr;
   if (backend == nullptr) return refuse(WeatherManagerRefusal::NoWindow, reason);
   CWindowBackendScope useBackend(*backend);
-  if (!OpenSharedCatalogue(reason)) {
-    AfxMessageBox("气象参数管理器无法打开：" + reason, MB_ICONERROR);  // the module's own language; the reason is the engine's
+  CString reasonForPeople;
+  if (!OpenSharedCatalogue(reason, &reasonForPeople)) {
+    AfxMessageBox("气象参数管理器无法打开。" + reasonForPeople + "。", MB_ICONERROR);
     return refuse(WeatherManagerRefusal::Database, reason);
   }
   if (start.cityId) ReadLocation(*start.cityId, start.country, start.province, start.city);

@@ -136,6 +136,13 @@ typedef struct vdv_record {
   vdv_value StationExtremeMinC;       /* its extreme minimum temperature on record; °C */
   vdv_value StationMaxFrostDepthCm;   /* the greatest frost depth; cm (none where the ground does not freeze) */
   vdv_value StationWinterSunshinePct; /* the winter sunshine percentage; percent */
+  /* The moist-air values of the design points, derived from the weather values above (no column
+     holds them): has_value 0 where an input is missing or the inputs cannot be real air. */
+  vdv_value SummerHumidityRatio; /* from XjKtSwGqWd, XjKtSwSqWd, XjDqy; g per kg of dry air */
+  vdv_value SummerEnthalpy;      /* specific enthalpy of that air; kJ per kg of dry air */
+  vdv_value SummerDewPoint;      /* its dew point; °C */
+  vdv_value WinterHumidityRatio; /* from DjKtSwGqWd, ZlYPjXdSd (else DjKtSwXdSd), DjDqy; g per kg of dry air */
+  vdv_value WinterEnthalpy;      /* specific enthalpy of that air; kJ per kg of dry air */
   /* New fields are appended here (docs/c-api.md, "Adding a field"). */
 } vdv_record;
 

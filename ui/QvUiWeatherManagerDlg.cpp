@@ -135,6 +135,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
+  weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   m_listedProvince = province;
 }
 

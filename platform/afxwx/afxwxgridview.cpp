@@ -151,6 +151,8 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   }
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
+  // A row's help text is its tool tip.
+  m_grid->SetExtraStyle(m_grid->GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
   m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   m_help->SetFont(owner.Font());
   m_help->Hide();
@@ -353,6 +355,7 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
   }
   bool viewOnly = row.GetStyle() == ItemViewOnly;
   if (property->HasFlag(wxPG_PROP_READONLY) != viewOnly) m_grid->SetPropertyReadOnly(property, viewOnly);
+  if (const wxString tip = ToWx(row.GetToolTip()); property->GetHelpString() != tip) m_grid->SetPropertyHelpString(property, tip);
   SyncRowValue(property, row);
   --m_nSyncing;
 }

@@ -27,7 +27,7 @@ from . import _library
 
 __all__ = [
     "Catalogue", "City", "Place", "Error", "NotFound", "InvalidArgument", "DatabaseError", "NoWindow",
-    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "open", "version", "show", "find",
+    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "MOIST_AIR_FIELDS", "open", "version", "show", "find",
     "nearest", "pick",
 ]
 
@@ -71,6 +71,16 @@ WEATHER_FIELDS: Tuple[Tuple[str, type, str], ...] = (
     ("DBMZRYPJWD", float, "hottest-month mean ground-surface temperature; °C"),
     ("DBMZLYPJWD", float, "coldest-month mean ground-surface temperature; °C"),
     # weather fields end
+)
+
+# The moist-air values of the design points that the record carries after the weather values,
+# derived from them: name, meaning and unit.
+MOIST_AIR_FIELDS: Tuple[Tuple[str, str], ...] = (
+    ("SummerHumidityRatio", "summer air-conditioning point's humidity ratio; g per kg of dry air"),
+    ("SummerEnthalpy", "its specific enthalpy; kJ per kg of dry air"),
+    ("SummerDewPoint", "its dew point; °C"),
+    ("WinterHumidityRatio", "winter air-conditioning point's humidity ratio; g per kg of dry air"),
+    ("WinterEnthalpy", "its specific enthalpy; kJ per kg of dry air"),
 )
 
 # Status codes of vodiduvor.h.
@@ -125,7 +135,14 @@ class _Record(ctypes.Structure):
         ("struct_size", ctypes.c_uint32), ("has_row", ctypes.c_int32), ("CId", ctypes.c_int64),
         ("CountryName", ctypes.c_char_p), ("ProvinceName", ctypes.c_char_p), ("CityName", ctypes.c_char_p),
         ("DataSource", ctypes.c_int32), ("reserved", ctypes.c_int32),
-    ] + [(name, _Value) for name, _, _ in WEATHER_FIELDS]
+    ] + [(name, _Value) for name, _, _ in WEATHER_FIELDS] + [
+        # Where the row comes from and the station's details, as vodiduvor.h lays them out.
+        ("SourceTitle", ctypes.c_char_p), ("SourceEdition", ctypes.c_char_p), ("StatisticsPeriod", ctypes.c_char_p),
+        ("StationName", ctypes.c_char_p), ("StationId", ctypes.c_int64), ("has_provenance", ctypes.c_int32),
+        ("UserChanged", ctypes.c_int32), ("UserChangedAt", ctypes.c_char_p),
+        ("StationElevationM", _Value), ("StationAnnualMeanTempC", _Value), ("StationExtremeMaxC", _Value),
+        ("StationExtremeMinC", _Value), ("StationMaxFrostDepthCm", _Value), ("StationWinterSunshinePct", _Value),
+    ] + [(name, _Value) for name, _ in MOIST_AIR_FIELDS]
 
 
 class _Place(ctypes.Structure):
@@ -143,7 +160,9 @@ City = dataclasses.make_dataclass(
     [("CId", int), ("CountryName", str), ("ProvinceName", str), ("CityName", str), ("DataSource", int),
      ("has_row", bool)]
     + [(name, Optional[kind], dataclasses.field(default=None, metadata={"meaning": meaning}))
-       for name, kind, meaning in WEATHER_FIELDS],
+       for name, kind, meaning in WEATHER_FIELDS]
+    + [(name, Optional[float], dataclasses.field(default=None, metadata={"meaning": meaning}))
+       for name, meaning in MOIST_AIR_FIELDS],
     frozen=True,
 )
 City.__module__ = __name__
@@ -231,6 +250,9 @@ def _city(record: _Record) -> City:
     for name, kind, _ in WEATHER_FIELDS:
         value = getattr(record, name)
         values[name] = kind(value.value) if value.has_value else None
+    for name, _ in MOIST_AIR_FIELDS:
+        value = getattr(record, name)
+        values[name] = value.value if value.has_value else None
     return City(CId=record.CId, CountryName=_text(record.CountryName), ProvinceName=_text(record.ProvinceName),
                 CityName=_text(record.CityName), DataSource=record.DataSource, has_row=bool(record.has_row),
                 **values)

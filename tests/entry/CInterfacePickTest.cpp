@@ -15,30 +15,14 @@
 #include "entry/ShowWeatherDlg.h"
 #include "entry/vodiduvor.h"
 #include "res/resource.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;  // radians
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // Beijing with a row in both tables, Shanghai in the design-code table, Guangzhou without a row.
 class CPicker : public ::testing::Test {

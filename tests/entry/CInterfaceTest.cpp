@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "entry/vodiduvor.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 #include "zovo/WeatherColumns.h"
 
@@ -25,25 +26,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Sets or unsets an environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // A handle closed at the end of the scope.
 struct Handle {
@@ -129,6 +112,15 @@ TEST_F(NationalCatalogueC, HarbinHasTheCatalogueValuesInTheRecordUnitsAndItsWind
     EXPECT_EQ(Field(byNames, missing).has_value, 0) << missing;
     EXPECT_EQ(Field(byNames, missing).value, 0.0) << missing;
   }
+  // The design points' moist air: 30.7 and 23.9 °C at 987.7 hPa; -27.1 °C and 73 % at 1004.2 hPa.
+  EXPECT_NEAR(byNames.SummerHumidityRatio.value, 16.38, 0.01);  // g/kg
+  EXPECT_NEAR(byNames.SummerEnthalpy.value, 72.79, 0.01);       // kJ/kg
+  EXPECT_NEAR(byNames.WinterHumidityRatio.value, 0.302, 0.001);
+  EXPECT_NEAR(byNames.WinterEnthalpy.value, -26.52, 0.01);
+  for (const vdv_value* value : {&byNames.SummerHumidityRatio, &byNames.SummerEnthalpy, &byNames.SummerDewPoint,
+                                 &byNames.WinterHumidityRatio, &byNames.WinterEnthalpy})
+    EXPECT_EQ(value->has_value, 1);
+  EXPECT_LT(byNames.SummerDewPoint.value, 23.9);
 
   vdv_record byId = NewRecord();
   ASSERT_EQ(vdv_city_by_id(h.catalogue, 56, VDV_SOURCE_DESIGN_CODE, &byId), VDV_OK) << h.Message();
@@ -155,6 +147,9 @@ TEST_F(NationalCatalogueC, ACityWithoutAHandbookRowHasNoValueAtAllNotTheFirstCli
   // The C++ record holds code 1 (严寒地区A区) there; the flag says it is no value.
   EXPECT_EQ(record.DistrictCode.value, 1.0);
   for (const vdv_value* value = &record.JD; value <= &record.DBMZLYPJWD; ++value) EXPECT_EQ(value->has_value, 0);
+  // Nor are there moist-air values without a row.
+  for (const vdv_value* value = &record.SummerHumidityRatio; value <= &record.WinterEnthalpy; ++value)
+    EXPECT_EQ(value->has_value, 0);
 }
 
 // The record says where its values come from and what the code says of the station; a host built

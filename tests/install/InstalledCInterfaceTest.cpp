@@ -66,17 +66,11 @@ int main() {
 )cpp";
 
 TEST_F(InstalledCInterface, AHostOfTheOldStringAbiGetsTheRightRecord) {
-  const fs::path source = m_scratch / "old-abi-host";
-  fs::create_directories(source);
-  std::ofstream(source / "host.cpp") << kOldAbiHost;
-  const hosttest::CommandResult build = RunShell(
-      "cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
-          " -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -Wall -Wextra -Werror host.cpp -o host"
-          " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-      {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
-  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const fs::path host = BuildHostProgram("old-abi-host.cpp", kOldAbiHost, ShellQuoted(VDV_CXX_COMPILER),
+                                         "-std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -Wall -Wextra -Werror");
+  ASSERT_FALSE(host.empty());
   const hosttest::CommandResult r =
-      hosttest::FinishVodiduvor(hosttest::StartProgram((source / "host").string(), {}, DefaultDatabase()), 60);
+      hosttest::FinishVodiduvor(hosttest::StartProgram(host.string(), {}, DefaultDatabase()), 60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   // 987.7 hPa in the catalogue; the city's name is nine bytes of UTF-8.
   EXPECT_EQ(r.out, "56 哈尔滨 9 98770 0\n");
@@ -121,7 +115,7 @@ TEST_F(InstalledCInterface, PythonImportsThePackageFromThePrefixAndReadsHarbin) 
       60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "56 98770.0 None None\n" + (packages / "vodiduvor/__init__.py").string() + "\n" +
-                       (Prefix() / "lib/libVODiduvor.so.0").string() + "\n");
+                       ModuleFile().string() + "\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(InstalledHostWindows, PkgConfigHostGetsTheCityConfirmedInTheWindow) {
 TEST_F(InstalledHostWindows, DlopenHostGetsTheCityConfirmedInTheWindow) {
   const fs::path host = BuildDlopenHost();
   ASSERT_FALSE(host.empty());
-  const hosttest::CommandResult r = RunAndConfirm(host, {(Prefix() / "lib/libVODiduvor.so.0").string()});
+  const hosttest::CommandResult r = RunAndConfirm(host, {ModuleFile().string()});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, DlopenHostLine(1));
 }
@@ -130,18 +130,12 @@ wxIMPLEMENT_APP(HostApp);
 )cpp";
 
 TEST_F(InstalledHostWindows, AWxWidgetsHostKeepsItsApplicationAndLogAndGetsTheCity) {
-  const fs::path source = m_scratch / "wx-host";
-  fs::create_directories(source);
-  std::ofstream(source / "wx-host.cpp") << kWxHostSource;
   // The host links the toolkit's core alone, as a program without a property grid does.
-  const hosttest::CommandResult build =
-      RunShell("cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
-                   " -std=c++17 wx-host.cpp -o wx-host $(wx-config --cxxflags --libs core,base)"
-                   " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-               {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
-  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const fs::path host = BuildHostProgram("wx-host.cpp", kWxHostSource, ShellQuoted(VDV_CXX_COMPILER),
+                                         "-std=c++17 $(wx-config --cxxflags)", "$(wx-config --libs core,base)");
+  ASSERT_FALSE(host.empty());
   const long cityId = 5;
-  const hosttest::CommandResult r = RunAndConfirm(source / "wx-host", {std::to_string(cityId)});
+  const hosttest::CommandResult r = RunAndConfirm(host, {std::to_string(cityId)});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, HostLine(cityId) + "own log\n");
   EXPECT_EQ(r.err.find("wx assertion"), std::string::npos) << r.err;
@@ -205,20 +199,13 @@ int main(void) {
 )c";
 
 TEST_F(InstalledHostWindows, TheManagerIsTheDialogOfTheParentWindowTheHostGives) {
-  const fs::path source = m_scratch / "parent-host";
-  fs::create_directories(source);
-  std::ofstream(source / "parent-host.c") << kParentHostSource;
-  const hosttest::CommandResult build =
-      RunShell("cd " + ShellQuoted(source.string()) +
-                   " && cc -std=c99 -Wall -Wextra -Werror parent-host.c -o parent-host -lX11"
-                   " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-               {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
-  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const fs::path host = BuildHostProgram("parent-host.c", kParentHostSource, "cc", "-std=c99 -Wall -Wextra -Werror", "-lX11");
+  ASSERT_FALSE(host.empty());
 
   const int lock = open(("/tmp/vodiduvor-display" + m_display + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
   if (lock >= 0) flock(lock, LOCK_EX);
   hosttest::RunningCommand running = hosttest::StartProgram(
-      (source / "parent-host").string(), {}, DefaultDatabase({{"DISPLAY", m_display}, {"VODIDUVOR_UI", ""}}));
+      host.string(), {}, DefaultDatabase({{"DISPLAY", m_display}, {"VODIDUVOR_UI", ""}}));
   const unsigned long manager = m_keys->WaitForWindow(running.pid, kManagerTitle, 20000);
   EXPECT_NE(manager, 0u) << "the manager's window did not appear";
   const unsigned long owner = manager != 0 ? m_keys->TransientFor(manager) : 0;
@@ -260,17 +247,11 @@ int main() {
 )cpp";
 
 TEST_F(InstalledHostWindows, FromASecondThreadNothingOpensAndTheCallsSayWhy) {
-  const fs::path source = m_scratch / "thread-host";
-  fs::create_directories(source);
-  std::ofstream(source / "thread-host.cpp") << kThreadHostSource;
-  const hosttest::CommandResult build = RunShell(
-      "cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
-          " -std=c++17 -pthread thread-host.cpp -o thread-host $(pkg-config --cflags --libs vodiduvor)"
-          " -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-      {{"PKG_CONFIG_PATH", (Prefix() / "lib/pkgconfig").string()}});
-  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const fs::path host = BuildHostProgram("thread-host.cpp", kThreadHostSource, ShellQuoted(VDV_CXX_COMPILER),
+                                         "-std=c++17 -pthread");
+  ASSERT_FALSE(host.empty());
   const hosttest::CommandResult r = hosttest::FinishVodiduvor(
-      hosttest::StartProgram((source / "thread-host").string(), {},
+      hosttest::StartProgram(host.string(), {},
                              {{"DISPLAY", m_display}, {"VODIDUVOR_UI", ""}, {"VODIDUVOR_DB", DatabaseUri()}}),
       30);
   EXPECT_EQ(r.exitStatus, 0) << r.err;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <fstream>
 
 namespace installtest {
 
@@ -86,7 +87,7 @@ fs::path InstalledPrefix::BuildWithDocCommand(const std::string& commandName, co
   }
   const hosttest::CommandResult r =
       RunShell("cd " + ShellQuoted(source.string()) + " && " + command->second,
-               {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+               {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(r.exitStatus, 0) << command->second << r.out << r.err;
   return r.exitStatus == 0 ? source / program : fs::path();
 }
@@ -95,6 +96,26 @@ std::map<std::string, std::string> InstalledPrefix::DefaultDatabase(std::map<std
   extra["XDG_DATA_HOME"] = (m_scratch / "data").string();
   extra["VODIDUVOR_DB"] = "";
   return extra;
+}
+
+fs::path InstalledPrefix::BuildHostProgram(const std::string& file, const std::string& source,
+                                          const std::string& compiler, const std::string& flags,
+                                          const std::string& libraries) {
+  const std::string program = fs::path(file).stem().string();
+  const fs::path folder = m_scratch / program;
+  // A C host links the module alone (vodiduvor); a C++ host uses the platform libraries' classes
+  // too (vodiduvor-cxx).
+  const std::string pc = fs::path(file).extension() == ".c" ? "vodiduvor" : "vodiduvor-cxx";
+  fs::create_directories(folder);
+  std::ofstream(folder / file, std::ios::binary) << source;
+  const hosttest::CommandResult build =
+      RunShell("cd " + ShellQuoted(folder.string()) + " && " + compiler + " " + flags + " " + ShellQuoted(file) +
+                   " -o " + ShellQuoted(program) +
+                   " $(pkg-config --cflags --libs " + pc + ") " + libraries +
+                   " -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
+               {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
+  EXPECT_EQ(build.exitStatus, 0) << build.out << build.err;
+  return build.exitStatus == 0 ? folder / program : fs::path();
 }
 
 fs::path InstalledPrefix::BuildCHost() {
@@ -106,7 +127,7 @@ fs::path InstalledPrefix::BuildCHost() {
     return {};
   }
   const hosttest::CommandResult build = RunShell("cd " + ShellQuoted(source.string()) + " && " + commands.at("c99"),
-                                                 {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+                                                 {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(build.exitStatus, 0) << commands.at("c99") << build.out << build.err;
   return build.exitStatus == 0 ? source / "c-host" : fs::path();
 }

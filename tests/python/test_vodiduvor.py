@@ -54,7 +54,11 @@ def test_harbin_has_the_catalogues_values_and_none_for_what_it_does_not_give(nat
     assert harbin.XjDqy == pytest.approx(98770.0)  # 987.7 hPa
     assert harbin.DjKtSwXdSd == pytest.approx(0.73)
     assert harbin.WD == pytest.approx(math.radians(45.75))
-    assert harbin.DistrictCode == 2 and isinstance(harbin.DistrictCode, int)
+    assert harbin.DistrictCode == 1 and isinstance(harbin.DistrictCode, int)  # 严寒地区A区, as the zones' table has it
+    # The design points' moist air, derived from the values: 30.7 and 23.9 °C at 987.7 hPa.
+    assert harbin.SummerHumidityRatio == pytest.approx(16.38, abs=0.01)  # g/kg of dry air
+    assert harbin.SummerEnthalpy == pytest.approx(72.79, abs=0.01)  # kJ/kg of dry air
+    assert harbin.WinterHumidityRatio == pytest.approx(0.302, abs=0.001)
     for missing in ("XjSwPjFs", "DjSwPjFs", "DjSwZdFxPjFs", "XjJsRJC", "ZRYPjXdSd", "XjKtDqTmDDj", "DjLfStCxXz_N"):
         assert getattr(harbin, missing) is None, missing
     assert vodiduvor.show(56) == harbin
@@ -65,6 +69,7 @@ def test_a_city_without_a_handbook_row_has_no_value_at_all(national):
     assert not guangzhou.has_row
     assert guangzhou.DataSource == vodiduvor.HANDBOOK
     assert all(getattr(guangzhou, name) is None for name, _, _ in vodiduvor.WEATHER_FIELDS)
+    assert all(getattr(guangzhou, name) is None for name, _ in vodiduvor.MOIST_AIR_FIELDS)
 
 
 def test_a_stored_zero_is_a_value_and_an_empty_cell_is_none(own):
