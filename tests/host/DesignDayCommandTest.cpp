@@ -172,10 +172,10 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
       {{"import-design-days", (folder_ / "missing.ddy").string()},
        "vodiduvor: " + (folder_ / "missing.ddy").string() + ": cannot open the file"},
       {{"import-design-days", folder_.string()}, folder_.string() + ": is a folder, not a file"},
-      {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: 3 not in {0.4,1,2,code}"},
-      {{"import-design-days", "--heating", "97.5", Fixture("chicago-ohare.ddy")}, "--heating: 97.5 not in {99.6,99,code}"},
+      {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: \"3\" is not one of 0.4, 1, 2, code"},
+      {{"import-design-days", "--heating", "97.5", Fixture("chicago-ohare.ddy")}, "--heating: \"97.5\" is not one of 99.6, 99, code"},
       {{"import-design-days", "--names", "USA", "IL", Fixture("chicago-ohare.ddy")}, "--names"},
-      {{"import-design-days"}, "FILE is required"},
+      {{"import-design-days"}, "import-design-days needs FILE"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Run(c.args);
