@@ -80,6 +80,8 @@ class CPropertyGridItem {
   // False for a real or integer row after CPropertyGrid::SetItemNoValue until the program or the
   // user gives it a value again; true for every other row.
   bool HasValue() const { return m_bHasValue; }
+  // Whether the row is marked (CPropertyGrid::SetItemMarked): shown set apart from the others.
+  bool IsMarked() const { return m_bMarked; }
 
  protected:
   CPropertyGridItem(PropertyItemKind kind, const CString& caption);
@@ -102,6 +104,7 @@ class CPropertyGridItem {
   PropertyItemStyle m_style = ItemEditable;
   std::vector<CString> m_choices;
   bool m_bExpanded = false;
+  bool m_bMarked = false;
   CPropertyGrid* m_pGrid = nullptr;
   CPropertyGridItem* m_pParent = nullptr;
   CPropertyGridItems m_children;
