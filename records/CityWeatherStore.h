@@ -58,6 +58,9 @@ struct CityWeatherStoreOptions {
   // so that a column nobody gave keeps what the row holds, or no value in a new row. Unset: every
   // column, as the record's UpdateData and InsertData write it.
   std::optional<WeatherColumnSet> writtenColumns;
+  // With writtenColumns: these columns are stored as no value (NULL), such as values the user
+  // cleared.
+  WeatherColumnSet clearedColumns;
 };
 
 struct CityWeatherStoreResult {
