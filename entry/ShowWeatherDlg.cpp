@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 
 #include "afx/afxbackend.h"
@@ -15,16 +16,28 @@
 #include "records/QVProvince.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
-// Where the manager opens: a city to read by its id, or names that the tree finds itself.
+// Where the manager opens: a city to read by its id, or names that the tree finds itself; and the
+// columns OK asks about when the chosen city has no value there (the values of a load calculation
+// that the entry point hands on).
 struct ManagerStart {
   std::optional<long> cityId;
   CQVCountry country;
   CQVProvince province;
   CQVCity city;
+  Quelmor::WeatherColumnSet askedColumns = CQvUiWeatherManagerDlg::LoadCalculationColumns();
 };
+
+// The columns among the load calculation's that the named columns are.
+Quelmor::WeatherColumnSet LoadColumnsOf(std::initializer_list<const char*> names) {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : names)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns & CQvUiWeatherManagerDlg::LoadCalculationColumns();
+}
 
 // The city with that id, its province and its country; a missing row leaves its record empty.
 // Each row is found from the city's id, so that the three queries run in one exchange with a
@@ -97,6 +110,7 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
   dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
+  dialog.AskForMissingValues(start.askedColumns);
   INT_PTR result = IDCANCEL;
   {
     // The dialog loads its templates and icons in DoModal; the host's resources are current again
@@ -108,9 +122,10 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   return result;
 }
 
-ManagerStart StartAtCity(long cityId) {
+ManagerStart StartAtCity(long cityId, Quelmor::WeatherColumnSet asked = CQvUiWeatherManagerDlg::LoadCalculationColumns()) {
   ManagerStart start;
   start.cityId = cityId;
+  start.askedColumns = asked;
   return start;
 }
 
@@ -134,7 +149,8 @@ int ShowWeatherDlgById(long cityId, CVODiduvorData& data) {
 int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure, double& winterPressure) {
   CVODiduvorData data;
   CQVCity chosen;
-  if (RunManager(StartAtCity(cityId), data, &chosen) != IDOK) return 0;
+  // Only the pressures are handed on.
+  if (RunManager(StartAtCity(cityId, LoadColumnsOf({"XjDqy", "DjDqy"})), data, &chosen) != IDOK) return 0;
   cityId = chosen.ID;
   cityName = chosen.Name;
   summerPressure = data.XjDqy;
@@ -143,8 +159,9 @@ int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure,
 }
 
 int ShowWeatherDlg() {
+  // For browsing: no value is handed on, so OK asks about none.
   CVODiduvorData data;
-  return ShowWeatherDlgById(1, data);
+  return RunManager(StartAtCity(1, {}), data) == IDOK ? 1 : 0;
 }
 
 }  // namespace Quelmor
@@ -152,8 +169,10 @@ int ShowWeatherDlg() {
 int ShowWeatherDlg(long* cityId, CString* cityName, double* p1, double* p2, double* p3, double* p4,
                    double* p5, double* p6, int* dataSource) {
   CVODiduvorData data;
-  // Without an id to start from, the manager opens at the root (no city has id 0).
-  const int result = Quelmor::ShowWeatherDlgById(cityId != nullptr ? *cityId : 0, data);
+  // Without an id to start from, the manager opens at the root (no city has id 0). OK asks about
+  // the missing values among those handed on below.
+  const Quelmor::WeatherColumnSet asked = LoadColumnsOf({"XjDqy", "DjDqy", "XjKtSwGqWd", "DjKtSwGqWd"});
+  const int result = RunManager(StartAtCity(cityId != nullptr ? *cityId : 0, asked), data) == IDOK ? 1 : 0;
   if (result == 0) return result;
   // A null output is one the caller does not want.
   if (cityId) *cityId = data.CId;
