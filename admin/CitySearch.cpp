@@ -1,8 +1,8 @@
 // Finding cities by name and by distance.
 //
 // Both read whole tables once and do the matching and the distances here rather than in SQL:
-// SQLite's LIKE folds only ASCII and PostgreSQL's is case-sensitive, and a distance ranking has
-// no index to use, so one scan of the rows is the least either engine can do. Table names come
+// SQLite's LIKE folds only ASCII, PostgreSQL's is case-sensitive and neither knows pinyin, and a
+// distance ranking has no index to use, so one scan of the rows is the least either engine can do. Table names come
 // from the settings, which accept plain identifiers only; ids are bound as parameters.
 
 #include "admin/CitySearch.h"
@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "ostrel/ADORecordset.h"
+#include "textfold/TextSearch.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace Quelmor {
@@ -28,44 +29,18 @@ CString WeatherTable(int dataSource) {
   return dataSource == 0 ? Settings()->GetWeatherTableName() : Settings()->GetWeatherNewTableName();
 }
 
-// The lower-case form of an upper-case letter of Latin-1 Supplement or Latin Extended-A
-// (U+00C0..U+017F); other code points as they are. U+0130 (İ) has no one-letter lower case.
-unsigned FoldLatinCodePoint(unsigned cp) {
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
-  if ((cp >= 0x100 && cp <= 0x12F) || (cp >= 0x132 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) return cp | 1;
-  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return (cp & 1) ? cp + 1 : cp;
-  if (cp == 0x178) return 0xFF;
-  return cp;
+// 0 the name is the text, 1 it starts with it, 2 it contains it, -1 none of these; by the rules of
+// textfold/TextSearch.h (case, accents, pinyin). index: the row's place in its query, whose rows
+// come in the same order call after call, so that the names' pinyin is worked out once.
+int MatchOf(textfold::NameList& list, std::size_t index, const CString& name, const textfold::SearchText& text) {
+  return static_cast<int>(list.Match(index, name.view(), text));
 }
 
-// text with its Latin letters in lower case (A-Z and the letters of FoldLatinCodePoint), every
-// other byte as it is. The folded letters keep their UTF-8 length.
-std::string FoldLatinCase(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c + ('a' - 'A'));
-    } else if (c >= 0xC3 && c <= 0xC5 && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const unsigned cp = FoldLatinCodePoint(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu));
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-// 0 the name is the text, 1 it starts with it, 2 it contains it, -1 none of these.
-int MatchOf(std::string_view foldedName, std::string_view foldedText) {
-  if (foldedName == foldedText) return 0;
-  if (foldedName.starts_with(foldedText)) return 1;
-  if (foldedName.find(foldedText) != std::string_view::npos) return 2;
-  return -1;
+// The names of each query of the search as the last search read them: the countries, the
+// provinces, the cities, and the cities with a row in each table.
+textfold::NameList& NamesOf(int query) {
+  thread_local textfold::NameList lists[5];
+  return lists[query];
 }
 
 // Sets errorText to why the query on table failed and returns 0.
@@ -93,7 +68,11 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     errorText = "the text to find is empty";
     return 0;
   }
-  const std::string foldedText = FoldLatinCase(text.view());
+  const textfold::SearchText searched(text.view());
+  if (searched.Empty()) {
+    errorText = "the text to find is empty once folded";
+    return 0;
+  }
   Ostrel::CADODatabase* db = Settings()->GetUserDatabase();
 
   std::unordered_map<long, CountryRow> countries;
@@ -103,12 +82,13 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     CString sql;
     sql.Format("select Id,Name from %s", table);
     if (!rs.Open(sql)) return QueryFailed(errorText, "country", table, rs);
-    for (; !rs.IsEOF(); rs.MoveToNext()) {
+    textfold::NameList& names = NamesOf(0);
+    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
       long id = 0;
       CountryRow row;
       rs.ReadFieldAt(0, id);
       rs.ReadFieldAt(1, row.name);
-      row.match = MatchOf(FoldLatinCase(row.name.view()), foldedText);
+      row.match = MatchOf(names, index, row.name, searched);
       countries.try_emplace(id, std::move(row));
     }
     if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "country", table, rs);
@@ -121,7 +101,8 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     CString sql;
     sql.Format("select Id,CId,Name from %s", table);
     if (!rs.Open(sql)) return QueryFailed(errorText, "province", table, rs);
-    for (; !rs.IsEOF(); rs.MoveToNext()) {
+    textfold::NameList& names = NamesOf(1);
+    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
       long id = 0;
       ProvinceRow row;
       rs.ReadFieldAt(0, id);
@@ -129,7 +110,7 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
       rs.ReadFieldAt(2, row.name);
       const auto country = countries.find(row.countryId);
       if (country == countries.end()) continue;  // not in the tree
-      const int own = MatchOf(FoldLatinCase(row.name.view()), foldedText);
+      const int own = MatchOf(names, index, row.name, searched);
       if (own >= 0) row.match = CM_PROVINCE_NAME + own;
       else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
       provinces.try_emplace(id, std::move(row));
@@ -147,8 +128,8 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     sql.Format("select Id,PId,Name from %s", table);
   }
   if (!rs.Open(sql)) return QueryFailed(errorText, "city", table, rs);
-  std::string foldedName;
-  for (; !rs.IsEOF(); rs.MoveToNext()) {
+  textfold::NameList& names = NamesOf(dataSource ? (*dataSource == 0 ? 3 : 4) : 2);
+  for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
     long id = 0;
     long provinceId = 0;
     CString name;
@@ -157,7 +138,7 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     rs.ReadFieldAt(2, name);
     const auto province = provinces.find(provinceId);
     if (province == provinces.end()) continue;  // not in the tree
-    const int own = MatchOf(FoldLatinCase(name.view()), foldedText);
+    const int own = MatchOf(names, index, name, searched);
     const int match = own >= 0 ? CM_CITY_NAME + own : province->second.match;
     if (match < 0) continue;
     tagFoundCity city;

@@ -20,7 +20,9 @@
 namespace Quelmor {
 
 // How well a city matched the text of FindCities; a lower value is a better match. Names are
-// compared with Latin letters folded to lower case, everything else byte for byte.
+// compared as people type them (textfold/TextSearch.h): without regard to case or accents
+// ("côte", "CÔTE" and "cote" alike), and names in Han characters also by their pinyin, whole
+// ("beijing", "bei jing"), from a syllable on ("beij", "jing") or by the syllables' initials ("bj").
 enum CityMatch : int {
   CM_CITY_NAME = 0,       // the city's name is the text
   CM_CITY_NAME_START,     // the city's name starts with the text
@@ -53,7 +55,8 @@ struct tagFoundCity {
 inline constexpr double kEarthRadiusKm = 6371.0088;
 
 // Cities whose own, province's or country's name contains text, best match first (by CityMatch),
-// then in the order of the catalogue (country, province and city ids). An empty text is refused.
+// then in the order of the catalogue (country, province and city ids). An empty text is refused,
+// and so is one that folding leaves empty (only combining marks).
 // 1 on success (also when nothing matched), 0 when the text is empty or a query failed.
 VODIDUVOR_API int FindCities(const CString& text, std::vector<tagFoundCity>& cities, CString& errorText);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/VODiduvorDataAdmin.h"
+#include "admin/DeletedRows.h"
 #include "afx/afxmsgbox.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
@@ -34,7 +35,7 @@ namespace {
 class DeletionScope {
  public:
   DeletionScope()
-      : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db) {
+      : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db), m_deleted(m_db) {
     if (!m_transaction.IsActive() && Ostrel::CADODatabase::IsLockHeldByAnother(m_db.LastErrorText())) {
       m_bLocked = true;
       m_messages.push_back({"数据库正被其他程序写入，未删除任何数据！", MB_ICONERROR | MB_OK});
@@ -44,16 +45,44 @@ class DeletionScope {
   DeletionScope(const DeletionScope&) = delete;
   DeletionScope& operator=(const DeletionScope&) = delete;
 
+  // What the deletion is, for the recycle entry it leaves: "city", "province" or "country", and
+  // the path of names read by pathSql (one row of names, the place's own first) with id.
+  void Describe(const char* kind, const CString& pathSql, long id) {
+    m_kind = kind;
+    if (m_bLocked || m_bAborted) return;
+    Step([&] {
+      Ostrel::CADORecordset rs(&m_db);
+      if (!rs.Open(pathSql, {id})) return false;
+      if (rs.IsEOF()) return rs.LastErrorText().IsEmpty();
+      CString path;
+      for (int i = rs.GetFieldCount() - 1; i >= 0; --i) {
+        CString name;
+        rs.ReadFieldAt(i, name);
+        if (name.IsEmpty()) continue;  // a parent already gone
+        path += (path.IsEmpty() ? "" : "/") + name;
+      }
+      m_label = path;
+      return true;
+    });
+  }
+
+  // Reads the rows of role's table that the next statements may delete (admin_detail::DeletedRows),
+  // as a step of its own. A table that cannot be read is not kept: its own statement then fails
+  // and is told.
+  void Keep(admin_detail::RowRole role, const CString& where, long id, const char* keyColumn) {
+    if (m_bLocked || m_bAborted) return;
+    Step([&] { return m_deleted.Read(role, where, {id}, keyColumn); });
+  }
+  // The rows read for role under key were deleted.
+  void Taken(admin_detail::RowRole role, long key) { m_deleted.Take(role, key); }
+
   // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
   // table, with the given icon flags, and returns 0.
   int Run(const CString& table, const char* column, long id, UINT iconFlags) {
     if (m_bLocked || m_bAborted) return 0;
     CString sql;
     sql.Format("delete from %s where %s=%ld", table, column, id);
-    const bool steps = m_transaction.IsActive();
-    if (steps) m_db.RunStatement("savepoint vdv_delete_step");
-    const bool done = m_db.RunStatement(sql) != 0;
-    EndStep(steps, done);
+    const bool done = Step([&] { return m_db.RunStatement(sql) != 0; });
     if (done) return 1;
     if (m_bAborted) return 0;
     CString text;
@@ -73,10 +102,11 @@ class DeletionScope {
     CString sql;
     sql.Format("delete from %s where Id=%ld and not exists (select 1 from %s where %s=%ld)", table, id, childTable,
                childColumn, id);
-    const bool steps = m_transaction.IsActive();
-    if (steps) m_db.RunStatement("savepoint vdv_delete_step");
-    const long long deleted = m_db.RunStatement(sql) ? m_db.GetAffectedRows() : -1;
-    EndStep(steps, deleted >= 0);
+    long long deleted = -1;
+    Step([&] {
+      deleted = m_db.RunStatement(sql) ? m_db.GetAffectedRows() : -1;
+      return deleted >= 0;
+    });
     if (m_bAborted) return 0;
     if (deleted < 0) {
       CString text;
@@ -89,36 +119,53 @@ class DeletionScope {
     return 0;
   }
 
-  // Commits what succeeded, then tells the user of each failure in turn. False when the
-  // transaction was lost or its commit failed: then nothing was deleted, and the user is told
-  // that once instead.
+  // Keeps what was deleted in the recycle tables, commits what succeeded, then tells the user of
+  // each failure in turn. False when the transaction was lost, its commit failed or what it
+  // deleted could not be kept: then nothing was deleted, and the user is told that once instead.
   bool Finish() {
     if (m_bFinished) return !m_bAborted;
     m_bFinished = true;
+    if (!m_bLocked && !m_bAborted && !m_deleted.IsEmpty() &&
+        !Step([&] { return m_deleted.Write(m_kind, m_label); }) && !m_bAborted) {
+      // A deletion that could not be undone later is not made.
+      Abort("无法保存删除的数据以备恢复，未删除任何数据！");
+      m_transaction.Rollback();
+    }
     if (m_transaction.IsActive() && !m_bAborted && !m_transaction.Commit()) Abort();
     for (const auto& [text, flags] : m_messages) AfxMessageBox(text, flags);
     return !m_bAborted;
   }
 
  private:
-  // Ends a step: a failed one is undone first. Either way its savepoint is released (a rollback
-  // to it keeps it), since savepoints left open nest: a province of 60,000 cities would hold
-  // 180,000 of them, and each statement would cost the engine more than the last.
-  void EndStep(bool steps, bool done) {
-    if (!steps) return;
-    // A step that cannot be undone has lost the transaction (the server's connection went, or
-    // the engine rolled it all back): nothing of the deletion stays.
-    if (!done && !m_db.RunStatement("rollback to savepoint vdv_delete_step")) return Abort();
-    m_db.RunStatement("release savepoint vdv_delete_step");
+  // Runs body as a step of its own (a savepoint) in the deletion's transaction: a failed one is
+  // undone alone. Either way its savepoint is released (a rollback to it keeps it), since
+  // savepoints left open nest: a province of 60,000 cities would hold 180,000 of them, and each
+  // statement would cost the engine more than the last. Without a transaction (a read-only file)
+  // body runs alone.
+  template <class Body>
+  bool Step(Body body) {
+    const bool steps = m_transaction.IsActive();
+    if (steps) m_db.RunStatement("savepoint vdv_delete_step");
+    const bool done = body();
+    if (steps) {
+      // A step that cannot be undone has lost the transaction (the server's connection went, or
+      // the engine rolled it all back): nothing of the deletion stays.
+      if (!done && !m_db.RunStatement("rollback to savepoint vdv_delete_step")) {
+        Abort();
+        return false;
+      }
+      m_db.RunStatement("release savepoint vdv_delete_step");
+    }
+    return done;
   }
 
   // The deletion's transaction is gone with everything it deleted: no further statement runs,
   // and one message replaces those of the statements, which would tell of a part that is not.
-  void Abort() {
+  void Abort(const char* text = "数据库操作中断，未删除任何数据！") {
     if (m_bAborted) return;
     m_bAborted = true;
     m_messages.clear();
-    m_messages.push_back({"数据库操作中断，未删除任何数据！", MB_ICONERROR | MB_OK});
+    m_messages.push_back({text, MB_ICONERROR | MB_OK});
   }
 
   // Whether the row with that Id is still there; a query that cannot run counts as there, so
@@ -133,20 +180,54 @@ class DeletionScope {
 
   Ostrel::CADODatabase& m_db;  // the settings' database; outlives the scope
   Ostrel::CADOTransaction m_transaction;
+  admin_detail::DeletedRows m_deleted;
+  const char* m_kind = "city";
+  CString m_label;
   std::vector<std::pair<CString, UINT>> m_messages;
   bool m_bFinished = false;
   bool m_bLocked = false;  // another connection holds the writer lock: nothing runs
   bool m_bAborted = false;  // the transaction was lost: nothing more runs, nothing was deleted
 };
 
-// Deletes the city row, then its rows in both weather tables; 0 at the first failure.
+using admin_detail::RowRole;
+
+// The names of a city, its province and its country; of a province and its country.
+CString CityPathSql() {
+  const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  return FormatString(
+      "select c.Name, p.Name, k.Name from %s c left join %s p on p.Id=c.PId left join %s k on k.Id=p.CId where c.Id=?",
+      settings->GetCityTableName(), settings->GetProvinceTableName(), settings->GetCountryTableName());
+}
+CString ProvincePathSql() {
+  const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  return FormatString("select p.Name, k.Name from %s p left join %s k on k.Id=p.CId where p.Id=?",
+                      settings->GetProvinceTableName(), settings->GetCountryTableName());
+}
+
+// Reads the rows of the cities that where (with id) chooses, and of their weather and provenance
+// rows, so that each city deleted is kept with them.
+void KeepCities(DeletionScope& deletion, const CString& where, long id) {
+  const CString cities = FormatString("select Id from %s where %s", CQVCity().GetTableName(), where);
+  deletion.Keep(RowRole::City, where, id, "Id");
+  for (RowRole role : {RowRole::Weather, RowRole::Handbook, RowRole::Provenance})
+    deletion.Keep(role, FormatString("CId in (%s)", cities), id, "CId");
+}
+
+// Deletes the city row, then its rows in both weather tables and its provenance; 0 at the first
+// failure. What each statement deleted is kept for the recycle entry.
 int DeleteCityRows(DeletionScope& deletion, long cityId) {
   CQVCity city;
   if (!deletion.Run(city.GetTableName(), "Id", cityId, MB_ICONERROR)) return 0;
+  deletion.Taken(RowRole::City, cityId);
   // Both data sources: no weather row outlives its city.
   CVODiduvor weather;
   if (!deletion.Run(weather.GetTableName(), "CId", cityId, MB_ICONERROR)) return 0;
+  deletion.Taken(RowRole::Weather, cityId);
   if (!deletion.Run(weather.GetNewTableName(), "CId", cityId, MB_ICONERROR)) return 0;
+  deletion.Taken(RowRole::Handbook, cityId);
+  if (!deletion.Run(CQVDBGlobalSetting::GetGlobalSetting()->GetProvenanceTableName(), "CId", cityId, MB_ICONERROR))
+    return 0;
+  deletion.Taken(RowRole::Provenance, cityId);
   return 1;
 }
 
@@ -181,6 +262,8 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
 
 int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
   DeletionScope deletion;
+  deletion.Describe("city", CityPathSql(), city.ID);
+  KeepCities(deletion, "Id=?", city.ID);
   const int done = DeleteCityRows(deletion, city.ID);
   return deletion.Finish() ? done : 0;
 }
@@ -190,6 +273,9 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   m_bLastDeletionStored = false;
   if (!CheckBeforeManyDeletions()) return 0;
   DeletionScope deletion;
+  deletion.Describe("province", ProvincePathSql(), province.ID);
+  deletion.Keep(RowRole::Province, "Id=?", province.ID, "Id");
+  KeepCities(deletion, "PId=?", province.ID);
   if (tagCityNode* provinceNode = FindProvinceNodeById(province.ID)) {
     const std::size_t cityCount = provinceNode->Children.size();
     for (std::size_t i = 0; i < cityCount; ++i) {
@@ -201,6 +287,7 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   held.Format("省份 [%s] 中还有城市，未删除该省份！", province.Name);
   const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
                                                 0, held);
+  if (done) deletion.Taken(RowRole::Province, province.ID);
   m_bLastDeletionStored = deletion.Finish();
   return m_bLastDeletionStored ? done : 0;
 }
@@ -209,9 +296,12 @@ int CVODiduvorDataAdmin::DeleteCountry(CQVCountry& country) {
   m_bLastDeletionStored = false;
   if (!CheckBeforeManyDeletions()) return 0;
   DeletionScope deletion;
+  deletion.Describe("country", "select Name from " + country.GetTableName() + " where Id=?", country.ID);
+  deletion.Keep(RowRole::Country, "Id=?", country.ID, "Id");
   // A province the manager's tree did not show (another writer added it since) keeps its country.
   const int done = deletion.RunUnlessReferenced(country.GetTableName(), country.ID, CQVProvince().GetTableName(), "CId",
                                                 MB_ICONERROR, "请先删除该国家所属省份的气象资料！");
+  if (done) deletion.Taken(RowRole::Country, country.ID);
   m_bLastDeletionStored = deletion.Finish();
   return m_bLastDeletionStored ? done : 0;
 }

@@ -1,6 +1,14 @@
 # The headers' folder after install: one include root for the module and the platform libraries.
 set(VDV_INSTALL_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/vodiduvor)
 
+# The interface version, which the libraries' symbols' version nodes carry. Before 1.0 every minor
+# version may change the interface, so it is MAJOR.MINOR; from 1.0 on it is MAJOR alone.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(VDV_INTERFACE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+else()
+  set(VDV_INTERFACE_VERSION ${PROJECT_VERSION_MAJOR})
+endif()
+
 # vdv_versioned_library(TARGET FILE_NAME): a shared library of the project, installed as
 # libFILE_NAME.so.MAJOR -> .so.MAJOR.MINOR.PATCH, finding the project's other libraries beside it.
 function(vdv_versioned_library target file_name)
@@ -9,10 +17,24 @@ function(vdv_versioned_library target file_name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")
+  if(WIN32)
+    # VODiduvor.dll, vodiduvor-afx.dll, ...; the import libraries keep MinGW's lib prefix.
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  endif()
+  # Every symbol a library uses is found when it is linked, also in a library loaded with dlopen,
+  # whose missing symbol would otherwise show only when it is loaded. (A sanitized build leaves
+  # the sanitizers' symbols to the program.)
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
 endfunction()
 
 # vdv_platform_library(NAME SOURCES...): a platform stand-in, shared, headers under platform/.
-# Its file is named libvodiduvor-NAME.so (without underscores), so that it says whose it is.
+# Its file is named libvodiduvor-NAME.so (without underscores), so that it says whose it is. Its
+# symbols carry the version node VODIDUVOR_NAME_INTERFACE (a version script written into the build
+# folder); what no other library or program needs is local: the standard library's template
+# instances, and the patterns of the target's property VDV_HIDDEN_SYMBOLS (demangled globs, as
+# extern "C++" takes them: `?` stands for the blank in "void std::…").
 function(vdv_platform_library name)
   add_library(${name} SHARED ${ARGN})
   add_library(VODiduvor::${name} ALIAS ${name})
@@ -21,4 +43,50 @@ function(vdv_platform_library name)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform> $<INSTALL_INTERFACE:${VDV_INSTALL_INCLUDE_ROOT}>)
   target_compile_features(${name} INTERFACE cxx_std_17)
+
+  string(TOUPPER "${file_name}" node)
+  string(REPLACE "-" "_" node "${node}")
+  set(hidden "$<TARGET_PROPERTY:${name},VDV_HIDDEN_SYMBOLS>")
+  set(map ${PROJECT_BINARY_DIR}/version-scripts/${name}.map)
+  file(GENERATE OUTPUT ${map} CONTENT
+"/* Written by the build (cmake/VdvHelpers.cmake, vdv_platform_library). */
+${node}_${VDV_INTERFACE_VERSION} {
+  global: *;
+  local:
+    extern \"C++\" {
+      std::*;
+      void?std::*;
+      bool?std::*;
+      guard?variable?for?std::*;
+      typeinfo?for?std::*;
+      typeinfo?name?for?std::*;
+      vtable?for?std::*;
+      __gnu_cxx::*;
+      void?__gnu_cxx::*;$<$<BOOL:${hidden}>:
+      $<JOIN:${hidden},;
+      >;>
+    };
+};
+")
+  # A Windows DLL has no version nodes; MinGW exports its symbols (cmake/VdvWindows.cmake).
+  if(NOT WIN32)
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+endfunction()
+
+# vdv_no_include_circle(TARGET FOLDER PREFIX): building TARGET first checks that the units of
+# FOLDER (a header with its sources) include each other in no circle, so that each can be read,
+# tested and replaced (a platform's file of it) on its own (cmake/CheckIncludeCycles.cmake).
+function(vdv_no_include_circle target folder prefix)
+  file(GLOB files CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-no-include-circle.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DPREFIX=${prefix} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludeCycles.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludeCycles.cmake
+    COMMENT "Checking that the files of ${prefix}/ include each other in no circle"
+    VERBATIM)
+  add_custom_target(${target}_no_include_circle DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_include_circle)
 endfunction()

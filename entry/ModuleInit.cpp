@@ -1,9 +1,9 @@
 #include "entry/ModuleInit.h"
 
-#include <dlfcn.h>
-
+#include "afx/afxbackends.h"
 #include "afx/afxresource.h"
 #include "afx/afxtrace.h"
+#include "os/ModuleFile.h"
 #include "records/NewCatalogue.h"
 #include "res/ModuleResources.h"
 #include "vurorozod/QVDBGlobalSetting.h"
@@ -29,17 +29,17 @@ void AttachButtonIcons(HINSTANCE instance) {
   new CDynLinkLibrary(g_buttonIcons, TRUE);  // owned by the framework; leaves with the module
 }
 
-HINSTANCE ThisModuleInstance() {
-  Dl_info info{};
-  if (dladdr(&g_module, &info) == 0 || info.dli_fbase == nullptr) return nullptr;
-  return static_cast<HINSTANCE>(info.dli_fbase);
-}
+HINSTANCE ThisModuleInstance() { return static_cast<HINSTANCE>(VdvOs::ModuleBaseOf(&g_module)); }
 
 // Process attach. A shared object cannot refuse to load from here; a failure leaves the module
 // record uninitialised, which the entry points check.
 __attribute__((constructor)) void AttachModule() {
+  // The windows an entry point may open on: the headless backend and those of this platform.
+  AfxRegisterWindowBackends();
   // A new default database is filled with the national catalogue, whoever opens it first.
   CQVDBGlobalSetting::SetNewStoreFiller(&Quelmor::FillNewCatalogue);
+  // An older catalogue learns which of its rows are the national code's.
+  CQVDBGlobalSetting::SetOlderCatalogueUpgrader(&Quelmor::UpgradeOlderCatalogue);
   HINSTANCE instance = ThisModuleInstance();
   if (instance == nullptr) {
     AfxTraceFault("VODiduvor: the module cannot find its own load address");
@@ -63,6 +63,8 @@ __attribute__((constructor)) void AttachModule() {
 __attribute__((destructor)) void DetachModule() {
   // The loader is this module's code, which is going away.
   if (CQVDBGlobalSetting::GetNewStoreFiller() == &Quelmor::FillNewCatalogue) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
+  if (CQVDBGlobalSetting::GetOlderCatalogueUpgrader() == &Quelmor::UpgradeOlderCatalogue)
+    CQVDBGlobalSetting::SetOlderCatalogueUpgrader(nullptr);
   HINSTANCE instance = g_module.hModule;
   AfxTermExtensionModule(g_module);  // both libraries of the module leave the chain
   AfxTermExtensionModule(g_buttonIcons);

@@ -7,6 +7,7 @@
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
 #include "entry/ScenarioActions.h"
+#include "os/File.h"
 #include "records/TextEncoding.h"
 
 namespace Quelmor {
@@ -32,7 +33,7 @@ std::string FileName(const std::string& path) {
 CScenarioPlayer::CScenarioPlayer(std::ostream& err) : m_err(err) {}
 
 bool CScenarioPlayer::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   if (!in.is_open()) {
     error = "the script " + path + " cannot be opened";
     return false;

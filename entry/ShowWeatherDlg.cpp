@@ -8,8 +8,12 @@
 #include "afx/afxbackend.h"
 #include "afx/afxmodule.h"
 #include "afx/afxmsgbox.h"
+#include "entry/CatalogueConnection.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
+#include "entry/WeatherManagerRun.h"
+#include "os/Environment.h"
+#include "os/Thread.h"
 #include "ostrel/ADORecordset.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -19,25 +23,6 @@
 #include "zovo/WeatherColumns.h"
 
 namespace {
-
-// Where the manager opens: a city to read by its id, or names that the tree finds itself; and the
-// columns OK asks about when the chosen city has no value there (the values of a load calculation
-// that the entry point hands on).
-struct ManagerStart {
-  std::optional<long> cityId;
-  CQVCountry country;
-  CQVProvince province;
-  CQVCity city;
-  Quelmor::WeatherColumnSet askedColumns = CQvUiWeatherManagerDlg::LoadCalculationColumns();
-};
-
-// The columns among the load calculation's that the named columns are.
-Quelmor::WeatherColumnSet LoadColumnsOf(std::initializer_list<const char*> names) {
-  Quelmor::WeatherColumnSet columns;
-  for (const char* name : names)
-    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
-  return columns & CQvUiWeatherManagerDlg::LoadCalculationColumns();
-}
 
 // The city with that id, its province and its country; a missing row leaves its record empty.
 // Each row is found from the city's id, so that the three queries run in one exchange with a
@@ -59,82 +44,86 @@ void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCi
   if (!countryRs.IsEOF()) country.MakeObjectFromRS(countryRs);
 }
 
-// Opens the shared connection before any window does, so that a database that cannot be used (a
-// corrupt, locked or unreadable file, a server that does not answer) is said instead of showing
-// an empty catalogue. False with the reason when it cannot be opened.
-bool OpenCatalogue(CString& reason) {
-  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
-  Ostrel::CADODatabase* db = settings->GetUserDatabase();
-  if (db->IsOpen()) return true;
-  CString why = settings->GetLastErrorText();
-  if (why.IsEmpty()) why = db->LastErrorText();
-  // The server's messages may span lines (libpq's do); the reason is one line.
-  why.TrimRight();
-  why.Replace("\r\n", " ");
-  why.Replace("\n", " ");
-  const CString database = settings->GetConnectionDisplayText();
-  reason = database.IsEmpty() ? why : "cannot use the database " + database + ": " + why;
-  return false;
+// A refused manager is one line on standard error, as Cancel.
+INT_PTR RunManager(const WeatherManagerStart& start, CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
+  const WeatherManagerRun run = RunWeatherManager(start, data);
+  if (run.refusal == WeatherManagerRefusal::ModuleNotReady) return -1;
+  if (run.refusal != WeatherManagerRefusal::None)
+    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", run.reason.GetString());
+  if (chosenCity != nullptr) *chosenCity = run.chosenCity;
+  return run.result;
 }
 
-// Runs the manager at start with data attached, on the window backend chosen for the program,
-// the module's resources current while it runs; the host's are current again before the dialog
-// is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL without
-// opening it when there is no backend to show it or the database cannot be used (the reason goes
-// to standard error, and for the database also to a message box on the backend).
-INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
-  if (!VODiduvorModuleReady()) return -1;
+WeatherManagerStart StartAtCity(long cityId, std::optional<Quelmor::WeatherColumnSet> asked = std::nullopt) {
+  WeatherManagerStart start;
+  start.cityId = cityId;
+  start.askedColumns = asked;
+  return start;
+}
+
+// The columns among the load calculation's that the named columns are: those a call hands on.
+Quelmor::WeatherColumnSet LoadColumnsOf(std::initializer_list<const char*> names) {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : names)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns & CQvUiWeatherManagerDlg::LoadCalculationColumns();
+}
+
+}  // namespace
+
+WeatherManagerRun RunWeatherManager(WeatherManagerStart start, CVODiduvorData& data) {
+  WeatherManagerRun run;
+  const auto refuse = [&run](WeatherManagerRefusal refusal, const CString& reason) {
+    run.refusal = refusal;
+    run.reason = reason;
+    return run;
+  };
+  if (!VODiduvorModuleReady()) return refuse(WeatherManagerRefusal::ModuleNotReady, "the module did not start");
+  // The toolkits keep their loop, and their clean-up at exit, on the main thread: a window opened
+  // from another would run without them and break the program's exit.
+  if (!VdvOs::IsMainThread())
+    return refuse(WeatherManagerRefusal::WrongThread,
+                  "called from a thread other than the program's main thread: windows open only on the main thread");
   CString reason;
   WindowBackendChoice choice = WindowBackendChoice::None;
   CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
   // Asked for headless with a script: the script's lines for this call act in the dialogs.
-  const char* script = std::getenv("VODIDUVOR_UI_SCRIPT");
-  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script != nullptr && *script != '\0' &&
-      !Quelmor::BeginScriptedCall(script, reason))
+  const std::optional<std::string> script = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_UI_SCRIPT");
+  if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script &&
+      !Quelmor::BeginScriptedCall(script->c_str(), reason))
     backend = nullptr;
-  if (backend == nullptr) {
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    return IDCANCEL;
-  }
+  if (backend == nullptr) return refuse(WeatherManagerRefusal::NoWindow, reason);
   CWindowBackendScope useBackend(*backend);
-  if (!OpenCatalogue(reason)) {
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    AfxMessageBox("气象参数管理器无法打开：" + reason, MB_ICONERROR);  // the module's own language; the reason is the engine's
-    return IDCANCEL;
+  CString reasonForPeople;
+  if (!OpenSharedCatalogue(reason, &reasonForPeople)) {
+    AfxMessageBox("气象参数管理器无法打开。" + reasonForPeople + "。", MB_ICONERROR);
+    return refuse(WeatherManagerRefusal::Database, reason);
   }
   if (start.cityId) ReadLocation(*start.cityId, start.country, start.province, start.city);
   CQvUiWeatherManagerDlg dialog;
   dialog.m_country = start.country;
   dialog.m_province = start.province;
   dialog.m_city = start.city;
+  dialog.SetNativeOwner(start.nativeOwner);
   // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
   dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
-  dialog.AskForMissingValues(start.askedColumns);
-  INT_PTR result = IDCANCEL;
+  if (start.askedColumns) dialog.AskForMissingValues(*start.askedColumns);
   {
     // The dialog loads its templates and icons in DoModal; the host's resources are current again
     // when the switch ends, before the dialog is destroyed.
     CAfxResourceSwitch moduleResources(VODiduvorModule().hResource);
-    result = dialog.DoModal();
+    run.result = dialog.DoModal();
   }
-  if (chosenCity != nullptr) *chosenCity = dialog.m_city;
-  return result;
+  run.chosenCity = dialog.m_city;
+  run.missing = dialog.GetShownMissingColumns();
+  return run;
 }
-
-ManagerStart StartAtCity(long cityId, Quelmor::WeatherColumnSet asked = CQvUiWeatherManagerDlg::LoadCalculationColumns()) {
-  ManagerStart start;
-  start.cityId = cityId;
-  start.askedColumns = asked;
-  return start;
-}
-
-}  // namespace
 
 namespace Quelmor {
 
 int ShowWeatherDlgByName(CString country, CString province, CString city, CVODiduvorData& data) {
-  ManagerStart start;
+  WeatherManagerStart start;
   start.country.Name = country;
   start.province.Name = province;
   start.city.Name = city;
@@ -161,7 +150,7 @@ int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure,
 int ShowWeatherDlg() {
   // For browsing: no value is handed on, so OK asks about none.
   CVODiduvorData data;
-  return RunManager(StartAtCity(1, {}), data) == IDOK ? 1 : 0;
+  return RunManager(StartAtCity(1, Quelmor::WeatherColumnSet{}), data) == IDOK ? 1 : 0;
 }
 
 }  // namespace Quelmor

@@ -17,8 +17,9 @@
 // when a display is there, the headless backend when the program or VODIDUVOR_UI=headless asks
 // for it. When there is none, one line on standard error says why and the call returns as Cancel
 // does. So does a call whose database cannot be used (a corrupt, locked or unreadable file, a
-// server that does not answer), which also shows the reason in an error box on the backend,
-// instead of a manager on an empty catalogue.
+// server that does not answer), which also shows the reason in an error box on the backend (in
+// the module's Chinese), instead of a manager on an empty catalogue. Windows open only on the
+// program's main thread: from another thread the call also returns as Cancel, with one line.
 
 #include "afx/afxstr.h"
 #include "records/Export.h"

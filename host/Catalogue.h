@@ -9,6 +9,7 @@
 
 #include "host/OutputFormat.h"
 #include "host/WeatherCsv.h"
+#include "records/CityRecord.h"
 #include "records/CatalogueImport.h"
 #include "ostrel/ADODatabase.h"
 #include "zovo/VODiduvorData.h"
@@ -39,11 +40,8 @@ bool ExportWeatherRows(Ostrel::CADODatabase& db, int source, OutputFormat format
 // missing), -1 when the look-up failed.
 long FindCityId(const std::array<std::string, 3>& names, std::string& error);
 
-// Which of a city's values its row in a table holds.
-struct StoredValues {
-  bool hasRow = false;               // the city has a row in the table
-  Quelmor::WeatherColumnSet missing;  // columns without a value (every column without a row)
-};
+// Which of a city's values its row in a table holds (records/CityRecord.h).
+using Quelmor::StoredValues;
 
 // What a host receives when the user confirms the city at once in the manager, showing the table
 // of source: the city's id and names, JD and WD in radians, the parameters of its row (a reset

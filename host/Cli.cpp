@@ -123,8 +123,18 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
   if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile);
   if (*line.import) return RunImport(context, line.importSource, line.importFile);
   if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
+  if (*line.designConditions)
+    return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
   if (*line.run) return RunScenario(context, line.script);
+  if (*line.revert) {
+    if (!line.revertCity.Given())
+      return Fail(context, kExitBadInput,
+                  "revert needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
+    return RunRevert(context, line.revertCity.Choice());
+  }
+  if (*line.restore)
+    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 

@@ -1,5 +1,6 @@
 #include "host/CommandLine.h"
 
+#include <algorithm>
 #include <map>
 
 #include "entry/ModuleVersion.h"
@@ -40,8 +41,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
       {"find",
        {"find [--source code|handbook] [--format text|json|csv] [--] TEXT",
         "0 cities were found; 1 no city matches; 2 bad arguments or a database that cannot be used.",
-        "Cities whose name, province or country contains TEXT (Latin letters in any case), best match first: "
-        "ID, then COUNTRY/PROVINCE/CITY."}},
+        "Cities whose name, province or country contains TEXT, best match first: ID, then "
+        "COUNTRY/PROVINCE/CITY. Letters match without regard to case or accents, and a Chinese name also by "
+        "its pinyin (beijing, bei jing, beij) or its syllables' initials (bj)."}},
       {"nearest",
        {"nearest [-n N] [--source code|handbook] [--format text|json|csv] [--] LAT LON",
         "0 cities were found; 1 no city of the table has a place; 2 bad arguments (a point off the globe) or a "
@@ -83,10 +85,39 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "summer dry and wet bulb at 50 unmet hours, interpolated between the 0.4 % and 1 % days, the winter "
         "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
         "takes that day's values as they stand."}},
+      {"design-conditions",
+       {"design-conditions [--format text|json] [--store [--names COUNTRY PROVINCE CITY] [--source code|handbook]] "
+        "[--] FILE…",
+        "0 the values were computed (and stored); 2 a file that cannot be read or is not a weather file, files of "
+        "different stations, a value no station has, bad arguments, or a database that cannot be used (nothing is "
+        "stored then).",
+        "Each FILE is one year of a station's hourly records (.epw, the format of the Chinese standard weather data "
+        "too); several make several years. Each column is computed by the design code's definition: the heating "
+        "temperature is the daily mean not exceeded on 5 days a year on average, the winter air-conditioning "
+        "temperature on 1 day, the winter ventilation temperature and humidity the coldest month's means, the "
+        "summer dry and wet bulbs those exceeded in 50 hours a year, the summer ventilation values the hottest "
+        "month's means at 14:00, the summer daily mean that exceeded on 5 days, pressures and wind speeds the means "
+        "of the three coldest and the three hottest months. Missing hours (the format's 99.9 and 9999 codes) are "
+        "skipped and counted. A single typical year gives milder winter values than the code's."}},
       {"export",
        {"export [--source code|handbook] [--format csv|json|text] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
+      {"revert",
+       {"revert (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY)",
+        "0 the city's design-code row holds the code's values again; 2 bad arguments, no such city, a city that is "
+        "not a station of the national design code, or a database that cannot be used (nothing is changed then).",
+        "The city's row in the design-code table becomes its station's row of the shipped national catalogue "
+        "(GB 50736-2012): the code's values, checked as every way in checks them, and no value where the code "
+        "gives none; its provenance says the code's again."}},
+      {"restore",
+       {"restore [--json] [ID]",
+        "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
+        "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
+        "database that cannot be used.",
+        "Without ID the deletions made in the manager that can be undone, the latest first: ID, the time of the "
+        "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
+        "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
        {"run [--] SCRIPT",
         "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
@@ -146,15 +177,19 @@ CLI::Option* AddSource(CLI::App& command, int& source, const std::string& help) 
 }
 
 // --format with the formats in the order the synopsis gives them (the default first), and --json.
-void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback, const std::string& help) {
+// formats: those the command prints, when not all three.
+void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback, const std::string& help,
+               std::vector<OutputFormat> formats = {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv}) {
   std::string names = OutputFormatName(fallback);
-  for (OutputFormat other : {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv})
+  for (OutputFormat other : formats)
     if (other != fallback) names += std::string("|") + OutputFormatName(other);
   format.formatOption =
       command.add_option("--format", format.format, help)
           ->check(CLI::Validator(
-              [names](std::string& word) -> std::string {
-                return ParseOutputFormat(word) ? "" : "\"" + word + "\" is not a format; give one of " + names;
+              [names, formats](std::string& word) -> std::string {
+                const std::optional<OutputFormat> parsed = ParseOutputFormat(word);
+                const bool offered = parsed && std::find(formats.begin(), formats.end(), *parsed) != formats.end();
+                return offered ? "" : "\"" + word + "\" is not a format; give one of " + names;
               },
               "", ""))
           ->type_name(names);
@@ -360,6 +395,32 @@ CommandLine::CommandLine()
       ->type_name("0.4|1|2|code");
   importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
 
+  designConditions = m_app.add_subcommand(
+      "design-conditions", "compute the design code's values of a station from its hourly weather records (.epw)");
+  designConditions->footer(Footer("design-conditions"));
+  AddFormat(*designConditions, designConditionsFormat, OutputFormat::Text,
+            "how to print the values: text (default: a line per column with its value in the tables' units, what it "
+            "came from, and the hours used and missing) or json (one object; Columns has the columns' names as keys)",
+            {OutputFormat::Text, OutputFormat::Json});
+  CLI::Option* store = designConditions->add_flag(
+      "--store", designConditionsOptions.store,
+      "store the values: a new city, or the city's row updated with the columns the records give");
+  designConditions
+      ->add_option("--names", designConditionsOptions.names,
+                   "the station's country, province and city names to store it under, instead of those of the "
+                   "file's location")
+      ->expected(3)
+      ->type_name("COUNTRY PROVINCE CITY")
+      ->needs(store);
+  AddSource(*designConditions, designConditionsOptions.source,
+            "the table --store writes: code (or 0) the design-code table (default), handbook (or 1) the handbook "
+            "table")
+      ->needs(store);
+  designConditions
+      ->add_option("FILE", designConditionsOptions.files, "the station's weather files, one year each")
+      ->required()
+      ->type_name("FILE…");
+
   exportCommand = m_app.add_subcommand("export", "write every city with a row in a table as CSV");
   exportCommand->footer(Footer("export"));
   AddSource(*exportCommand, exportSource,
@@ -373,6 +434,15 @@ CommandLine::CommandLine()
             "or text (the same as csv with tabs between the cells)");
   exportCommand->add_flag("--bom", exportBom,
                           "begin with a UTF-8 byte-order mark, for spreadsheets that need one (csv and text only)");
+
+  revert = m_app.add_subcommand("revert", "give a station of the national design code its code values back");
+  revert->footer(Footer("revert"));
+  AddCityOptions(*revert, revertCity, "the city whose design-code row gets the code's values back");
+
+  restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
+  restore->footer(Footer("restore"));
+  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
+  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/DesignConditionsCommand.h"
 #include "host/DesignDayCommand.h"
 #include "host/OutputFormat.h"
 
@@ -108,6 +109,10 @@ class CommandLine {
   CLI::App* importDesignDays = nullptr;
   DesignDayCommandOptions designDays;
 
+  CLI::App* designConditions = nullptr;
+  DesignConditionsCommandOptions designConditionsOptions;
+  FormatArguments designConditionsFormat;
+
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;
   bool exportBom = false;
@@ -115,6 +120,14 @@ class CommandLine {
 
   CLI::App* run = nullptr;
   std::string script;
+
+  CLI::App* revert = nullptr;
+  CityArguments revertCity;
+
+  CLI::App* restore = nullptr;
+  long restoreId = 0;
+  CLI::Option* restoreIdOption = nullptr;
+  bool restoreJson = false;
 
  private:
   CLI::App m_app;

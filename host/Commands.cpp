@@ -1,12 +1,8 @@
 #include "host/Commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "admin/CitySearch.h"
+#include "admin/RecycleBin.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/Catalogue.h"
 #include "host/CatalogueLevels.h"
@@ -25,15 +22,18 @@
 #include "host/ExitStatus.h"
 #include "host/FilePosition.h"
 #include "host/ImportSummary.h"
+#include "host/MoistAirValues.h"
 #include "host/NumberText.h"
 #include "host/OutputFormat.h"
 #include "host/RecordJson.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioScript.h"
-#include "host/TemporaryFile.h"
 #include "host/TextEncoding.h"
 #include "host/WeatherCsv.h"
 #include "host/WindowBackend.h"
+#include "os/Environment.h"
+#include "os/File.h"
+#include "records/CodeValues.h"
 #include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -43,17 +43,17 @@ namespace {
 const char* TableName(int source) { return WeatherTableText(source); }
 
 // A catalogue shipped with the module (records/NewCatalogue.h finds it), else in the source tree.
-std::filesystem::path ShippedCatalogue(const char* fileName) {
+std::string ShippedCatalogue(const char* fileName) {
   const std::string installed = Quelmor::FindShippedCatalogue(fileName);
   if (!installed.empty()) return installed;
-  return std::filesystem::path(VDV_SOURCE_DATA_DIR) / fileName;
+  return std::string(VDV_SOURCE_DATA_DIR) + "/" + fileName;
 }
 
 // How messages name a file; "-" is standard input.
 std::string FileLabel(const std::string& file) { return file == "-" ? "standard input" : file; }
 
 // The file's bytes ("-": standard input's); false with a one-line reason.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
   if (path == "-") {
     std::ostringstream buffer;
     buffer << std::cin.rdbuf();
@@ -65,19 +65,19 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     return true;
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   if (!in) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    error = path.string() + ": cannot read the file";
+    error = path + ": cannot read the file";
     return false;
   }
   bytes = buffer.str();
@@ -92,15 +92,15 @@ Ostrel::CADODatabase* Open(const CommandContext& context, int& status,
   settings->SetIntent(intent);
   std::string error;
   // The environment takes the same forms as --db (which the command line has checked).
-  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
-  if (!context.databaseUri && fromEnvironment && *fromEnvironment) {
-    const std::string problem = DatabaseUriProblem(fromEnvironment);
+  const std::optional<std::string> fromEnvironment = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB");
+  if (!context.databaseUri && fromEnvironment) {
+    const std::string problem = DatabaseUriProblem(*fromEnvironment);
     if (!problem.empty()) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + problem);
       return nullptr;
     }
     // Set here, so that a URI the engines refuse is named as coming from the environment.
-    if (!settings->SetConnectionUri(CString(fromEnvironment))) {
+    if (!settings->SetConnectionUri(CString(*fromEnvironment))) {
       status = Fail(context, kExitBadInput, "$VODIDUVOR_DB: " + settings->GetLastErrorText().str());
       return nullptr;
     }
@@ -146,7 +146,7 @@ struct OpenFile {
 
 // Copies what from holds into a new temporary file (gone when closed); false with a reason.
 bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::string& name) {
-  spooled.file = OpenTemporaryFile(error);
+  spooled.file = VdvOs::OpenTemporaryFile(error);
   if (!spooled.file) {
     error = name + ": " + error;
     return false;
@@ -172,30 +172,29 @@ bool Spool(std::FILE* from, OpenFile& spooled, std::string& error, const std::st
 
 // The file to import, open to be read from its start more than once: a file as it is, standard
 // input ("-") and what else can be read only once (a pipe) copied into a temporary file first.
-bool OpenForImport(const std::filesystem::path& path, OpenFile& opened, std::string& error) {
+bool OpenForImport(const std::string& path, OpenFile& opened, std::string& error) {
   if (path == "-") return Spool(stdin, opened, error, "standard input");
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path.string() + ": is a folder, not a file";
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = path + ": is a folder, not a file";
     return false;
   }
   OpenFile file;
-  file.file = std::fopen(path.c_str(), "rb");
+  file.file = VdvOs::OpenFile(path, "rb");
   if (!file.file) {
-    error = path.string() + ": cannot open the file";
+    error = path + ": cannot open the file";
     return false;
   }
-  struct stat status {};
-  if (fstat(fileno(file.file), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (VdvOs::IsRegularFile(file.file)) {
     std::swap(opened.file, file.file);
     return true;
   }
-  return Spool(file.file, opened, error, path.string());
+  return Spool(file.file, opened, error, path);
 }
 
 int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
-               const std::filesystem::path& file) {
-  const std::string label = FileLabel(file.string());
+               const std::string& file) {
+  const std::string label = FileLabel(file);
   std::string error;
   OpenFile opened;
   if (!OpenForImport(file, opened, error)) return Fail(context, kExitBadInput, error);
@@ -204,7 +203,7 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   Quelmor::CatalogueFileError problem;
   if (!Quelmor::CheckCatalogueFile(opened.file, check, problem)) {
     if (problem.readFailed)
-      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file.string() + ": cannot read the file");
+      return Fail(context, kExitBadInput, file == "-" ? "cannot read standard input" : file + ": cannot read the file");
     const WeatherCsvMessage& at = problem.text;
     return FailInFile(context, label, TextPosition{at.place.line, at.place.column},
                       (at.columnName.empty() ? "" : at.columnName + ": ") + at.message);
@@ -228,6 +227,12 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
 // The unit of a field of the record a host receives, for the text form; "" for the id and names.
 std::string RecordUnit(const std::string& field) {
   if (field == "JD" || field == "WD") return "radians";
+  if (field == "StationElevationM") return "m";
+  if (field == "StationAnnualMeanTempC" || field == "StationExtremeMaxC" || field == "StationExtremeMinC") return "°C";
+  if (field == "StationMaxFrostDepthCm") return "cm";
+  if (field == "StationWinterSunshinePct") return "percent";
+  for (const MoistAirValue& value : MoistAirValues({}))
+    if (field == value.name) return value.unit;
   const WeatherColumn* column = FindWeatherColumn(field);
   if (column == nullptr) return "";
   if (column->unit == Quelmor::WeatherUnit::ZoneCode) {
@@ -236,9 +241,15 @@ std::string RecordUnit(const std::string& field) {
   return column->Units().recordUnit;
 }
 
+// The record, then the moist-air values of its design points as fields of their own (null where an
+// input is missing).
 int PrintRecord(const CommandContext& context, const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing,
                 OutputFormat format) {
-  const nlohmann::ordered_json json = RecordJson(record, missing);
+  nlohmann::ordered_json json = RecordJson(record, missing);
+  const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
+  for (const auto& [key, value] : moistAir.items()) json[key] = value;
+  const nlohmann::ordered_json provenance = ProvenanceJson(record.CId, record.DataSource);
+  for (const auto& [key, value] : provenance.items()) json[key] = value;
   if (format == OutputFormat::Json) return PrintJson(context, json);
   std::vector<std::string> fields;
   for (const auto& item : json.items()) fields.push_back(item.key());
@@ -318,8 +329,15 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
   context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
   if (!load) return kExitSuccess;
-  return ImportFile(context, *db, 0,
-                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : std::filesystem::path(catalogueFile));
+  const int imported =
+      ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
+  if (imported != kExitSuccess) return imported;
+  // The rows that hold the national code's values (the national catalogue's file) say so.
+  int recorded = 0;
+  std::string error;
+  if (!Quelmor::RecordCodeProvenance(*db, recorded, error))
+    context.err << "vodiduvor: warning: the provenance of the code's rows was not recorded: " << error << '\n';
+  return kExitSuccess;
 }
 
 int RunImport(const CommandContext& context, int source, const std::string& file) {
@@ -576,6 +594,52 @@ int RunCompareAll(const CommandContext& context, OutputFormat format) {
                    {"CId", "CountryName", "ProvinceName", "CityName", "DesignCodeRow", "HandbookRow", "Differs",
                     "MissingInDesignCode", "MissingInHandbook"},
                    list, lines);
+}
+
+int RunRevert(const CommandContext& context, const CityChoice& choice) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  const long cityId = CityIdOf(context, choice, status);
+  if (status != kExitSuccess) return status;
+  const Quelmor::tagCodeValuesOutcome outcome = Quelmor::RestoreCodeValues(cityId);
+  if (!outcome.restored) return Fail(context, kExitBadInput, outcome.message.str());
+  context.out << outcome.message.str() << '\n';
+  return kExitSuccess;
+}
+
+int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {
+  int status = kExitSuccess;
+  if (Open(context, status, id ? CQVDBGlobalSetting::Intent::Write : CQVDBGlobalSetting::Intent::Read) == nullptr)
+    return status;
+  if (id) {
+    const Quelmor::tagRestoreOutcome outcome = Quelmor::RestoreRecycledDeletion(*id);
+    if (outcome.result != Quelmor::RestoreResult::Restored) return Fail(context, kExitBadInput, outcome.message.str());
+    context.out << outcome.message.str() << '\n';
+    return kExitSuccess;
+  }
+  std::vector<Quelmor::tagRecycledDeletion> deletions;
+  CString error;
+  if (!Quelmor::ListRecycledDeletions(deletions, error))
+    return Fail(context, kExitBadInput, "cannot read the deletions: " + error.str());
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+      list.push_back({{"ID", deletion.ID},
+                      {"DeletedAt", deletion.DeletedAt.str()},
+                      {"Kind", deletion.Kind.str()},
+                      {"Label", deletion.Label.str()},
+                      {"Cities", deletion.Cities}});
+    }
+    return PrintJson(context, list);
+  }
+  std::string lines;
+  for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+    lines += std::to_string(deletion.ID) + "\t" + deletion.DeletedAt.str() + "\t" + deletion.Kind.str() + "\t" +
+             deletion.Label.str() + "\t" + std::to_string(deletion.Cities) + (deletion.Cities == 1 ? " city" : " cities") +
+             "\n";
+  }
+  context.out << lines;
+  return kExitSuccess;
 }
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
+#include "host/MoistAirValues.h"
 #include "host/NumberText.h"
 #include "host/OutputFormat.h"
 #include "ostrel/ADORecordset.h"
@@ -102,6 +104,41 @@ const char* AgreementText(ColumnAgreement agreement) {
   return "";
 }
 
+ColumnAgreement AgreementOf(const std::optional<double>& a, const std::optional<double>& b, bool same) {
+  if (!a && !b) return ColumnAgreement::MissingInBoth;
+  if (!a) return ColumnAgreement::MissingInDesignCode;
+  if (!b) return ColumnAgreement::MissingInHandbook;
+  return same ? ColumnAgreement::Same : ColumnAgreement::Differs;
+}
+
+// The moist-air values of a row's design points, from its values in the tables' units.
+std::vector<MoistAirValue> MoistAirOfRow(const ComparedRow& row) {
+  CVODiduvorData record;
+  Quelmor::WeatherColumnSet missing;
+  const auto columns = ComparedColumns();
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const WeatherColumn& column = *columns[k].column;
+    if (k < row.values.size() && row.values[k]) Quelmor::SetFromTableValue(record, column, *row.values[k]);
+    else missing.set(Quelmor::WeatherColumnIndex(column));
+  }
+  return MoistAirValues(Quelmor::DesignMoistAirOf(record, missing));
+}
+
+struct MoistAirComparison {
+  std::vector<MoistAirValue> values[2];
+  std::vector<ColumnAgreement> agreements;
+};
+
+MoistAirComparison CompareMoistAir(const CityComparison& comparison) {
+  MoistAirComparison compared{{MoistAirOfRow(comparison.rows[0]), MoistAirOfRow(comparison.rows[1])}, {}};
+  for (std::size_t k = 0; k < compared.values[0].size(); ++k) {
+    const auto& a = compared.values[0][k].value;
+    const auto& b = compared.values[1][k].value;
+    compared.agreements.push_back(AgreementOf(a, b, a && b && *a == *b));
+  }
+  return compared;
+}
+
 nlohmann::ordered_json PathJson(const CityPath& city) {
   nlohmann::ordered_json json;
   json["CId"] = city.cityId;
@@ -149,12 +186,7 @@ CityComparison CompareRows(const CityPath& city, ComparedRow designCode, Compare
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const std::optional<double>& a = comparison.rows[0].values[k];
     const std::optional<double>& b = comparison.rows[1].values[k];
-    ColumnAgreement agreement = ColumnAgreement::Same;
-    if (!a && !b) agreement = ColumnAgreement::MissingInBoth;
-    else if (!a) agreement = ColumnAgreement::MissingInDesignCode;
-    else if (!b) agreement = ColumnAgreement::MissingInHandbook;
-    else if (!SameValue(columns[k], *a, *b)) agreement = ColumnAgreement::Differs;
-    comparison.agreements.push_back(agreement);
+    comparison.agreements.push_back(AgreementOf(a, b, a && b && SameValue(columns[k], *a, *b)));
   }
   return comparison;
 }
@@ -170,7 +202,23 @@ void WriteComparison(const CityComparison& comparison, std::ostream& out) {
     lines.push_back({columns[k].column->name, columns[k].unit, ValueText(columns[k], comparison.rows[0].values[k]),
                      ValueText(columns[k], comparison.rows[1].values[k]), AgreementText(comparison.agreements[k])});
   }
-  WriteAligned(out, lines);
+  // The moist-air values below the columns, aligned with them, after a line that says what they are.
+  const MoistAirComparison moistAir = CompareMoistAir(comparison);
+  auto text = [](const std::optional<double>& value) { return value ? FormatTableNumber(*value) : std::string(kNoValue); };
+  const std::size_t columnLines = lines.size();
+  for (std::size_t k = 0; k < moistAir.agreements.size(); ++k) {
+    const MoistAirValue& value = moistAir.values[0][k];
+    lines.push_back({value.name, value.unit, text(value.value), text(moistAir.values[1][k].value),
+                     AgreementText(moistAir.agreements[k])});
+  }
+  std::ostringstream aligned;
+  WriteAligned(aligned, lines);
+  std::istringstream in(aligned.str());
+  std::string line;
+  for (std::size_t k = 0; std::getline(in, line); ++k) {
+    if (k == columnLines) out << "moist air of the design points, from the values above:\n";
+    out << line << '\n';
+  }
 }
 
 nlohmann::ordered_json ComparisonJson(const CityComparison& comparison) {
@@ -189,6 +237,21 @@ nlohmann::ordered_json ComparisonJson(const CityComparison& comparison) {
     list.push_back(std::move(column));
   }
   json["Columns"] = std::move(list);
+  const MoistAirComparison moistAir = CompareMoistAir(comparison);
+  nlohmann::ordered_json derived = nlohmann::ordered_json::array();
+  for (std::size_t k = 0; k < moistAir.agreements.size(); ++k) {
+    nlohmann::ordered_json value;
+    value["Value"] = moistAir.values[0][k].name;
+    value["Unit"] = moistAir.values[0][k].unit;
+    for (int source : {0, 1}) {
+      const auto& number = moistAir.values[source][k].value;
+      value[kJsonTableNames[source]] = number ? nlohmann::ordered_json(*number) : nlohmann::ordered_json(nullptr);
+    }
+    const char* agreement = AgreementText(moistAir.agreements[k]);
+    value["Agreement"] = *agreement ? agreement : "same";
+    derived.push_back(std::move(value));
+  }
+  json["MoistAir"] = std::move(derived);
   return json;
 }
 

@@ -75,6 +75,7 @@ Slot OperandSlot(const CLI::App& command, int k) {
     return k == 0 ? Slot::Country : k == 1 ? Slot::Province : k == 2 ? Slot::City : Slot::Nothing;
   if (name == "list") return k == 0 ? Slot::Country : k == 1 ? Slot::Province : Slot::Nothing;
   if ((name == "import" || name == "import-design-days" || name == "run") && k == 0) return Slot::Files;
+  if (name == "design-conditions") return Slot::Files;  // one station's years, as many as there are
   return Slot::Nothing;
 }
 

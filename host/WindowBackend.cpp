@@ -6,9 +6,10 @@
 namespace host {
 
 bool InstallWindowBackend(std::string& reason) {
-  // The toolkit is loaded here, on demand: the other commands never load it.
+  // The platform's real windows; a toolkit is loaded here, on demand: the other commands never
+  // load it.
   CString error;
-  CWindowBackend* backend = AfxLoadWxWindowBackend(&error);
+  CWindowBackend* backend = AfxStartWindowBackend(nullptr, &error);
   if (backend == nullptr) {
     reason = error.str();
     if (reason.rfind("no display", 0) == 0) reason += "; scenario scripts run without one (vodiduvor run)";
@@ -18,6 +19,6 @@ bool InstallWindowBackend(std::string& reason) {
   return true;
 }
 
-void StopWindowBackend() { AfxUnloadWxWindowBackend(); }
+void StopWindowBackend() { AfxStopWindowBackends(); }
 
 }  // namespace host

@@ -27,6 +27,7 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherProvenance.h"
 
 namespace Quelmor {
 
@@ -61,6 +62,9 @@ struct CityWeatherStoreOptions {
   // With writtenColumns: these columns are stored as no value (NULL), such as values the user
   // cleared.
   WeatherColumnSet clearedColumns;
+  // The weather row's provenance after the write, in the same step. Unset: the row is marked
+  // changed by a user now (MarkWeatherRowChanged), as every way in of a user's values does.
+  std::optional<tagWeatherProvenance> provenance;
 };
 
 struct CityWeatherStoreResult {

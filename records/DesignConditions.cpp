@@ -14,6 +14,11 @@ namespace {
 
 bool SamePercentile(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
+double RoundedToTenths(double value) {
+  const double rounded = std::round(value * 10.0) / 10.0;
+  return rounded == 0.0 ? 0.0 : rounded;  // no "-0"
+}
+
 // A number for a message, as the value checks print theirs (at most 15 significant digits).
 std::string FormatNumber(double value) {
   char text[32];
@@ -201,9 +206,10 @@ bool MapDesignConditions(const DesignDayFile& file, const DesignDayChoice& choic
     if (!wetBulb) return false;
     map.Set("XjKtSwSqWd", *wetBulb, wetDay ? DayText(p, "cooling wet-bulb") : "the coincident wet bulb of " + DayText(p, "cooling dry-bulb"));
   } else {
-    // Linear in the percentile between 0.4 % and 1 %.
+    // Linear in the percentile between 0.4 % and 1 %, at the design days' precision (0.1 °C): the
+    // interpolation knows no more than its two days.
     const double weight = (kDesignCodeCoolingPercentile - 0.4) / (1.0 - 0.4);
-    auto between = [weight](double at04, double at1) { return at04 + weight * (at1 - at04); };
+    auto between = [weight](double at04, double at1) { return RoundedToTenths(at04 + weight * (at1 - at04)); };
     summerDay = map.RequiredDay(K::CoolingDryBulb, 0.4, "XjKtSwGqWd");
     if (summerDay == nullptr) return false;
     const DesignDay* day1 = map.RequiredDay(K::CoolingDryBulb, 1.0, "XjKtSwGqWd");

@@ -5,7 +5,8 @@
 // The design code's values (no percentile chosen) are statistics that the design days
 // approximate:
 //   XjKtSwGqWd  summer air-conditioning dry bulb, unmet 50 h a year (kDesignCodeCoolingPercentile):
-//               linear in the percentile between the 0.4 % and the 1 % cooling dry-bulb days
+//               linear in the percentile between the 0.4 % and the 1 % cooling dry-bulb days,
+//               rounded to the days' 0.1 °C
 //   XjKtSwSqWd  summer air-conditioning wet bulb: the same interpolation between the 0.4 % and 1 %
 //               wet-bulb days, else between the coincident wet bulbs of the two dry-bulb days
 //   XjJsRJC     summer daily range: the 0.4 % cooling day's dry-bulb range

@@ -1,27 +1,27 @@
 #include "records/NewCatalogue.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "os/File.h"
+#include "os/ModuleFile.h"
 #include "records/CatalogueImport.h"
+#include "records/WeatherProvenance.h"
 
 namespace Quelmor {
 
 std::string FindShippedCatalogue(const char* fileName) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&FindShippedCatalogue), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string module = VdvOs::ModuleFolderOf(reinterpret_cast<const void*>(&FindShippedCatalogue));
+  if (module.empty()) return {};
+  // <prefix>/lib/libVODiduvor.so, <prefix>/lib/<multiarch>/libVODiduvor.so or
+  // <prefix>\bin\VODiduvor.dll: share/vodiduvor beside the module's folder or its parent's.
   std::error_code ec;
-  const std::filesystem::path module = std::filesystem::weakly_canonical(info.dli_fname, ec);
-  if (ec) return {};
-  // <prefix>/lib/libVODiduvor.so or <prefix>/lib/<multiarch>/libVODiduvor.so
-  std::filesystem::path folder = module.parent_path();
+  std::filesystem::path folder = VdvOs::PathFromUtf8(module);
   for (int up = 0; up < 2 && !folder.empty(); ++up, folder = folder.parent_path()) {
     const std::filesystem::path candidate = folder.parent_path() / "share" / "vodiduvor" / fileName;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+    if (std::filesystem::is_regular_file(candidate, ec)) return VdvOs::Utf8FromPath(candidate);
   }
   return {};
 }
@@ -32,7 +32,7 @@ bool FillNewCatalogue(Ostrel::CADODatabase& db, const CString& storeName, CStrin
     error.Format("the national catalogue %s is not installed beside the module (share/vodiduvor)", kNationalCatalogueFile);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (!in || in.bad()) {
@@ -50,9 +50,22 @@ bool FillNewCatalogue(Ostrel::CADODatabase& db, const CString& storeName, CStrin
     error.Format("%s, %s", path.c_str(), reason.c_str());
     return false;
   }
+  // Where each row comes from, in the same transaction: a catalogue without it would say nothing
+  // of its source.
+  int recorded = 0;
+  if (!RecordCodeProvenance(db, recorded, reason)) {
+    error.Format("%s: the provenance of its rows: %s", path.c_str(), reason.c_str());
+    return false;
+  }
   notice.Format("the new database %s holds the %d stations of the national design code in its design-code table (%s)",
                 storeName, counts.rowsAdded, path.c_str());
   return true;
+}
+
+void UpgradeOlderCatalogue(Ostrel::CADODatabase& db) {
+  int recorded = 0;
+  std::string error;
+  RecordCodeProvenance(db, recorded, error);
 }
 
 }  // namespace Quelmor

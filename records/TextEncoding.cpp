@@ -1,10 +1,6 @@
 #include "records/TextEncoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
-#include "records/Gb18030.h"
+#include "os/Gb18030.h"
 #include "records/TextEncodingScan.h"
 
 namespace Quelmor {
@@ -40,16 +36,9 @@ bool IsValidUtf8(std::string_view bytes) { return FirstInvalidUtf8(bytes) == std
 
 bool ConvertGb18030ToUtf8(std::string_view gb18030, std::string& utf8, std::size_t* failedAt) {
   utf8.clear();
-  iconv_t converter = records_detail::OpenGb18030();
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    if (failedAt) *failedAt = 0;
-    return false;
-  }
   std::string converted;
   std::size_t at = 0;
-  const bool ok = records_detail::AppendGb18030(converter, gb18030, converted, at);
-  iconv_close(converter);
-  if (!ok) {
+  if (!VdvOs::AppendGb18030AsUtf8(gb18030, converted, at)) {
     if (failedAt) *failedAt = at;
     return false;
   }
@@ -93,33 +82,3 @@ bool DecodeText(std::string_view bytes, DecodedText& decoded, TextDecodeError& e
 const char* EncodingName(TextEncoding encoding) { return encoding == TextEncoding::Utf8 ? "UTF-8" : "GB18030"; }
 
 }  // namespace Quelmor
-
-namespace records_detail {
-
-bool AppendGb18030(iconv_t converter, std::string_view gb18030, std::string& utf8, std::size_t& failedAt) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(gb18030.data());  // iconv does not write its input
-  std::size_t inLeft = gb18030.size();
-  const std::size_t before = utf8.size();
-  // A GB18030 character of one, two or four bytes becomes at most four bytes of UTF-8.
-  utf8.resize(before + gb18030.size() * 2 + 4);
-  char* out = utf8.data() + before;
-  std::size_t outLeft = utf8.size() - before;
-  while (inLeft > 0) {
-    if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) {
-      const std::size_t used = static_cast<std::size_t>(out - utf8.data());
-      utf8.resize(utf8.size() * 2);
-      out = utf8.data() + used;
-      outLeft = utf8.size() - used;
-      continue;
-    }
-    failedAt = static_cast<std::size_t>(in - gb18030.data());
-    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
-    return false;
-  }
-  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
-  return true;
-}
-
-}  // namespace records_detail

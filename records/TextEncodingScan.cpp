@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "records/Gb18030.h"
+#include "os/Gb18030.h"
 
 namespace Quelmor {
 namespace {
@@ -74,13 +74,9 @@ void TextEncodingScan::ScanLine(std::string_view text) {
   // Only a text without UTF-8 lines beyond ASCII can be GB18030, and only lines that are not
   // UTF-8 can fail to be.
   if (m_utf8Line != 0 || m_gbFailedLine != 0) return;
-  iconv_t converter = records_detail::OpenGb18030();
   std::string converted;
   std::size_t failedAt = 0;
-  const bool converts = converter != reinterpret_cast<iconv_t>(-1) &&
-                        records_detail::AppendGb18030(converter, text, converted, failedAt);
-  if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
-  if (converts) return;
+  if (VdvOs::AppendGb18030AsUtf8(text, converted, failedAt)) return;
   m_gbFailedLine = m_line;
   m_gbFailedColumn = CharacterCount(converted) + 1;  // the line up to the failing byte converts
   m_gbFailedByte = static_cast<unsigned char>(text[failedAt]);
@@ -112,25 +108,17 @@ bool TextEncodingScan::Finish(TextEncoding& encoding, TextDecodeError& error) {
   return true;
 }
 
-TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {
-  if (encoding == TextEncoding::Gb18030) {
-    iconv_t converter = records_detail::OpenGb18030();
-    if (converter != reinterpret_cast<iconv_t>(-1)) m_converter = converter;
-  }
-}
+TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {}
 
-TextDecoder::~TextDecoder() {
-  if (m_converter) iconv_close(static_cast<iconv_t>(m_converter));
-}
+TextDecoder::~TextDecoder() = default;
 
 bool TextDecoder::Convert(std::string_view bytes, std::string& utf8) {
   if (m_encoding == TextEncoding::Utf8) {
     utf8.append(bytes);
     return true;
   }
-  if (!m_converter) return false;
   std::size_t failedAt = 0;
-  return records_detail::AppendGb18030(static_cast<iconv_t>(m_converter), bytes, utf8, failedAt);
+  return VdvOs::AppendGb18030AsUtf8(bytes, utf8, failedAt);
 }
 
 bool TextDecoder::Decode(std::string_view bytes, std::string& utf8) {

@@ -60,7 +60,6 @@ class VODIDUVOR_API TextDecoder {
   bool Convert(std::string_view bytes, std::string& utf8);
 
   TextEncoding m_encoding;
-  void* m_converter = nullptr;  // iconv_t of GB18030 to UTF-8; owned
   std::string m_pending;        // bytes kept for the next piece: a line not yet ended, or a text's start
   bool m_bStarted = false;      // the start of the text (and any byte-order mark) is past
 };

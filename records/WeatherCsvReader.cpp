@@ -4,6 +4,7 @@
 
 #include "afx/afxstr.h"
 #include "records/MessageText.h"
+#include "records/NameText.h"
 #include "records/StrictNumber.h"
 
 namespace Quelmor {
@@ -170,6 +171,15 @@ bool WeatherCsvReader::ReadRow(const CsvRecord& record, WeatherCsvRow& row, Weat
       // The city editor's rule: the name as stored has no blanks around it, and is not empty.
       const std::string_view name = TrimmedName(field);
       if (name.empty()) return fail(k + 1, column.name, field.empty() ? "the name is empty" : "the name is only blanks");
+      // A name is one line of text: its place is that of the character.
+      if (const std::optional<NameFault> fault = FindNameFault(name)) {
+        fail(k + 1, column.name,
+             "the name holds " + NameFaultCharacter(*fault) + " at character " + std::to_string(fault->character) +
+                 "; a name is one line of text without control characters");
+        const std::size_t offset = static_cast<std::size_t>(name.data() - field.data()) + fault->offset;
+        error.place = CsvValuePlace(m_csv.RecordText(), record.line, k + 1, offset);
+        return false;
+      }
       switch (*column.nameField) {
         case NameField::Country: row.country = name; break;
         case NameField::Province: row.province = name; break;

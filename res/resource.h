@@ -36,3 +36,5 @@
 #define ID_MENU_WEATHER_MODIFY 30002
 #define ID_MENU_WEATHER_DELETE 30003
 #define ID_MENU_WEATHER_COPY 30004
+// The module's own, after the four above.
+#define ID_MENU_WEATHER_UNDO_DELETE 30005  // bring back the latest deletion

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "records/CityWeatherStore.h"
+#include "records/NameText.h"
 #include "records/WeatherValueChecks.h"
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
@@ -125,11 +126,12 @@ int CQvUiWeatherChildDlg::CheckData() {
     CString* name;
     UINT rowId;
     const char* message;
+    const char* notText;  // a name with a control character: it would break every list that shows it
   };
   const NameCheck names[] = {
-      {&m_country.Name, ID_ITEM_COUNTRY, "国家不能为空"},
-      {&m_province.Name, ID_ITEM_PROVINCE, "省份不能为空"},
-      {&m_city.Name, ID_ITEM_CITY, "城市不能为空"},
+      {&m_country.Name, ID_ITEM_COUNTRY, "国家不能为空", "国家名称不能含有换行、制表符等控制字符"},
+      {&m_province.Name, ID_ITEM_PROVINCE, "省份不能为空", "省份名称不能含有换行、制表符等控制字符"},
+      {&m_city.Name, ID_ITEM_CITY, "城市不能为空", "城市名称不能含有换行、制表符等控制字符"},
   };
   for (const NameCheck& check : names) {
     check.name->Trim();
@@ -138,6 +140,10 @@ int CQvUiWeatherChildDlg::CheckData() {
     if (row) m_grid.SetItemText(row, CString(*check.name));
     if (check.name->IsEmpty()) {
       RefuseRow(check.message, row);
+      return 0;
+    }
+    if (Quelmor::FindNameFault(check.name->view())) {
+      RefuseRow(check.notText, row);
       return 0;
     }
   }

@@ -2,6 +2,7 @@
 // Each works on the current selection and the current data source, and ends with ShowUIData
 // whenever the tables changed.
 
+#include "admin/RecycleBin.h"
 #include "records/CityWeatherStore.h"
 #include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
@@ -128,4 +129,44 @@ void CQvUiWeatherManagerDlg::OnBtnCopy() {
   // The copy becomes the selection, so that the user sees it next to its source.
   m_city = copy;
   ShowUIData();
+}
+
+void CQvUiWeatherManagerDlg::OnMenuUndoDelete() {
+  std::vector<Quelmor::tagRecycledDeletion> deletions;
+  CString error;
+  if (!Quelmor::ListRecycledDeletions(deletions, error)) {
+    AfxMessageBox("操作数据库失败！", MB_ICONSTOP);
+    return;
+  }
+  if (deletions.empty()) {
+    AfxMessageBox("没有可以撤销的删除。", MB_ICONINFORMATION);
+    return;
+  }
+  const Quelmor::tagRecycledDeletion& latest = deletions.front();
+  const char* kind = latest.Kind == "province" ? "省份" : latest.Kind == "country" ? "国家" : "城市";
+  CString question;
+  question.Format("确定要恢复%s [%s] 吗？", CString(kind), latest.Label);
+  if (latest.Kind != "city" && latest.Cities > 0) question.Format("确定要恢复%s [%s] 及其 %d 个城市吗？", CString(kind), latest.Label, latest.Cities);
+  if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
+  const Quelmor::tagRestoreOutcome restored = Quelmor::RestoreRecycledDeletion(latest.ID);
+  if (restored.result != Quelmor::RestoreResult::Restored) {
+    AfxMessageBox(restored.userMessage,
+                  restored.result == Quelmor::RestoreResult::Failed ? MB_ICONSTOP : MB_ICONEXCLAMATION);
+    return;
+  }
+  // The place brought back becomes the selection, so that the user sees it.
+  CQVCountry country;
+  CQVProvince province;
+  CQVCity city;
+  if (restored.countryId > 0 && country.ReadData(restored.countryId)) {
+    m_country = country;
+    m_province.Init();
+    m_city.Init();
+    if (restored.provinceId > 0 && province.ReadData(restored.provinceId)) {
+      m_province = province;
+      if (restored.deletion.Kind == "city" && restored.cityId > 0 && city.ReadData(restored.cityId)) m_city = city;
+    }
+  }
+  ShowUIData();
+  AfxMessageBox(restored.userMessage, MB_ICONINFORMATION);
 }

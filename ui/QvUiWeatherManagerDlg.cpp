@@ -56,6 +56,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_DELETE, &CQvUiWeatherManagerDlg::OnBtnDelete)
   ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
   ON_COMMAND(ID_MENU_WEATHER_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
+  ON_COMMAND(ID_MENU_WEATHER_UNDO_DELETE, &CQvUiWeatherManagerDlg::OnMenuUndoDelete)
 END_MESSAGE_MAP()
 
 CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
@@ -141,6 +142,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
+  weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   m_listedProvince = province;
 }
 

@@ -56,6 +56,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
 
   void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
 
+  // The columns the row the grid shows holds no value for (every column when the city has no row
+  // in the table shown): after OK, those of the record handed to the host.
+  const Quelmor::WeatherColumnSet& GetShownMissingColumns() const { return m_missingColumns; }
+
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
  private:
@@ -109,6 +113,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void OnBtnModify();
   void OnBtnDelete();
   void OnBtnCopy();
+  // The tree's menu entry after the four: brings back the latest deletion, after a question.
+  void OnMenuUndoDelete();
   LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
   void OnRadOne();
   void OnRadTwo();

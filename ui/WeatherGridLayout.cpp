@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/MoistAir.h"
 #include "res/resource.h"
 #include "vurorozod/PropertyTheme.h"
 #include "zovo/WeatherColumns.h"
@@ -250,6 +251,29 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Qu
     }
   }
   ShowMissingValues(grid, missing);
+}
+
+void ShowMoistAirTips(CPropertyGrid& grid, const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing) {
+  const Quelmor::DesignMoistAir moistAir = Quelmor::DesignMoistAirOf(weather, missing);
+  CString summer, winter;
+  if (moistAir.summer) {
+    summer.Format("夏季空调室外计算点：含湿量 %.2f g/kg干空气，焓 %.2f kJ/kg干空气，露点温度 %.2f ℃"
+                  "（由空调室外干球温度、湿球温度和夏季大气压算得）",
+                  moistAir.summer->humidityRatioGPerKg, moistAir.summer->enthalpyKJPerKg, moistAir.summer->dewPointC);
+  }
+  if (moistAir.winter) {
+    winter.Format("冬季空调室外计算点：含湿量 %.2f g/kg干空气，焓 %.2f kJ/kg干空气"
+                  "（由冬季室外空调计算干球温度、空调相对湿度和冬季大气压算得）",
+                  moistAir.winter->humidityRatioGPerKg, moistAir.winter->enthalpyKJPerKg);
+  }
+  const std::pair<const char*, const CString*> rows[] = {
+      {"XjDqy", &summer}, {"XjKtSwGqWd", &summer}, {"XjKtSwSqWd", &summer},
+      {"DjDqy", &winter}, {"DjKtSwGqWd", &winter}, {"ZlYPjXdSd", &winter},
+  };
+  for (const auto& [name, tip] : rows) {
+    const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name);
+    if (CPropertyGridItem* row = column ? FindColumnRow(grid, *column) : nullptr) grid.SetItemToolTip(row, *tip);
+  }
 }
 
 void ZeroParameters(CVODiduvorData& weather) {

@@ -126,6 +126,13 @@ CString NorthSouthOf(double latitude);
 // climate zone's text and the hemisphere of a missing coordinate; the record keeps its defaults.
 void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Quelmor::WeatherColumnSet& missing);
 
+// The manager's tool tips on the rows the design points' moist air comes from (records/MoistAir.h):
+// the summer point's humidity ratio, enthalpy and dew point on its pressure, dry-bulb and
+// wet-bulb rows, the winter point's humidity ratio and enthalpy on its pressure, temperature and
+// humidity rows; no tool tip where an input is missing (in missing) or cannot be real air. The
+// rows themselves stay as they are.
+void ShowMoistAirTips(CPropertyGrid& grid, const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing);
+
 // Sets every real field of the table, and XjJsRJC, ZRYPjXdSd and DjKtSwXdSd, to 0.0, the clearness
 // grade to 0 and DistrictCode to 1. CId, the names, DataSource and the row id are left alone.
 void ZeroParameters(CVODiduvorData& weather);

@@ -9,10 +9,13 @@
 //   names of the winners (the least a hand-written nearest does); read_ratio = module time / the
 //   raw read of the rows alone; statements = statements one call runs; *_fastest: the fastest
 //   iteration of each, less disturbed by a busy machine. Target: ratio at most 2.
-// Counters of BM_FindBesideRawFind (TEXT a part of 11 cities' names, "城市1234", and a part of
-// 1,111 provinces' names, "省份1", which gives 27,775 cities; matches = cities found):
+// Counters of BM_FindBesideRawFind (TEXT a part of 11 cities' names, "城市1234", a part of 1,111
+// provinces' names, "省份1", which gives 27,775 cities, and the pinyin of the first, "chengshi1234",
+// which finds the same 11 cities; matches = cities found):
 //   ratio = module time / raw find time, where the raw find reads the three tables with plain
-//   sqlite3, matches the names byte-wise (no folding) and sorts the matches by ids; read_ratio =
+//   sqlite3, matches the names byte-wise (no folding; the Han text for the pinyin) and sorts the
+//   matches by ids; the module's first call, which makes the names' pinyin keys, is not in the
+//   ratio (first_call_ms); read_ratio =
 //   module time / the raw read of the three tables alone. Target: ratio at most 2.
 
 #include <benchmark/benchmark.h>
@@ -278,18 +281,21 @@ void BM_NearestBesideRawNearest(benchmark::State& state) {
 void BM_FindBesideRawFind(benchmark::State& state) {
   TheCatalogue();
   RawCatalogue raw;
-  const char* const texts[] = {"城市1234", "省份1"};
+  // The module's text, and the raw find's for the same cities: pinyin is found as its Han text.
+  const char* const texts[] = {"城市1234", "省份1", "chengshi1234"};
+  const char* const rawTexts[] = {"城市1234", "省份1", "城市1234"};
   const char* text = texts[state.range(0)];
+  const char* rawText = rawTexts[state.range(0)];
   std::vector<Quelmor::tagFoundCity> cities;
   CString error;
   auto module = [&] { Check(Quelmor::FindCities(text, cities, error) == 1, error.GetString()); };
-  module();  // warm
-  const std::size_t rawMatches = raw.Find(text);
+  const double first = Timed(module);  // warm; the pinyin's first call makes the names' keys
+  const std::size_t rawMatches = raw.Find(rawText);
   Check(rawMatches == cities.size(), "the raw find and the module's find disagree");
   Timing read, floor, ours;
   for (auto _ : state) {
     read.Add(Timed([&] { benchmark::DoNotOptimize(raw.ReadLevels()); }));
-    floor.Add(Timed([&] { benchmark::DoNotOptimize(raw.Find(text)); }));
+    floor.Add(Timed([&] { benchmark::DoNotOptimize(raw.Find(rawText)); }));
     const double seconds = Timed(module);
     ours.Add(seconds);
     state.SetIterationTime(seconds);
@@ -303,13 +309,14 @@ void BM_FindBesideRawFind(benchmark::State& state) {
   state.counters["ratio_fastest"] = ours.fastest / floor.fastest;
   state.counters["read_ratio_fastest"] = ours.fastest / read.fastest;
   state.counters["matches"] = static_cast<double>(cities.size());
+  state.counters["first_call_ms"] = first * 1e3;
   vdvbench::RecordTarget(std::string("`find ") + text + "` on 100,000 cities vs a raw sqlite3 find",
                          ours.total / floor.total, 2.0);
   state.counters["statements"] = static_cast<double>(StatementsOf(module));
 }
 
 BENCHMARK(BM_NearestBesideRawNearest)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-BENCHMARK(BM_FindBesideRawFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FindBesideRawFind)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
 

@@ -1,29 +1,108 @@
 #include "afx/afxbackend.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "afx/afxheadless.h"
 #include "afx/afxrcscript.h"
 #include "afx/afxstr.h"
-
-#ifndef VDV_WX_BACKEND_FILE
-#define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0"
-#endif
+#include "afx/afxtrace.h"
+#include "os/Environment.h"
 
 namespace {
+
 CWindowBackend*& CurrentBackend() {
   static CWindowBackend* current = nullptr;
   return current;
 }
+
+// In the order of registration. Immortal, like every process-wide state of this layer: backends
+// are registered from the libraries' start-up and asked for until the process ends.
+std::vector<WindowBackendRegistration>& Registrations() {
+  static auto* registrations = new std::vector<WindowBackendRegistration>;
+  return *registrations;
+}
+
+const WindowBackendRegistration* FindRegistration(std::string_view name) {
+  for (const WindowBackendRegistration& registration : Registrations())
+    if (name == registration.name) return &registration;
+  return nullptr;
+}
+
+const WindowBackendRegistration* FirstOfKind(WindowBackendRegistration::Kind kind) {
+  for (const WindowBackendRegistration& registration : Registrations())
+    if (registration.kind == kind) return &registration;
+  return nullptr;
+}
+
+// What the process runs on when no backend is registered at all (a program that links the window
+// layer without its start-up): nothing is shown, every dialog ends as cancelled.
+class CNoWindowBackend final : public CWindowBackend {
+ public:
+  const char* Name() const override { return "none"; }
+  void RunModalLoop(CDialog&) override { AfxTraceFault("no window backend is registered: the dialog is cancelled"); }
+  int ShowMessageBox(const MessageBoxRequest&) override {
+    AfxTraceFault("no window backend is registered: the message box is cancelled");
+    return IDCANCEL;
+  }
+};
+
+// "headless or wx", "headless, wx or win32"
+CString RegisteredNames() {
+  CString names;
+  const auto& registrations = Registrations();
+  for (std::size_t i = 0; i < registrations.size(); ++i) {
+    if (i > 0) names += i + 1 == registrations.size() ? " or " : ", ";
+    names += registrations[i].name;
+  }
+  return names;
+}
+
+CWindowBackend* Start(const WindowBackendRegistration& registration, CString* reason) {
+  CString failure;
+  CWindowBackend* backend = registration.start != nullptr ? registration.start(&failure) : nullptr;
+  if (backend == nullptr && reason) {
+    *reason = failure.IsEmpty() ? FormatString("the window backend %s cannot start", registration.name) : failure;
+  }
+  return backend;
+}
+
 }  // namespace
 
+void AfxRegisterWindowBackend(const WindowBackendRegistration& registration) {
+  for (WindowBackendRegistration& known : Registrations()) {
+    if (std::string_view(known.name) == registration.name) {
+      known = registration;
+      return;
+    }
+  }
+  Registrations().push_back(registration);
+}
+
+CWindowBackend* AfxStartWindowBackend(const char* name, CString* reason) {
+  const WindowBackendRegistration* registration =
+      name != nullptr ? FindRegistration(name) : FirstOfKind(WindowBackendRegistration::Kind::Windows);
+  if (registration == nullptr) {
+    if (reason) {
+      *reason = name != nullptr ? FormatString("no window backend is called %s", name)
+                                : CString("no display: this build shows no real windows");
+    }
+    return nullptr;
+  }
+  return Start(*registration, reason);
+}
+
+void AfxStopWindowBackends() {
+  for (const WindowBackendRegistration& registration : Registrations())
+    if (registration.stop != nullptr) registration.stop();
+}
+
 CWindowBackend& AfxGetWindowBackend() {
-  CWindowBackend* current = CurrentBackend();
-  return current ? *current : AfxGetHeadlessBackend();
+  if (CWindowBackend* current = CurrentBackend()) return *current;
+  if (const WindowBackendRegistration* scripted = FirstOfKind(WindowBackendRegistration::Kind::Scripted)) {
+    if (CWindowBackend* backend = Start(*scripted, nullptr)) return *backend;
+  }
+  static CNoWindowBackend none;
+  return none;
 }
 
 CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend) {
@@ -32,115 +111,32 @@ CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend) {
   return previous;
 }
 
-namespace {
-
-// The functions the wx backend library exports for this loader (afxwx/afxwxbackend.h).
-using StartBackendFunction = CWindowBackend* (*)(CString* error);
-using StopBackendFunction = void (*)();
-
-struct LoadedWxBackend {
-  bool tried = false;  // the library was looked for
-  StartBackendFunction start = nullptr;
-  StopBackendFunction stop = nullptr;
-  bool stopAtExit = false;
-  CString failure;  // why the library could not be used
-};
-
-LoadedWxBackend& WxBackend() {
-  static LoadedWxBackend loaded;
-  return loaded;
-}
-
-bool DisplayConfigured() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
-// A library of the project beside this one (the build tree and an installed tree keep them
-// together), else wherever the loader's search path finds it. It stays loaded for the rest of the
-// process. what names it in the failure.
-void* OpenProjectLibrary(const char* file, const char* what, CString& failure) {
-  Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&AfxChooseWindowBackend), &self) != 0 && self.dli_fname != nullptr) {
-    std::string path = self.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + file;
-    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-  }
-  if (void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL)) return handle;
-  const char* error = dlerror();
-  failure = FormatString("%s %s cannot be loaded: %s", what, file, error != nullptr ? error : "not found");
-  return nullptr;
-}
-
-void UnloadWxBackendAtExit() { AfxUnloadWxWindowBackend(); }
-
-}  // namespace
-
-CWindowBackend* AfxLoadWxWindowBackend(CString* reason) {
-  if (!DisplayConfigured()) {
-    if (reason) *reason = "no display: the windows need a graphical session ($DISPLAY is not set)";
-    return nullptr;
-  }
-  LoadedWxBackend& loaded = WxBackend();
-  if (!loaded.tried) {
-    loaded.tried = true;
-    if (void* library = OpenProjectLibrary(VDV_WX_BACKEND_FILE, "the window backend", loaded.failure)) {
-      loaded.start = reinterpret_cast<StartBackendFunction>(dlsym(library, "AfxWxBackendStart"));
-      loaded.stop = reinterpret_cast<StopBackendFunction>(dlsym(library, "AfxWxBackendStop"));
-      if (loaded.start == nullptr || loaded.stop == nullptr) {
-        loaded.start = nullptr;
-        loaded.failure = FormatString("the window backend %s lacks its start and stop functions", VDV_WX_BACKEND_FILE);
-      }
-    }
-  }
-  if (loaded.start == nullptr) {
-    if (reason) *reason = loaded.failure;
-    return nullptr;
-  }
-  // The library keeps the started backend; a second start returns it, or why it cannot start.
-  CString error;
-  CWindowBackend* backend = loaded.start(&error);
-  if (backend == nullptr) {
-    if (reason) *reason = error;
-    return nullptr;
-  }
-  if (!loaded.stopAtExit) {
-    loaded.stopAtExit = true;
-    std::atexit(UnloadWxBackendAtExit);
-  }
-  return backend;
-}
-
-void AfxUnloadWxWindowBackend() {
-  const LoadedWxBackend& loaded = WxBackend();
-  if (loaded.stop != nullptr) loaded.stop();  // makes the headless default current if wx was
-}
-
 CWindowBackend* AfxChooseWindowBackend(CString* reason, WindowBackendChoice* choice) {
   WindowBackendChoice chosen = WindowBackendChoice::None;
   CWindowBackend* backend = nullptr;
-  const char* request = std::getenv("VODIDUVOR_UI");
-  const std::string asked = request != nullptr ? request : "";
+  const std::string asked = VdvOs::GetEnvironment("VODIDUVOR_UI").value_or("");
   if (CWindowBackend* current = CurrentBackend()) {
     chosen = WindowBackendChoice::ProgramsOwn;
     backend = current;
-  } else if (asked == "headless") {
-    chosen = WindowBackendChoice::HeadlessRequested;
-    backend = &AfxGetHeadlessBackend();
-  } else if (!asked.empty() && asked != "wx") {
-    if (reason) {
-      *reason = FormatString("VODIDUVOR_UI=%s is not a window backend; use headless or wx, or leave it unset",
-                             asked.c_str());
+  } else if (!asked.empty()) {
+    const WindowBackendRegistration* registration = FindRegistration(asked);
+    if (registration == nullptr) {
+      if (reason) {
+        *reason = FormatString("VODIDUVOR_UI=%s is not a window backend; use %s, or leave it unset", asked.c_str(),
+                               RegisteredNames().GetString());
+      }
+    } else if ((backend = Start(*registration, reason)) != nullptr) {
+      chosen = registration->kind == WindowBackendRegistration::Kind::Scripted ? WindowBackendChoice::HeadlessRequested
+                                                                                : WindowBackendChoice::Windows;
     }
   } else {
     CString failure;
-    backend = AfxLoadWxWindowBackend(&failure);
+    backend = AfxStartWindowBackend(nullptr, &failure);
     if (backend != nullptr) {
       chosen = WindowBackendChoice::Windows;
     } else if (reason) {
       *reason = failure;
-      if (failure.view().rfind("no display", 0) == 0 && asked.empty()) *reason += "; VODIDUVOR_UI=headless runs without one";
+      if (failure.view().rfind("no display", 0) == 0) *reason += "; VODIDUVOR_UI=headless runs without one";
     }
   }
   if (choice) *choice = chosen;

@@ -5,7 +5,8 @@
 // message map. The dialogs never see the backend.
 //
 // One backend is current for the process; by default the headless one (afx/afxheadless.h). A
-// module's entry point asks AfxChooseWindowBackend which one its dialog runs on.
+// module's entry point asks AfxChooseWindowBackend which one its dialog runs on. The backends are
+// registered with this seam at start-up (afx/afxbackends.h), so it includes none of them.
 
 #include "afx/afxgeom.h"
 #include "afx/afxtypes.h"
@@ -70,41 +71,60 @@ class CWindowBackend {
   virtual CRect ScreenRect() const { return CRect(0, 0, 1920, 1080); }
 };
 
-// The current backend; the headless backend unless another was set.
+// A backend the process may run on. The window layer registers the headless backend and those
+// of the platform when it is loaded (afx/afxbackends.h); the seam itself knows none of them.
+struct WindowBackendRegistration {
+  enum class Kind {
+    Scripted,  // runs only when asked for by name; the backend when none is current (headless)
+    Windows,   // real windows, chosen when a display is there and nothing else is asked for
+  };
+  const char* name = "";  // what VODIDUVOR_UI names it by; static text
+  Kind kind = Kind::Windows;
+  // The backend, started on the first call; later calls return the same backend or the same
+  // failure. Null with a one-line reason; a reason that starts with "no display" says there is
+  // nothing to show windows on.
+  CWindowBackend* (*start)(CString* reason) = nullptr;
+  // Closes what start opened (a toolkit); null when there is nothing to close. Called only when
+  // no dialog is open.
+  void (*stop)() = nullptr;
+};
+
+// Adds a backend; a registration of a name already registered replaces it. The first Scripted
+// backend is the default one, the first Windows backend the one chosen with a display.
+void AfxRegisterWindowBackend(const WindowBackendRegistration& registration);
+// The backend registered under name, started (name null: the platform's real windows, the first
+// Windows backend); null with a reason when there is none or it cannot start. Not made current.
+CWindowBackend* AfxStartWindowBackend(const char* name, CString* reason = nullptr);
+// Stops every registered backend that has a stop function (no dialog may be open).
+void AfxStopWindowBackends();
+
+// The current backend; the default (headless) backend unless another was set. With no backend
+// registered at all, one that shows nothing: every dialog ends as cancelled.
 CWindowBackend& AfxGetWindowBackend();
-// Makes backend current (not owned; null restores the headless default) and returns the backend
-// set before, null when none was.
+// Makes backend current (not owned; null restores the default) and returns the backend set
+// before, null when none was.
 CWindowBackend* AfxSetWindowBackend(CWindowBackend* backend);
 
 // Why AfxChooseWindowBackend chose what it chose.
 enum class WindowBackendChoice {
   None,               // nothing could be chosen
   ProgramsOwn,        // the backend the program made current
-  HeadlessRequested,  // VODIDUVOR_UI=headless
-  Windows,            // the wx backend
+  HeadlessRequested,  // VODIDUVOR_UI named a scripted backend (headless)
+  Windows,            // real windows: VODIDUVOR_UI named them, or a display is there
 };
 
 // The backend an entry point of a module opens its dialog on, in this order:
 //   1. the backend the program made current with AfxSetWindowBackend (a test, a host that drives
 //      the dialogs itself);
-//   2. the headless backend, when the environment asks for it: VODIDUVOR_UI=headless (the module
-//      then plays VODIDUVOR_UI_SCRIPT, if set, in its dialogs);
-//   3. the wx backend (real windows) when a display is there ($DISPLAY set, or VODIDUVOR_UI=wx):
-//      its library is loaded on first use (AfxLoadWxWindowBackend).
+//   2. the backend VODIDUVOR_UI names: headless (the module then plays VODIDUVOR_UI_SCRIPT, if
+//      set, in its dialogs), or a backend of real windows (wx on Linux, win32 on Windows);
+//   3. with VODIDUVOR_UI unset or empty, the platform's real windows when a display is there
+//      (on Linux $DISPLAY, the wx library loaded on first use, afx/afxwxloader.h; on Windows the
+//      interactive desktop, the Win32 library, afx/afxwin32loader.h).
 // Null, with a one-line reason in *reason, when none can be used: no display and no request, a
-// VODIDUVOR_UI of another value, or a wx backend that cannot start. *choice says which rule chose.
-// The result is not made current.
+// VODIDUVOR_UI that names no backend, or a backend that cannot start. *choice says which rule
+// chose. The result is not made current.
 CWindowBackend* AfxChooseWindowBackend(CString* reason = nullptr, WindowBackendChoice* choice = nullptr);
-
-// The wx backend from libvodiduvor-afxwx.so.0 (found beside this library, else by the loader's
-// search path), loaded with dlopen and started on $DISPLAY on the first call; later calls return
-// the same backend, or the same failure. Null with a one-line reason starting "no display" when
-// $DISPLAY is not set or the library cannot open it, else with what failed. The toolkit is closed
-// at exit, or by AfxUnloadWxWindowBackend. Programs that never call this never load the toolkit.
-CWindowBackend* AfxLoadWxWindowBackend(CString* reason = nullptr);
-// Closes the loaded wx backend's toolkit (no dialog may be open); it cannot start again in this
-// process. Does nothing when it was not loaded.
-void AfxUnloadWxWindowBackend();
 
 // Makes a backend current for a scope.
 class CWindowBackendScope {

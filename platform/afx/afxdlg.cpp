@@ -4,7 +4,6 @@
 
 #include "afx/afxctrls.h"
 #include "afx/afximpl.h"
-#include "afx/afxinput.h"
 #include "afx/afxresource.h"
 #include "afx/afxtrace.h"
 
@@ -47,6 +46,13 @@ void PopModalDialog(CDialog* dialog) {
 const std::vector<CDialog*>& AfxGetModalDialogs() { return ModalDialogs(); }
 CDialog* AfxGetTopModalDialog() { return ModalDialogs().empty() ? nullptr : ModalDialogs().back(); }
 const CString& AfxGetLastDialogError() { return LastDialogError(); }
+
+// A member of CWnd defined beside the data exchange it runs, so that windows need not know dialogs.
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  DoDataExchange(&dx);
+  return dx.HasFailed() ? FALSE : TRUE;
+}
 
 CWnd* CDataExchange::PrepareCtrl(int nIDC) {
   CWnd* control = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;

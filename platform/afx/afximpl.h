@@ -1,7 +1,11 @@
 #pragma once
 // Internals shared by the window layer's sources; not for its users.
 
-#include "afx/afxwnd.h"
+#include "afx/afxtypes.h"
+
+class CDialog;
+class CWnd;
+struct MSG;
 
 namespace afx_impl {
 

@@ -1,10 +1,8 @@
 #include "afx/afxmodule.h"
 
-#include <sys/auxv.h>
-
 #include <cerrno>
 
-#include "afx/afxresource.h"
+#include "os/ModuleFile.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 IMPLEMENT_DYNAMIC(CDynLinkLibrary, CCmdTarget)
@@ -19,12 +17,7 @@ LibraryChain& Chain() {
   return *chain;
 }
 
-HINSTANCE MainProgramInstance() {
-  // The page where the main program's headers are loaded: nonzero and fixed for the process.
-  unsigned long headers = getauxval(AT_PHDR);
-  if (headers == 0) headers = reinterpret_cast<unsigned long>(&Chain);
-  return reinterpret_cast<HINSTANCE>(headers & ~0xFFFUL);
-}
+HINSTANCE MainProgramInstance() { return static_cast<HINSTANCE>(VdvOs::ProgramBase()); }
 }  // namespace
 
 AFX_MODULE_STATE* AfxGetModuleState() {
@@ -46,12 +39,11 @@ HINSTANCE AfxGetResourceHandle() {
 
 void AfxSetResourceHandle(HINSTANCE instance) { AfxGetModuleState()->m_hCurrentResourceHandle = instance; }
 
-HICON CWinApp::LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
 
 CWinApp* AfxGetApp() {
   static auto* app = [] {
     auto* made = new CWinApp;
-    made->m_strAppName = program_invocation_short_name;
+    made->m_strAppName = CString(VdvOs::ProgramName());
     return made;
   }();
   return app;

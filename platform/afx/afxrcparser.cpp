@@ -36,10 +36,10 @@ constexpr int kMaxExpressionNesting = 256;  // parentheses and unary operators, 
 }  // namespace
 
 // The parser proper: resource statements, dialog options and controls, styles and the
-// expressions of numbers and symbols. A friend of CResourceScript, whose dialogs and icons it fills.
+// expressions of numbers and symbols. It fills the script's dialogs and icons.
 class CResourceScriptParser {
  public:
-  CResourceScriptParser(CResourceScript& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
+  CResourceScriptParser(ResourceScriptContents& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
                         std::vector<RcToken>& tokens, const std::unordered_map<std::string, std::pair<int, int>>& defineSites)
       : m_out(out), m_readFile(readFile), m_diagnostics(diagnostics), m_tokens(tokens), m_defineSites(defineSites) {}
 
@@ -77,8 +77,8 @@ class CResourceScriptParser {
 
   // ---- expressions ----
   bool SymbolValue(const RcToken& at, const std::string& name, long& value, int depth) {
-    auto defined = m_out.m_defines.find(name);
-    if (defined != m_out.m_defines.end()) {
+    auto defined = m_out.defines.find(name);
+    if (defined != m_out.defines.end()) {
       // The definitions are complete before any is evaluated, so a value once found holds; without
       // this, symbols that each use the one before twice would take time doubling with each.
       if (auto known = m_symbolValues.find(name); known != m_symbolValues.end()) {
@@ -309,7 +309,7 @@ class CResourceScriptParser {
     if (data->empty()) return m_diagnostics.Fail(at, "the icon file \"" + fileName + "\" is empty");
     icon.fileName = fileName;
     icon.data.assign(data->begin(), data->end());
-    m_out.m_icons.push_back(std::move(icon));
+    m_out.icons.push_back(std::move(icon));
     return true;
   }
 
@@ -397,7 +397,7 @@ class CResourceScriptParser {
       if (!Control(control)) return false;
       dialog.controls.push_back(std::move(control));
     }
-    m_out.m_dialogs.push_back(std::move(dialog));
+    m_out.dialogs.push_back(std::move(dialog));
     return true;
   }
 
@@ -458,7 +458,7 @@ class CResourceScriptParser {
     return Style(0, control.exStyle);
   }
 
-  CResourceScript& m_out;
+  ResourceScriptContents& m_out;
   const ResourceFileReader& m_readFile;
   CRcDiagnostics& m_diagnostics;
   std::vector<RcToken>& m_tokens;  // ends with an End token; swapped while a symbol's value is read
@@ -469,7 +469,7 @@ class CResourceScriptParser {
   std::unordered_map<std::string, long> m_symbolValues;  // of #define symbols evaluated so far
 };
 
-bool ParseRcResources(CResourceScript& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
+bool ParseRcResources(ResourceScriptContents& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
                       std::vector<RcToken>& tokens,
                       const std::unordered_map<std::string, std::pair<int, int>>& defineSites) {
   CResourceScriptParser parser(out, readFile, diagnostics, tokens, defineSites);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "afx/afxrclexer.h"
-#include "afx/afxrcscript.h"
+#include "afx/afxrctemplate.h"
 
 // Reads tokens (ending with an End token) into out; the symbols' replacement texts are out's
 // defines, lexed where defineSites says each stands. False with the failure in diagnostics.
-bool ParseRcResources(CResourceScript& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
+bool ParseRcResources(ResourceScriptContents& out, const ResourceFileReader& readFile, CRcDiagnostics& diagnostics,
                       std::vector<RcToken>& tokens,
                       const std::unordered_map<std::string, std::pair<int, int>>& defineSites);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "afx/afxrclexer.h"
-#include "afx/afxrcscript.h"
+#include "afx/afxrctemplate.h"
 
 // The symbols every script may use without defining them (IDOK, WS_CHILD, LANG_CHINESE, ...).
 const std::unordered_map<std::string_view, long>& RcBuiltInSymbols();

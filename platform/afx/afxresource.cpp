@@ -94,6 +94,9 @@ HICON AfxLoadIcon(HINSTANCE instance, UINT id) {
   return icon ? reinterpret_cast<HICON>(const_cast<CIconResource*>(icon)) : nullptr;
 }
 
+// A member of CWinApp defined with the resource look-ups, so that the module state needs none.
+HICON CWinApp::LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
+
 HICON AfxLoadIcon(UINT id) {
   HINSTANCE instance = AfxFindResourceHandle(id, AfxResourceType::Icon);
   return instance ? AfxLoadIcon(instance, id) : nullptr;

@@ -5,8 +5,6 @@
 #include <strings.h>
 #include <unordered_map>
 
-#include "afx/afxctrls.h"
-#include "afx/afxdlg.h"
 #include "afx/afxgdi.h"
 #include "afx/afximpl.h"
 
@@ -415,12 +413,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
-}
-
-BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  DoDataExchange(&dx);
-  return dx.HasFailed() ? FALSE : TRUE;
 }
 
 void CWnd::DoDataExchange(CDataExchange* pDX) { (void)pDX; }

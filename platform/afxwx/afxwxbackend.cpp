@@ -140,6 +140,8 @@ void CWxBackendImpl::RunModalLoop(CDialog& dialog) {
   auto view = std::make_unique<CWxDialogView>(*this, dialog, parent);
   m_modal.push_back({view.get(), nullptr});
   view->Build();
+  // A dialog of no window of ours may be modal to one of the host's.
+  if (parent == nullptr && dialog.GetNativeOwner() != 0) view->SetForeignOwner(dialog.GetNativeOwner());
   ScheduleSettle();
   view->RunModal();
   m_modal.erase(std::find_if(m_modal.begin(), m_modal.end(),

@@ -153,6 +153,8 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   }
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
+  // A row's help text is its tool tip.
+  m_grid->SetExtraStyle(m_grid->GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
   m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   m_help->SetFont(owner.Font());
   m_help->Hide();
@@ -161,7 +163,6 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_refusal->SetFont(owner.Font());
   m_refusal->SetForegroundColour(kRefusalText);
   m_refusal->Hide();
-  m_grid->SetExtraStyle(m_grid->GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
   m_grid->Bind(wxEVT_KEY_DOWN, &CWxGridView::OnGridKey, this);
   m_grid->Bind(wxEVT_PG_CHANGING, &CWxGridView::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &CWxGridView::OnChanged, this);
@@ -378,9 +379,10 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
   }
   bool viewOnly = row.GetStyle() == ItemViewOnly;
   if (property->HasFlag(wxPG_PROP_READONLY) != viewOnly) m_grid->SetPropertyReadOnly(property, viewOnly);
-  // The cell's tool tip says why its typed value was refused.
+  // The cell's tool tip: why its typed value was refused, else the row's own.
   const wxString refusal = ToWx(row.GetRefusal());
-  if (property->GetHelpString() != refusal) property->SetHelpString(refusal);
+  const wxString tip = refusal.empty() ? ToWx(row.GetToolTip()) : refusal;
+  if (property->GetHelpString() != tip) m_grid->SetPropertyHelpString(property, tip);
   if (m_grid->GetSelection() == property) {
     if (wxWindow* editor = m_grid->GetEditorControl()) {
       if (refusal.empty()) {

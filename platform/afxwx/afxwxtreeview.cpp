@@ -12,6 +12,7 @@
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
+#include "textfold/TextSearch.h"
 
 namespace afxwx {
 
@@ -251,15 +252,6 @@ gboolean TestExpandThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer
 
 gboolean TestCollapseThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
   return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), false) ? TRUE : FALSE;
-}
-
-// Letters of ASCII in one case; every other byte as it is (UTF-8 texts compare byte-wise).
-std::string Folded(const CString& text) {
-  std::string folded(text.GetString());
-  for (char& ch : folded) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return folded;
 }
 
 // The item after item in the tree's order (depth first), folded branches included; wraps to the
@@ -847,15 +839,16 @@ void CWxTreeView::OnFocusChange(bool in) {
 }
 
 HTREEITEM CWxTreeView::FindTyped(CTreeCtrl& model, HTREEITEM from, const CString& text, bool includeFrom) const {
-  const std::string wanted = Folded(text);
-  if (wanted.empty() || model.GetRootItem() == nullptr) return nullptr;
+  // Names match as the module's city search matches them: case and accents aside, and by pinyin.
+  const textfold::SearchText wanted(text.view());
+  if (wanted.Empty() || model.GetRootItem() == nullptr) return nullptr;
   HTREEITEM start = includeFrom && from != nullptr ? from : NextInTree(model, from);
   // First the items that start with the text, then those that contain it.
   for (bool prefix : {true, false}) {
     HTREEITEM item = start;
     do {
-      std::string shown = Folded(model.GetItemText(item));
-      if (prefix ? shown.compare(0, wanted.size(), wanted) == 0 : shown.find(wanted) != std::string::npos) return item;
+      const textfold::NameMatch match = textfold::MatchName(model.GetItemText(item).view(), wanted);
+      if (match != textfold::NameMatch::None && !(prefix && match == textfold::NameMatch::Part)) return item;
       item = NextInTree(model, item);
     } while (item != start);
   }

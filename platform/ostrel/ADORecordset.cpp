@@ -508,6 +508,18 @@ int CADORecordset::ReadFieldAt(int index, CString& value, const CString& default
   return 1;
 }
 
+int CADORecordset::ReadValueAt(int index, Value& value) {
+  Cell cell;
+  if (!ReadCell(index, cell)) return 0;
+  switch (cell.kind) {
+    case detail::CellKind::Null: value = Value(); break;
+    case detail::CellKind::Integer: value = Value(cell.integer); break;
+    case detail::CellKind::Real: value = Value(cell.real); break;
+    case detail::CellKind::Text: value = Value(cell.text); break;
+  }
+  return 1;
+}
+
 int CADORecordset::ReadField(const char* name, int& value) {
   int index = FindColumn(name);
   if (index < 0) {

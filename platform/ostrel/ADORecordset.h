@@ -68,6 +68,8 @@ class CADORecordset {
   int ReadFieldAt(int index, long& value);
   int ReadFieldAt(int index, double& value);
   int ReadFieldAt(int index, CString& value, const CString& defaultText = CString());
+  // The cell as the engine holds it: NULL, a whole number, a real or a text.
+  int ReadValueAt(int index, Value& value);
 
   // Sets a column of the current (or added) row; stored by CommitRow.
   int WriteField(const char* name, int value);

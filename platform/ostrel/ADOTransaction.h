@@ -39,6 +39,13 @@ class CADOTransaction {
     if (!m_bCommitted) m_bCommitted = m_db.CommitTrans() != 0;
     return m_bCommitted;
   }
+  // Rolls a transaction this scope began back now rather than at the scope's end; false when that
+  // failed. A joined transaction is left to its owner.
+  bool Rollback() {
+    if (!m_bOwner || !m_bActive || m_bCommitted) return true;
+    m_bActive = false;
+    return m_db.RollbackTrans() != 0;
+  }
 
  private:
   CADODatabase& m_db;  // not owned; outlives the scope

@@ -126,6 +126,14 @@ BOOL CPropertyGrid::SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style
   return TRUE;
 }
 
+BOOL CPropertyGrid::SetItemToolTip(CPropertyGridItem* row, const CString& text) {
+  if (!Owns(row)) return FALSE;
+  if (row->m_strToolTip == text) return TRUE;
+  row->m_strToolTip = text;
+  RowChanged(row);
+  return TRUE;
+}
+
 BOOL CPropertyGrid::AddChoice(CPropertyGridItem* row, const CString& text) {
   if (!IsValueRow(row)) return FALSE;
   row->m_choices.push_back(text);

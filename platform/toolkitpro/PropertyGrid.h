@@ -66,6 +66,9 @@ class CPropertyGrid : public CWnd {
 
   BOOL SetItemId(CPropertyGridItem* row, UINT id);
   BOOL SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style);
+  // The text a pointer resting on the row shows (its tool tip); empty: none. FALSE for a row not in
+  // this grid.
+  BOOL SetItemToolTip(CPropertyGridItem* row, const CString& text);
   BOOL AddChoice(CPropertyGridItem* row, const CString& text);
   BOOL ClearChoices(CPropertyGridItem* row);
 

@@ -68,6 +68,8 @@ class CPropertyGridItem {
   PropertyItemStyle GetStyle() const { return m_style; }
   const std::vector<CString>& GetChoices() const { return m_choices; }
   bool IsExpanded() const { return m_bExpanded; }
+  // The row's tool tip (CPropertyGrid::SetItemToolTip); empty when it has none.
+  const CString& GetToolTip() const { return m_strToolTip; }
   // The grid that owns the row; nullptr until the row has been appended.
   CPropertyGrid* GetGrid() const { return m_pGrid; }
   // The category of a row; nullptr for a category or a row not yet appended.
@@ -107,6 +109,7 @@ class CPropertyGridItem {
 
   PropertyItemKind m_kind;
   CString m_strCaption;
+  CString m_strToolTip;
   UINT m_nID = 0;
   PropertyItemStyle m_style = ItemEditable;
   std::vector<CString> m_choices;

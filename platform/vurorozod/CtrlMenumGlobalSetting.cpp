@@ -10,7 +10,8 @@ struct NamedSet {
 };
 
 // The known sets; entries in menu order. The weather set's commands are the ones the weather
-// manager handles: 30001 add, 30002 modify, 30003 delete, 30004 copy.
+// manager handles: 30001 add, 30002 modify, 30003 delete, 30004 copy, then 30005 undo the latest
+// deletion.
 const NamedSet kSets[] = {
     {CCtrlMenumGlobalSetting::kDefaultSetName, {}},
     {"气象参数",
@@ -19,6 +20,7 @@ const NamedSet kSets[] = {
          {"删除", 30003, TRUE, FALSE},
          {"修改", 30002, TRUE, FALSE},
          {"复制", 30004, TRUE, FALSE},
+         {"撤销删除", 30005, TRUE, FALSE},
      }},
 };
 

@@ -1,8 +1,5 @@
 #include "vurorozod/QVDBGlobalSetting.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,31 +12,46 @@
 #include <system_error>
 #include <vector>
 
+#include "os/DataFolder.h"
+#include "os/Environment.h"
+#include "os/File.h"
 #include "ostrel/ADOTransaction.h"
 #include "ostrel/ConnectionUri.h"
 #include "zovo/WeatherColumns.h"
 
 namespace {
 
-constexpr int kTableCount = 5;
+constexpr int kTableCount = CQVDBGlobalSetting::kTableCount;
+constexpr int kCatalogueTableCount = CQVDBGlobalSetting::kCatalogueTableCount;
 
-const char* const kDefaultNames[kTableCount] = {"Country", "Province", "City", "Weather", "WeatherNew"};
+const char* const kDefaultNames[kTableCount] = {"Country", "Province", "City", "Weather", "WeatherNew",
+                                                "WeatherProvenance", "Recycle", "RecycleRow"};
 const char* const kEnvironmentNames[kTableCount] = {
     "VODIDUVOR_TABLE_COUNTRY", "VODIDUVOR_TABLE_PROVINCE", "VODIDUVOR_TABLE_CITY",
-    "VODIDUVOR_TABLE_WEATHER", "VODIDUVOR_TABLE_WEATHER_NEW",
+    "VODIDUVOR_TABLE_WEATHER", "VODIDUVOR_TABLE_WEATHER_NEW", "VODIDUVOR_TABLE_PROVENANCE",
+    "VODIDUVOR_TABLE_RECYCLE", "VODIDUVOR_TABLE_RECYCLE_ROW",
 };
 const char* const kRoleNames[kTableCount] = {"country", "province", "city", "design-code weather",
-                                             "handbook weather"};
+                                             "handbook weather", "provenance", "recycle", "recycled rows"};
 
 enum class ColumnType { Integer, Real, Text };
 
 constinit CQVDBGlobalSetting::NewStoreFiller g_newStoreFiller = nullptr;
+constinit CQVDBGlobalSetting::OlderCatalogueUpgrader g_olderCatalogueUpgrader = nullptr;
 
 }  // namespace
 
 void CQVDBGlobalSetting::SetNewStoreFiller(NewStoreFiller filler) { g_newStoreFiller = filler; }
 
 CQVDBGlobalSetting::NewStoreFiller CQVDBGlobalSetting::GetNewStoreFiller() { return g_newStoreFiller; }
+
+void CQVDBGlobalSetting::SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader) {
+  g_olderCatalogueUpgrader = upgrader;
+}
+
+CQVDBGlobalSetting::OlderCatalogueUpgrader CQVDBGlobalSetting::GetOlderCatalogueUpgrader() {
+  return g_olderCatalogueUpgrader;
+}
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
   static CQVDBGlobalSetting setting;
@@ -68,13 +80,13 @@ CString CQVDBGlobalSetting::GetDefaultTableName(Table table) {
 void CQVDBGlobalSetting::ResetTableNames() {
   for (int i = 0; i < kTableCount; ++i) {
     m_tableNames[i] = kDefaultNames[i];
-    const char* fromEnvironment = std::getenv(kEnvironmentNames[i]);
-    if (!fromEnvironment || !*fromEnvironment) continue;
-    if (IsPlainIdentifier(fromEnvironment)) {
-      m_tableNames[i] = fromEnvironment;
+    const auto fromEnvironment = VdvOs::GetNonEmptyEnvironment(kEnvironmentNames[i]);
+    if (!fromEnvironment) continue;
+    if (IsPlainIdentifier(CString(*fromEnvironment))) {
+      m_tableNames[i] = CString(*fromEnvironment);
     } else {
       m_strLastError.Format("%s=\"%s\" is not a plain SQL identifier; the %s table keeps the name %s",
-                            kEnvironmentNames[i], fromEnvironment, kRoleNames[i], kDefaultNames[i]);
+                            kEnvironmentNames[i], fromEnvironment->c_str(), kRoleNames[i], kDefaultNames[i]);
       std::fprintf(stderr, "VODiduvor: %s\n", m_strLastError.GetString());
     }
   }
@@ -108,18 +120,10 @@ int CQVDBGlobalSetting::SetTableName(Table table, const CString& name) {
 
 CString CQVDBGlobalSetting::ResolveConnectionUri() const {
   if (!m_strUri.IsEmpty()) return m_strUri;
-  const char* fromEnvironment = std::getenv("VODIDUVOR_DB");
-  if (fromEnvironment && *fromEnvironment) return CString(fromEnvironment);
-  std::filesystem::path folder;
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && *dataHome && dataHome[0] == '/') {
-    folder = dataHome;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return CString();
-    folder = std::filesystem::path(home) / ".local" / "share";
-  }
-  return CString("sqlite:" + (folder / "vodiduvor" / "weather.db").string());
+  if (const auto fromEnvironment = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB")) return CString(*fromEnvironment);
+  const std::string folder = VdvOs::UserDataFolder();
+  if (folder.empty()) return CString();
+  return CString("sqlite:" + VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(folder) / "weather.db"));
 }
 
 CString CQVDBGlobalSetting::GetConnectionUri() const { return ResolveConnectionUri(); }
@@ -154,21 +158,29 @@ void CQVDBGlobalSetting::SetIntent(Intent intent) {
   m_intent = intent;
 }
 
+bool CQVDBGlobalSetting::IsModuleTable(std::string_view name) const {
+  for (int i = kCatalogueTableCount; i < kTableCount; ++i)
+    if (AfxEqualNoCase(name, m_tableNames[i].view())) return true;
+  return false;
+}
+
 bool CQVDBGlobalSetting::EnsureOpen() {
   if (m_database.IsOpen()) return true;
   m_refusal = Refusal::None;
   CString uri = ResolveConnectionUri();
   if (uri.IsEmpty()) {
-    m_strLastError = "no folder for the default database: set VODIDUVOR_DB, XDG_DATA_HOME or HOME";
+    m_strLastError.Format("no folder for the default database: set VODIDUVOR_DB, %s", VdvOs::UserDataFolderSettings());
     return false;
   }
-  const bool defaultStore = m_strUri.IsEmpty() && !std::getenv("VODIDUVOR_DB");
+  const bool defaultStore = m_strUri.IsEmpty() && !VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB");
   if (defaultStore) {
     // The default file is made, with its folder, on its first use, whatever the intent. A file
     // that exists is opened as the intent says, like any other.
     const std::string path = Ostrel::ParseConnectionUri(uri.view()).path;
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !CreateDefaultStore(path)) return false;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(VdvOs::PathFromUtf8(path), ec)) &&
+        !CreateDefaultStore(path))
+      return false;
   }
   // A writer's file gets its WAL journal only once it is known to be a catalogue.
   const auto access = m_intent == Intent::Read ? Ostrel::CADODatabase::Access::ReadOnly
@@ -185,36 +197,35 @@ namespace {
 
 // The file and the journal files SQLite may keep beside it.
 void RemoveDatabaseFiles(const std::string& path) {
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) VdvOs::RemoveFile(path + suffix);
 }
 
 }  // namespace
 
 bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = VdvOs::PathFromUtf8(path).parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    m_strLastError.Format("cannot create the folder of the database \"%s\": %s", CString(folder.string()),
+    m_strLastError.Format("cannot create the folder of the database \"%s\": %s", CString(VdvOs::Utf8FromPath(folder)),
                           CString(ec.message()));
     return false;
   }
   const CString storeName = CString(Ostrel::RedactUri(ResolveConnectionUri().view()));
   // A name of this process's own beside the file (the same file system, so that it can be linked
-  // into place); O_EXCL: never a file someone left there.
+  // into place); a new file: never one someone left there.
   std::random_device entropy;
   std::string building;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    building = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(entropy() % 1000000u);
-    fd = ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);  // the umask applies, as for SQLite's own files
-    if (fd < 0 && errno != EEXIST) break;
+  std::string createError = "every name tried was taken";
+  VdvOs::NewFileResult created = VdvOs::NewFileResult::Exists;
+  for (int attempt = 0; attempt < 8 && created == VdvOs::NewFileResult::Exists; ++attempt) {
+    building = path + ".new-" + std::to_string(VdvOs::ProcessId()) + "-" + std::to_string(entropy() % 1000000u);
+    created = VdvOs::CreateNewFile(building, createError);
   }
-  if (fd < 0) {
-    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), CString(std::strerror(errno)));
+  if (created != VdvOs::NewFileResult::Created) {
+    m_strLastError.Format("cannot create the database \"%s\": %s", CString(path), CString(createError));
     return false;
   }
-  ::close(fd);
 
   CString said;
   if (!m_database.Open(CString("sqlite:" + building), Ostrel::CADODatabase::Access::ReadWriteAsItIs) ||
@@ -231,7 +242,7 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
   // then the whole store.
   m_database.Close();
   std::error_code walEc;
-  if (!made || std::filesystem::exists(building + "-wal", walEc)) {
+  if (!made || std::filesystem::exists(VdvOs::PathFromUtf8(building + "-wal"), walEc)) {
     m_strLastError.Format("cannot create the database \"%s\": %s", CString(path),
                           made ? CString("its journal could not be written into it") : reason);
     RemoveDatabaseFiles(building);
@@ -239,18 +250,14 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
   }
   // Moved into place whole, unless another process's first use was quicker: then its store is
   // the one, and this one is dropped unsaid. Neither call ever replaces a file.
-  int moved = ::link(building.c_str(), path.c_str());
-  int moveError = errno;
-  if (moved != 0 && moveError != EEXIST) {
-    moved = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-    moveError = errno;
-  }
+  std::string moveError;
+  const VdvOs::MoveResult moved = VdvOs::MoveWithoutReplacing(building, path, moveError);
   RemoveDatabaseFiles(building);
-  if (moved == 0) {
+  if (moved == VdvOs::MoveResult::Moved) {
     if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
     return true;
   }
-  if (moveError == EEXIST) return true;
+  if (moved == VdvOs::MoveResult::TargetExists) return true;
   // A file system with neither: the store is made in the file itself, under the writer lock. A
   // reader that comes in meanwhile may find it empty and refuse it.
   if (!m_database.Open(ResolveConnectionUri(), Ostrel::CADODatabase::Access::ReadWriteAsItIs) ||
@@ -282,14 +289,15 @@ bool CQVDBGlobalSetting::PrepareCatalogue(bool defaultStore) {
   for (const Ostrel::SchemaObject& object : schema) {
     if (object.kind != Ostrel::SchemaObject::Kind::Table) continue;
     bool isOurs = false;
-    for (const CString& name : m_tableNames) isOurs = isOurs || AfxEqualNoCase(object.name, name.view());
+    for (int i = 0; i < kCatalogueTableCount; ++i) isOurs = isOurs || AfxEqualNoCase(object.name, m_tableNames[i].view());
     if (isOurs) ++ours;
-    else others = true;
+    // The module's own tables beside a catalogue are neither a catalogue nor another program's.
+    else if (!IsModuleTable(object.name)) others = true;
   }
   if (ours == 0 && m_intent != Intent::Create && (others || m_intent == Intent::Read)) {
     m_refusal = others ? Refusal::OtherTables : Refusal::NoCatalogue;
     CString names;
-    for (const CString& name : m_tableNames) names += (names.IsEmpty() ? "" : ", ") + name;
+    for (int i = 0; i < kCatalogueTableCount; ++i) names += (names.IsEmpty() ? "" : ", ") + m_tableNames[i];
     if (others) {
       m_strLastError.Format("it holds other tables and none of the weather catalogue's (%s), so it is left as it is",
                             names);
@@ -327,7 +335,7 @@ void CQVDBGlobalSetting::CreateFilledStore(NewStoreFiller filler, const CString&
       error.Format("cannot list the tables: %s", m_database.LastErrorText());
     } else if (std::any_of(schema.begin(), schema.end(), [&](const Ostrel::SchemaObject& object) {
                  return object.kind == Ostrel::SchemaObject::Kind::Table &&
-                        std::any_of(std::begin(m_tableNames), std::end(m_tableNames),
+                        std::any_of(std::begin(m_tableNames), std::begin(m_tableNames) + kCatalogueTableCount,
                                     [&](const CString& name) { return AfxEqualNoCase(object.name, name.view()); });
                })) {
       // Another process's first use filled it while this one waited for the writer lock.
@@ -405,6 +413,9 @@ std::vector<CQVDBGlobalSetting::IndexDefinition> CQVDBGlobalSetting::IndexesOf(T
       break;
     case Table::Weather:
     case Table::WeatherNew: add("CId", "CId_idx"); break;
+    case Table::Provenance: add("CId, Source", "CId_Source_idx"); break;
+    case Table::Recycle: break;
+    case Table::RecycleRow: add("RecycleId", "RecycleId_idx"); break;
   }
   return indexes;
 }
@@ -448,6 +459,30 @@ CString CQVDBGlobalSetting::CreateTableSql(Table table) const {
       }
       create += ")";
       break;
+    case Table::Provenance:
+      // Where the weather row of a city (CId) in a table (Source: 0 design code, 1 handbook) comes
+      // from. StationId: the national station number, none for a row of no station. ChangedAt: UTC,
+      // ISO 8601, empty while Changed is 0.
+      create.Format(
+          "create table if not exists %s (ID %s, CId %s, Source %s, Title %s, Edition %s, Period %s, StationId integer, "
+          "StationName %s, Changed %s, ChangedAt %s)",
+          name, idType, typeText(ColumnType::Integer), typeText(ColumnType::Integer), typeText(ColumnType::Text),
+          typeText(ColumnType::Text), typeText(ColumnType::Text), typeText(ColumnType::Text),
+          typeText(ColumnType::Integer), typeText(ColumnType::Text));
+      break;
+    case Table::Recycle:
+      // One deletion that can be undone. DeletedAt: UTC, ISO 8601; Kind: city, province or country;
+      // Label: the deleted place's path of names; Cities: how many cities it took.
+      create.Format("create table if not exists %s (ID %s, DeletedAt %s, Kind %s, Label %s, Cities %s)", name, idType,
+                    typeText(ColumnType::Text), typeText(ColumnType::Text), typeText(ColumnType::Text),
+                    typeText(ColumnType::Integer));
+      break;
+    case Table::RecycleRow:
+      // One row a deletion took: the role of its table (country, province, city, weather, handbook,
+      // provenance) and its columns as one JSON object, each value as the engine held it.
+      create.Format("create table if not exists %s (ID %s, RecycleId %s, TableRole %s, RowData %s)", name, idType,
+                    typeText(ColumnType::Integer), typeText(ColumnType::Text), typeText(ColumnType::Text));
+      break;
   }
   return create;
 }
@@ -489,6 +524,11 @@ bool CQVDBGlobalSetting::CreateMissing(const std::vector<Ostrel::SchemaObject>& 
     if (!m_database.RunStatement(statement)) return fail();
   }
   if (!transaction.Commit()) return fail();
+  // A catalogue of an older version that has just got the provenance table.
+  const bool olderCatalogue =
+      HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Weather)]) &&
+      !HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Provenance)]);
+  if (olderCatalogue && g_olderCatalogueUpgrader != nullptr) g_olderCatalogueUpgrader(m_database);
   return true;
 }
 

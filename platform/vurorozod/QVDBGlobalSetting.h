@@ -12,11 +12,17 @@
 // new store's filling (SetNewStoreFiller); a file that exists is opened as the intent says.
 //
 // Table names: the name given to a setter, else the environment variable
-// (VODIDUVOR_TABLE_COUNTRY, _PROVINCE, _CITY, _WEATHER, _WEATHER_NEW, read once at start-up),
-// else the default (Country, Province, City, Weather, WeatherNew). Only plain SQL identifiers
-// are accepted.
+// (VODIDUVOR_TABLE_COUNTRY, _PROVINCE, _CITY, _WEATHER, _WEATHER_NEW, _PROVENANCE, _RECYCLE,
+// _RECYCLE_ROW, read once at start-up), else the default (Country, Province, City, Weather,
+// WeatherNew, WeatherProvenance, Recycle, RecycleRow). Only plain SQL identifiers are accepted.
+//
+// The first five are the catalogue: whether a database holds one is told by them alone. The
+// other three are the module's own beside it (where a weather row comes from, and what a deletion
+// took, to be restored); a writer adds them to a catalogue that lacks them (one made by an older
+// version), which changes nothing else in it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afx/afxstr.h"
@@ -24,7 +30,9 @@
 
 class CQVDBGlobalSetting {
  public:
-  enum class Table { Country, Province, City, Weather, WeatherNew };
+  enum class Table { Country, Province, City, Weather, WeatherNew, Provenance, Recycle, RecycleRow };
+  static constexpr int kCatalogueTableCount = 5;  // Country … WeatherNew
+  static constexpr int kTableCount = 8;
 
   // What the program means to do with the catalogue, which decides how it is opened:
   // - Read: the connection is read-only (a SQLite file is never created, its journal mode never
@@ -49,6 +57,9 @@ class CQVDBGlobalSetting {
   CString GetCityTableName() const { return m_tableNames[2]; }
   CString GetWeatherTableName() const { return m_tableNames[3]; }
   CString GetWeatherNewTableName() const { return m_tableNames[4]; }
+  CString GetProvenanceTableName() const { return m_tableNames[5]; }
+  CString GetRecycleTableName() const { return m_tableNames[6]; }
+  CString GetRecycleRowTableName() const { return m_tableNames[7]; }
   CString GetTableName(Table table) const { return m_tableNames[static_cast<int>(table)]; }
 
   // Non-zero on success; a name that is not a plain SQL identifier is refused (see
@@ -100,6 +111,13 @@ class CQVDBGlobalSetting {
   static void SetNewStoreFiller(NewStoreFiller filler);
   static NewStoreFiller GetNewStoreFiller();
 
+  // What a writer's opening runs after it added the provenance table to a catalogue that lacked it
+  // (one made by an older version), in a transaction of its own: the module gives the rows it
+  // knows to be the national code's their provenance. Null (the default): nothing.
+  using OlderCatalogueUpgrader = void (*)(Ostrel::CADODatabase& db);
+  static void SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader);
+  static OlderCatalogueUpgrader GetOlderCatalogueUpgrader();
+
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }
 
@@ -112,6 +130,8 @@ class CQVDBGlobalSetting {
   };
 
   bool EnsureOpen();
+  // One of the module's own tables beside the catalogue (provenance, recycle).
+  bool IsModuleTable(std::string_view name) const;
   bool PrepareCatalogue(bool defaultStore);
   bool CreateMissing(const std::vector<Ostrel::SchemaObject>& schema);
   bool CreateTable(Table table);
@@ -126,7 +146,7 @@ class CQVDBGlobalSetting {
   void CreateFilledStore(NewStoreFiller filler, const CString& storeName, CString& said);
   CString ResolveConnectionUri() const;
 
-  CString m_tableNames[5];
+  CString m_tableNames[kTableCount];
   CString m_strUri;  // set through the API; empty: environment or default
   CString m_strLastError;
   Intent m_intent = Intent::Write;

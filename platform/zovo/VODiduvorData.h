@@ -1,9 +1,10 @@
 #pragma once
 // CVODiduvorData: one city's outdoor design weather parameters, in the record's units:
 // pressures in Pa, relative humidities as fractions (0 to 1), temperatures in degrees Celsius,
-// wind speeds in m/s, longitude and latitude in signed degrees (east and north positive; the host
-// receives radians), infiltration corrections as factors (0 to 1). zovo/WeatherColumns.h describes
-// each parameter column.
+// wind speeds in m/s, infiltration corrections as factors (0 to 1), longitude and latitude
+// signed (east and north positive) in radians in the record a host receives from the entry
+// points, in degrees where the module itself holds a row (CVODiduvor, the dialogs' records).
+// zovo/WeatherColumns.h describes each parameter column.
 
 #include "afx/afxstr.h"
 #include "zovo/QVObject.h"
@@ -37,8 +38,8 @@ class CVODiduvorData : public CQVDBObject {
   CString CountryName;
   CString ProvinceName;
   CString CityName;
-  double JD = 0.0;          // longitude, degrees, east positive
-  double WD = 0.0;          // latitude, degrees, north positive
+  double JD = 0.0;          // longitude, east positive: radians as a host receives it, degrees in a row
+  double WD = 0.0;          // latitude, north positive: radians as a host receives it, degrees in a row
   double XjDqy = 0.0;       // summer atmospheric pressure, Pa
   double XjKtSwGqWd = 0.0;  // summer air-conditioning dry-bulb temperature, degrees C
   double XjKtSwSqWd = 0.0;  // summer air-conditioning wet-bulb temperature, degrees C

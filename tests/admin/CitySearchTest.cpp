@@ -80,7 +80,15 @@ TEST_P(FindCitiesTest, BestMatchFirstThenCatalogueOrder) {
         "中国/江苏/东北京 6"}},
       {"lagun", {"Côte d'Ivoire/Lagunes/Abidjan 4", "Côte d'Ivoire/Lagunes/ÉBRIÉ 4"}},
       {"ivoire", {"Côte d'Ivoire/Lagunes/Abidjan 8", "Côte d'Ivoire/Lagunes/ÉBRIÉ 8"}},
-      // Latin letters without regard to case, also beyond ASCII.
+      // Han names by their pinyin, whole or from a syllable on, in any case, and by the initials.
+      {"beijing",
+       {"中国/北京/北京 0", "中国/河北/北京西 1", "中国/江苏/东北京 2", "中国/北京/海淀 3"}},
+      {"BJ", {"中国/北京/北京 0", "中国/河北/北京西 1", "中国/江苏/东北京 2", "中国/北京/海淀 3"}},
+      {"shijiaz", {"中国/河北/石家庄 1"}},
+      {"hebei", {"中国/河北/北京西 3", "中国/河北/石家庄 3"}},
+      // Letters without regard to case or accents, also beyond ASCII.
+      {"avila", {"España/Castilla/Ávila 0"}},
+      {"ebrie", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ébrié", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ESPAÑA", {"España/Castilla/Ávila 6"}},
       {"ÁVILA", {"España/Castilla/Ávila 0"}},
@@ -97,6 +105,19 @@ TEST_P(FindCitiesTest, BestMatchFirstThenCatalogueOrder) {
     ASSERT_EQ(Quelmor::FindCities(c.text, cities, error), 1) << error.str();
     EXPECT_EQ(Found(cities), c.found);
   }
+}
+
+// A search after a rename finds the city by its new name's pinyin, not by the old one's.
+TEST_P(FindCitiesTest, PinyinFollowsARename) {
+  std::vector<tagFoundCity> cities;
+  CString error;
+  ASSERT_EQ(Quelmor::FindCities("haidian", cities, error), 1) << error.str();
+  EXPECT_EQ(Names(cities), std::vector<std::string>{"海淀"});
+  ASSERT_TRUE(Db().Exec("update " + TempDatabase::CityTable() + " set Name='朝阳' where Id=" + std::to_string(haidian_)));
+  ASSERT_EQ(Quelmor::FindCities("haidian", cities, error), 1) << error.str();
+  EXPECT_TRUE(cities.empty());
+  ASSERT_EQ(Quelmor::FindCities("chaoyang", cities, error), 1) << error.str();
+  EXPECT_EQ(Names(cities), std::vector<std::string>{"朝阳"});
 }
 
 TEST_P(FindCitiesTest, EachCityCarriesItsIds) {

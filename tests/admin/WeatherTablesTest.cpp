@@ -64,7 +64,25 @@ class WeatherTablesTest : public AdminTest {
   static std::string DeleteCityRow(long long id) { return "delete from " + TempDatabase::CityTable() + " where Id=" + Id(id); }
   static std::vector<std::string> DeleteCityStatements(long long id) {
     return {DeleteCityRow(id), "delete from " + TempDatabase::WeatherTable() + " where CId=" + Id(id),
-            "delete from " + TempDatabase::WeatherNewTable() + " where CId=" + Id(id)};
+            "delete from " + TempDatabase::WeatherNewTable() + " where CId=" + Id(id),
+            "delete from " + ProvenanceTable() + " where CId=" + Id(id)};
+  }
+  static std::string ProvenanceTable() {
+    return CQVDBGlobalSetting::GetGlobalSetting()->GetProvenanceTableName().str();
+  }
+
+  // The deleting statements in the order they ran: without the reads of what they are about to
+  // delete and the recycle entry that keeps it (RecycleTest looks at those).
+  std::vector<std::string> DeletionStatements() const {
+    const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    std::vector<std::string> deleting;
+    for (const std::string& sql : Statements()) {
+      const bool reading = sql.rfind("select ", 0) == 0 && sql.rfind("select 1 from ", 0) != 0;
+      const bool recycling = sql.find(settings->GetRecycleTableName().str() + " (") != std::string::npos ||
+                             sql.find(settings->GetRecycleRowTableName().str() + " (") != std::string::npos;
+      if (!reading && !recycling) deleting.push_back(sql);
+    }
+    return deleting;
   }
 };
 
@@ -149,7 +167,7 @@ TEST_P(WeatherTablesTest, DeletingACityRemovesItsRowsInBothWeatherTables) {
   CQVCity key = CityKey("", static_cast<int>(city));
   TraceStatements();
   EXPECT_EQ(admin.DeleteWeatherofCity(key), 1);
-  EXPECT_EQ(Statements(), DeleteCityStatements(city));
+  EXPECT_EQ(DeletionStatements(), DeleteCityStatements(city));
   EXPECT_EQ(CitiesWithId(city), 0);
   EXPECT_EQ(WeatherOf(city), 0);
   EXPECT_EQ(HandbookOf(city), 0);
@@ -191,7 +209,7 @@ TEST_P(WeatherTablesTest, FailingCityStatementStopsWithItsTableNamed) {
     TraceStatements();
     EXPECT_EQ(admin.DeleteWeatherofCity(key), 0);
     const std::vector<std::string> all = DeleteCityStatements(city);
-    EXPECT_EQ(Statements(), std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(c.statementsRun)));
+    EXPECT_EQ(DeletionStatements(), std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(c.statementsRun)));
     EXPECT_EQ(Boxes(), std::vector<Box>{DeleteErrorBox(c.failingTable)});
     EXPECT_EQ(CitiesWithId(city), c.cityRows);
     EXPECT_EQ(WeatherOf(city, designTable), c.designRows);
@@ -323,7 +341,7 @@ TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
     for (const std::string& statement : DeleteCityStatements(city)) expected.push_back(statement);
   }
   expected.push_back(DeleteProvinceRow(10));
-  EXPECT_EQ(Statements(), expected);
+  EXPECT_EQ(DeletionStatements(), expected);
   EXPECT_EQ(SavepointNesting(AllStatements()), std::make_pair(1, 0));
   for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
   ExpectCityGone(110, false);
@@ -357,7 +375,7 @@ TEST_P(ProvinceDeletionTest, ProvinceWithoutNodeKeepsItsRowAndCities) {
   std::vector<std::string> expected = QuickCheckStatements();
   expected.push_back(DeleteProvinceRow(10));
   expected.push_back("select 1 from " + TempDatabase::ProvinceTable() + " where Id=10");  // deleted, or kept?
-  EXPECT_EQ(Statements(), expected);
+  EXPECT_EQ(DeletionStatements(), expected);
   EXPECT_EQ(Boxes(), std::vector<Box>{kProvinceKept});
   for (long long city : kCities) ExpectCityGone(city, false);
   ExpectProvinceKeptWith(101);
@@ -471,7 +489,7 @@ TEST_P(WeatherTablesTest, DeletingACountryDeletesThatRowAlone) {
   std::vector<std::string> expected = QuickCheckStatements();
   expected.push_back("delete from " + TempDatabase::CountryTable() + " where Id=2 and not exists (select 1 from " +
                      TempDatabase::ProvinceTable() + " where CId=2)");
-  EXPECT_EQ(Statements(), expected);
+  EXPECT_EQ(DeletionStatements(), expected);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=2"), 0);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=1"), 1);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);

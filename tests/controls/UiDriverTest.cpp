@@ -77,7 +77,7 @@ TEST_F(UiDriverTest, MenuCommandsReachTheDialogAndDisabledEntriesAreRefused) {
     (*GetCtrlMenumGlobalSetting().GetBSListMenuAry())[2].bEnabled = FALSE;
     EXPECT_TRUE(ui.TreeMenuEntryEnabled(1).Value());
     EXPECT_FALSE(ui.TreeMenuEntryEnabled(2).Value());
-    EXPECT_FALSE(ui.TreeMenuEntryEnabled(4)) << "no entry 4";
+    EXPECT_FALSE(ui.TreeMenuEntryEnabled(9)) << "no entry 9";
 
     ActionResult refused = ui.ChooseTreeMenuCommand(30002);
     EXPECT_FALSE(refused);

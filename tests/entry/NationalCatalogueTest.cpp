@@ -13,30 +13,12 @@
 
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
-#include "records/NewCatalogue.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 
 namespace {
 
-// Sets or unsets an environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // (province, city) of every line of the shipped catalogue; its cells hold no commas or quotes.
 std::set<std::pair<std::string, std::string>> ShippedStations() {
@@ -57,7 +39,8 @@ std::set<std::pair<std::string, std::string>> ShippedStations() {
 
 TEST(NationalCatalogue, TheManagerOnAFreshDefaultDatabaseShowsEveryStationUnderItsProvince) {
   vdv_test::TempDatabase scratch;  // for its folder; the settings are pointed elsewhere below
-  ASSERT_EQ(CQVDBGlobalSetting::GetNewStoreFiller(), &Quelmor::FillNewCatalogue) << "the module sets its loader";
+  // The module sets its own loader (hidden in it) when it is loaded.
+  ASSERT_NE(CQVDBGlobalSetting::GetNewStoreFiller(), nullptr) << "the module sets its loader";
   ScopedEnvironment noUri("VODIDUVOR_DB", std::nullopt);
   ScopedEnvironment dataHome("XDG_DATA_HOME", scratch.Folder() + "/home");
   ASSERT_EQ(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(""), 1);

@@ -176,11 +176,13 @@ TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
   EXPECT_EQ(r.err, bad.string() + ":4:17: DjDqy: \"1O25.1\" is not a number\n");
   EXPECT_EQ(Export(Uri()), before);
 
-  // A quoted field that spans lines moves the later fields to a later line.
+  // A name is one line: a quoted field that spans lines is refused at the line break.
   const fs::path quoted = File("quoted.csv",
                                "Country,Province,City,XjDqy\n"
                                "中国,\"北\n京\",北京,x\n");
-  EXPECT_EQ(Run({"import", quoted.string()}).err, quoted.string() + ":3:7: XjDqy: \"x\" is not a number\n");
+  EXPECT_EQ(Run({"import", quoted.string()}).err,
+            quoted.string() + ":2:6: Province: the name holds a line feed (U+000A) at character 2; a name is one line "
+                              "of text without control characters\n");
   EXPECT_EQ(Export(Uri()), before);
 }
 
@@ -257,7 +259,24 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_NEAR(record["ZlYPjXdSd"].get<double>(), 0.45, 1e-12);  // fraction
   EXPECT_EQ(record["DistrictCode"], 3);
   EXPECT_EQ(record["DataSource"], 0);
-  EXPECT_EQ(record.size(), 4u + 32u + 1u);
+  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u + 13u);
+  // After the record, the moist-air values of its design points (sample Beijing: 33.5 and 26.4
+  // degrees C at 998.6 hPa; -9.9 degrees C and 45 % at 1020.4 hPa). The sample gives no heating
+  // temperature, which none of them needs.
+  const auto ordered = nlohmann::ordered_json::parse(byNames.out);
+  std::vector<std::string> last;
+  for (auto it = std::next(ordered.begin(), 37); it != std::next(ordered.begin(), 42); ++it) last.push_back(it.key());
+  EXPECT_EQ(last, (std::vector<std::string>{"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint",
+                                            "WinterHumidityRatio", "WinterEnthalpy"}));
+  // Then where the row comes from: the sample's values are not the code's, so it is not known.
+  EXPECT_EQ(std::next(ordered.begin(), 42).key(), "SourceTitle");
+  EXPECT_TRUE(record["SourceEdition"].is_null());
+  EXPECT_TRUE(record["StationElevationM"].is_null());
+  EXPECT_EQ(record["SummerHumidityRatio"], 19.18);
+  EXPECT_EQ(record["SummerEnthalpy"], 82.87);
+  EXPECT_EQ(record["SummerDewPoint"], 24.01);
+  EXPECT_EQ(record["WinterHumidityRatio"], 0.79);
+  EXPECT_EQ(record["WinterEnthalpy"], -7.99);
 
   const CommandResult byId = Run({"show", "--city-id", std::to_string(record["CId"].get<long>())});
   ASSERT_EQ(byId.exitStatus, 0) << byId.err;
@@ -276,7 +295,7 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_EQ(none["DataSource"], 1);
   int nulls = 0;
   for (const auto& [key, value] : none.items()) nulls += value.is_null();
-  EXPECT_EQ(nulls, 32) << handbook.out;
+  EXPECT_EQ(nulls, 32 + 5 + 13) << handbook.out;  // the parameters, the moist-air values, the provenance
 }
 
 TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {
@@ -538,7 +557,7 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
   EXPECT_DOUBLE_EQ(harbin["DjCnSwGqWd"].get<double>(), -24.2);
   EXPECT_DOUBLE_EQ(harbin["DjKtSwGqWd"].get<double>(), -27.1);
   EXPECT_NEAR(harbin["DjDqy"].get<double>(), 100420.0, 1e-6);  // 1004.2 hPa
-  EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
+  EXPECT_EQ(harbin["DistrictCode"], 1);  // 严寒地区A区, as the zones' table has it
   EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
 
   // Several first uses at once fill it once.

@@ -14,7 +14,7 @@ using hosttest::LineCount;
 using hosttest::RunVodiduvor;
 
 const char* const kCommands[] = {"manage", "show",   "find",   "nearest", "list", "compare",
-                                 "init",   "import", "import-design-days", "export", "run"};
+                                 "init",   "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run"};
 
 // A scratch folder, removed at the end of the test.
 struct ScratchFolder {
@@ -82,7 +82,7 @@ TEST(CommandLine, AnUnknownCommandIsNamedWithTheCommands) {
     std::vector<std::string> args;
     std::string says;
   };
-  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, export, run";
+  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, design-conditions, export, revert, restore, run";
   const Case cases[] = {
       {{"shwo"}, "vodiduvor: \"shwo\" is not a command; " + commands + " (did you mean show?)\n"},
       {{"--db", "sqlite::memory:", "fnid", "x"}, "vodiduvor: \"fnid\" is not a command; " + commands + " (did you mean find?)\n"},

@@ -60,7 +60,7 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
   };
   const std::vector<Case> cases = {
       {"vodiduvor ",
-       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "export", "run"}},
+       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run"}},
       {"vodiduvor n", {"words", "n", "nearest"}},
       {"vodiduvor --", {"words", "--", "--db", "--help", "--version"}},
       {"vodiduvor show --",
@@ -74,6 +74,8 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
       {"vodiduvor import-design-days --heating 99 --cooling 0", {"words", "0", "0.4"}},
       {"vodiduvor import-design-days --heating 99 ", {"files", ""}},
       {"vodiduvor init --catalogue ", {"files", ""}},
+      {"vodiduvor design-conditions ", {"files", ""}},
+      {"vodiduvor design-conditions --format ", {"words", "", "text", "json"}},
       {"vodiduvor show --city-id ", {"words", ""}},
       {"vodiduvor --db=sq", {"words", "--db=sq", "--db=sqlite:", "--db=sqlite::memory:"}},
       {"vodiduvor --db ", {"words", "", "sqlite:", "sqlite::memory:", "postgresql://"}},

@@ -73,9 +73,9 @@ TEST_F(DesignDayCommand, ImportsAStationAndTheHostReceivesItInRadiansAndPascals)
   EXPECT_NEAR(record["JD"].get<double>(), -1.53449, 1e-5);
   EXPECT_NEAR(record["WD"].get<double>(), 0.73269, 1e-5);
   EXPECT_NEAR(record["XjDqy"].get<double>(), 98934.0, 1e-6);  // stored as 989.34 hPa, received in Pa
-  const double weight = (50.0 / 8760.0 * 100.0 - 0.4) / 0.6;
-  EXPECT_NEAR(record["XjKtSwGqWd"].get<double>(), 33.3 + weight * (31.6 - 33.3), 1e-9);
-  EXPECT_NEAR(record["XjKtSwSqWd"].get<double>(), 25.1 + weight * (24.0 - 25.1), 1e-9);
+  // 33.3 + 0.2846 × (31.6 − 33.3) and 25.1 + 0.2846 × (24.0 − 25.1), at the days' 0.1 °C.
+  EXPECT_EQ(record["XjKtSwGqWd"].get<double>(), 32.8);
+  EXPECT_EQ(record["XjKtSwSqWd"].get<double>(), 24.8);
   EXPECT_NEAR(record["DjCnSwGqWd"].get<double>(), -16.6, 1e-12);
   EXPECT_NEAR(record["DjKtSwGqWd"].get<double>(), -20.0, 1e-12);
   // What the file cannot give is no value for the host's scripts either, not a 0.
@@ -133,8 +133,7 @@ TEST_F(DesignDayCommand, AStationWhoseNameLacksAProvinceIsNamedOnTheCommandLine)
   EXPECT_NE(r.out.find("wet bulb from the coincident wet bulbs of the dry-bulb design days (the file has no wet-bulb days)"),
             std::string::npos)
       << r.out;
-  const double weight = (50.0 / 8760.0 * 100.0 - 0.4) / 0.6;
-  EXPECT_NEAR(Show({"冰岛", "首都区", "雷克雅未克"})["XjKtSwSqWd"].get<double>(), 12.6 + weight * (12.0 - 12.6), 1e-9);
+  EXPECT_EQ(Show({"冰岛", "首都区", "雷克雅未克"})["XjKtSwSqWd"].get<double>(), 12.4);  // 12.4292
 }
 
 TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {

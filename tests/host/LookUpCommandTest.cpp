@@ -101,6 +101,13 @@ TEST_P(LookUpCommand, FindPrintsIdAndPathBestMatchFirst) {
   EXPECT_EQ(r.out, Id("广州") + "\t中国/广东/广州\n" + Id("深圳") + "\t中国/广东/深圳\n");
   EXPECT_TRUE(r.err.empty()) << r.err;
 
+  // What people type: pinyin, its initials, any case; accents beyond Latin-1.
+  for (const char* typed : {"beijing", "bj", "BEIJING", "beij", "Bei Jing"}) {
+    const CommandResult found = Run({"find", typed});
+    EXPECT_EQ(found.exitStatus, 0) << typed << ": " << found.err;
+    EXPECT_EQ(found.out.rfind(Id("北京") + "\t中国/北京/北京\n", 0), 0u) << typed << ":\n" << found.out;
+  }
+  EXPECT_EQ(Run({"find", "cote"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   EXPECT_EQ(Run({"find", "ABID"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   EXPECT_EQ(Run({"find", "côte"}).out, Id("Abidjan") + "\tCôte d'Ivoire/Lagunes/Abidjan\n");
   // --source keeps the cities with a row in that table: Urumqi is only in the handbook.
@@ -223,7 +230,16 @@ TEST_P(LookUpCommand, CompareMarksValuesThatDiffer) {
   EXPECT_EQ(Row(r.out, "ZlYPjXdSd"), (std::vector<std::string>{"ZlYPjXdSd", "percent", "45", "45"}));
   EXPECT_EQ(Row(r.out, "DjKtSwGqWd"), (std::vector<std::string>{"DjKtSwGqWd", "°C", "-9.9", "-9.9"}));
   EXPECT_EQ(Row(r.out, "DistrictCode"), (std::vector<std::string>{"DistrictCode", "寒冷地区", "寒冷地区"}));
-  EXPECT_EQ(Words(r.out).size(), 2u + 32u);  // the title, the header and one line per column
+  // The moist-air values follow from the columns: the design-code row's lower summer pressure
+  // (998.6 against 1000.2 hPa) at the same dry and wet bulbs means a little more moisture; the
+  // winter rows agree (-9.9 degrees C, 45 %, 1020.4 hPa).
+  EXPECT_EQ(Row(r.out, "SummerHumidityRatio"),
+            (std::vector<std::string>{"SummerHumidityRatio", "g/kg", "19.18", "19.14", "differs"}));
+  EXPECT_EQ(Row(r.out, "SummerEnthalpy"), (std::vector<std::string>{"SummerEnthalpy", "kJ/kg", "82.87", "82.77", "differs"}));
+  EXPECT_EQ(Row(r.out, "WinterHumidityRatio"), (std::vector<std::string>{"WinterHumidityRatio", "g/kg", "0.79", "0.79"}));
+  EXPECT_EQ(Row(r.out, "WinterEnthalpy"), (std::vector<std::string>{"WinterEnthalpy", "kJ/kg", "-7.99", "-7.99"}));
+  // The title, the header, one line per column, the moist-air line and its five values.
+  EXPECT_EQ(Words(r.out).size(), 2u + 32u + 1u + 5u);
   // By id, the same.
   EXPECT_EQ(Run({"compare", "--city-id", Id("北京")}).out, r.out);
 }
@@ -243,6 +259,16 @@ TEST_P(LookUpCommand, CompareACityThatOneTableLacks) {
   ASSERT_EQ(json["Columns"].size(), 32u);
   EXPECT_EQ(json["Columns"][0], nlohmann::json::parse("{\"Column\":\"JD\",\"Unit\":\"degrees\",\"DesignCode\":null,"
                                                       "\"Handbook\":87.62,\"Agreement\":\"missing in design-code\"}"));
+  // The moist-air values of a table without a row are missing too.
+  ASSERT_EQ(json["MoistAir"].size(), 5u);
+  for (const auto& value : json["MoistAir"]) {
+    EXPECT_TRUE(value["DesignCode"].is_null()) << value;
+    if (!value["Handbook"].is_null()) {
+      EXPECT_EQ(value["Agreement"], "missing in design-code") << value;
+    }
+  }
+  EXPECT_EQ(json["MoistAir"][0]["Value"], "SummerHumidityRatio");
+  EXPECT_EQ(json["MoistAir"][0]["Unit"], "g/kg");
 }
 
 TEST_P(LookUpCommand, CompareAllListsTheCitiesWhoseRowsDifferOrAreAlone) {

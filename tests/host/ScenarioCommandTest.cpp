@@ -185,6 +185,17 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
     const CommandResult show = db.Run({"show", "--city-id", id, "--source", source});
     ASSERT_TRUE(show.exitStatus == 0 || show.exitStatus == 3) << show.err;
     auto shown = nlohmann::json::parse(show.out);
+    // After the record show prints the moist-air values derived from it, which the host does not
+    // receive.
+    for (const char* derived : {"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint", "WinterHumidityRatio",
+                                "WinterEnthalpy"})
+      EXPECT_EQ(shown.erase(derived), 1u) << derived;
+    // Then where the row comes from (the C interface hands it on; the C++ record has no field for it).
+    for (const char* origin : {"SourceTitle", "SourceEdition", "StatisticsPeriod", "StationId", "StationName",
+                               "UserChanged", "UserChangedAt", "StationElevationM", "StationAnnualMeanTempC",
+                               "StationExtremeMaxC", "StationExtremeMinC", "StationMaxFrostDepthCm",
+                               "StationWinterSunshinePct"})
+      EXPECT_EQ(shown.erase(origin), 1u) << origin;
     int nulls = 0;
     for (auto& [key, value] : shown.items()) {
       if (!value.is_null()) continue;

@@ -40,8 +40,10 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
-std::map<std::string, std::string> EmbeddingDocBlocks(const std::string& kind) {
-  const std::string doc = ReadFile(fs::path(VDV_SOURCE_DIR) / "docs/embedding.md");
+std::map<std::string, std::string> EmbeddingDocBlocks(const std::string& kind) { return DocBlocks("embedding.md", kind); }
+
+std::map<std::string, std::string> DocBlocks(const std::string& page, const std::string& kind) {
+  const std::string doc = ReadFile(fs::path(VDV_SOURCE_DIR) / "docs" / page);
   const std::regex block("<!-- " + kind + ": (\\S+) -->\\n```[a-z]*\\n([\\s\\S]*?)```");
   std::map<std::string, std::string> blocks;
   for (auto it = std::sregex_iterator(doc.begin(), doc.end(), block); it != std::sregex_iterator(); ++it)
@@ -49,9 +51,11 @@ std::map<std::string, std::string> EmbeddingDocBlocks(const std::string& kind) {
   return blocks;
 }
 
-void WriteEmbeddingExamples(const fs::path& folder) {
+void WriteEmbeddingExamples(const fs::path& folder) { WriteDocExamples("embedding.md", folder); }
+
+void WriteDocExamples(const std::string& page, const fs::path& folder) {
   fs::create_directories(folder);
-  for (const auto& [name, text] : EmbeddingDocBlocks("file")) std::ofstream(folder / name, std::ios::binary) << text;
+  for (const auto& [name, text] : DocBlocks(page, "file")) std::ofstream(folder / name, std::ios::binary) << text;
 }
 
 std::vector<std::string> DynamicEntries(const fs::path& file, const std::string& tag) {

@@ -46,6 +46,10 @@ std::map<std::string, std::string> EmbeddingDocBlocks(const std::string& kind);
 // Writes the doc's example files (host.cpp, CMakeLists.txt, dlopen-host.cpp) into folder.
 void WriteEmbeddingExamples(const fs::path& folder);
 
+// The same for another page of docs/ (c-api.md).
+std::map<std::string, std::string> DocBlocks(const std::string& page, const std::string& kind);
+void WriteDocExamples(const std::string& page, const fs::path& folder);
+
 // The entries of an ELF file's dynamic section of that tag ("NEEDED", "SONAME", "RUNPATH", "RPATH").
 std::vector<std::string> DynamicEntries(const fs::path& file, const std::string& tag);
 

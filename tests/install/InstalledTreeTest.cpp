@@ -15,7 +15,8 @@ namespace {
 const std::set<std::string> kLibraries = {
     "libVODiduvor",           "libvodiduvor-afx",        "libvodiduvor-afxwx",      "libvodiduvor-ostrel",
     "libvodiduvor-ostrelpq",  "libvodiduvor-zovo",       "libvodiduvor-vurorozod",  "libvodiduvor-toolkitpro",
-    "libvodiduvor-dezivorureradu", "libvodiduvor-uidriver"};
+    "libvodiduvor-dezivorureradu", "libvodiduvor-uidriver", "libvodiduvor-os",
+    "libvodiduvor-textfold"};
 // Loaded on demand; nothing links them, so they have no link name.
 const std::set<std::string> kLoadedOnDemand = {"libvodiduvor-afxwx", "libvodiduvor-ostrelpq"};
 
@@ -138,6 +139,7 @@ TEST_F(InstalledTree, PackageFilesDescribeTheInstalledTree) {
   for (const char* file : {"lib/cmake/VODiduvor/VODiduvorConfig.cmake", "lib/cmake/VODiduvor/VODiduvorConfigVersion.cmake",
                            "share/doc/vodiduvor/docs/embedding.md", "share/doc/vodiduvor/docs/host.md",
                            "share/vodiduvor/sample-cities.csv", "share/vodiduvor/design-code-stations.csv",
+                           "share/vodiduvor/design-code-station-details.csv",
                            "share/man/man1/vodiduvor.1"})
     EXPECT_TRUE(fs::exists(Prefix() / file)) << file;
 }

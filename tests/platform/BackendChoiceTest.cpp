@@ -11,6 +11,7 @@
 
 #include "afx/afxbackend.h"
 #include "afx/afxheadless.h"
+#include "afx/afxwxloader.h"
 #include "afx/afxstr.h"
 
 namespace {
@@ -115,6 +116,45 @@ TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
   AfxUnloadWxWindowBackend();
   EXPECT_EQ(AfxLoadWxWindowBackend(&reason), nullptr);
   EXPECT_EQ(reason, "the window toolkit was closed and cannot be started again in this process");
+}
+
+// A backend the platform adds is one more registration: VODIDUVOR_UI names it, it is started and
+// chosen, and the message for a name that is none lists it. (It stays registered for the rest of
+// the program, so this test comes last.)
+TEST(BackendChoice, ARegisteredBackendIsChosenByItsName) {
+  static CHeadlessBackend windows;  // stands for a backend of real windows
+  static int starts = 0;
+  AfxRegisterWindowBackend({"test-windows", WindowBackendRegistration::Kind::Windows,
+                            [](CString*) -> CWindowBackend* { ++starts; return &windows; }, nullptr});
+  AfxRegisterWindowBackend({"test-broken", WindowBackendRegistration::Kind::Windows,
+                            [](CString* reason) -> CWindowBackend* {
+                              *reason = "the test backend cannot start";
+                              return nullptr;
+                            },
+                            nullptr});
+  struct Case {
+    const char* ui;
+    CWindowBackend* backend;
+    WindowBackendChoice choice;
+    const char* reason;  // a part of it
+  };
+  const Case cases[] = {
+      {"test-windows", &windows, WindowBackendChoice::Windows, ""},
+      {"test-broken", nullptr, WindowBackendChoice::None, "the test backend cannot start"},
+      {"test", nullptr, WindowBackendChoice::None, "VODIDUVOR_UI=test is not a window backend; use headless, "},
+      {"test", nullptr, WindowBackendChoice::None, "test-windows or test-broken, or leave it unset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ui);
+    ScopedEnvironment environment({{"VODIDUVOR_UI", std::string(c.ui)}});
+    CString reason;
+    WindowBackendChoice choice = WindowBackendChoice::ProgramsOwn;
+    EXPECT_EQ(AfxChooseWindowBackend(&reason, &choice), c.backend);
+    EXPECT_EQ(choice, c.choice);
+    EXPECT_NE(reason.view().find(c.reason), std::string_view::npos) << reason.GetString();
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(&AfxGetWindowBackend(), &AfxGetHeadlessBackend()) << "the default stays the headless backend";
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ using ddytest::DayText;
 // The weight of the 1 % day at the design code's 50 h: (50/8760 × 100 − 0.4) / (1 − 0.4).
 const double kWeight = (50.0 / 8760.0 * 100.0 - 0.4) / 0.6;
 
+// The interpolation at the days' 0.1 °C.
+double Tenths(double value) { return std::round(value * 10.0) / 10.0; }
+
 DesignConditions Map(const std::string& fixture, DesignDayChoice choice = {}) {
   DesignDayFile file;
   DesignDayFileError error;
@@ -56,8 +59,8 @@ TEST(DesignConditions, TheDesignCodesValuesOfAStationWithWetBulbDays) {
   ExpectValues(chicago, {
                             {"JD", -87.92},
                             {"WD", 41.98},
-                            {"XjKtSwGqWd", 33.3 + kWeight * (31.6 - 33.3)},  // 32.8161
-                            {"XjKtSwSqWd", 25.1 + kWeight * (24.0 - 25.1)},  // 24.7869, the wet-bulb days
+                            {"XjKtSwGqWd", Tenths(33.3 + kWeight * (31.6 - 33.3))},  // 32.8161 as 32.8
+                            {"XjKtSwSqWd", Tenths(25.1 + kWeight * (24.0 - 25.1))},  // 24.7869 as 24.8, the wet-bulb days
                             {"XjJsRJC", 10.5},
                             {"XjDqy", 98934.0},  // Pa
                             {"XjSwPjFs", 5.2},
@@ -66,8 +69,9 @@ TEST(DesignConditions, TheDesignCodesValuesOfAStationWithWetBulbDays) {
                             {"DjDqy", 98934.0},
                             {"DjSwPjFs", 4.9},
                         });
-  EXPECT_NEAR(chicago.Find("XjKtSwGqWd")->recordValue, 32.8161, 1e-4);
-  EXPECT_NEAR(chicago.Find("XjKtSwSqWd")->recordValue, 24.7869, 1e-4);
+  // Stored at the design days' precision, not as 32.8161339421613.
+  EXPECT_DOUBLE_EQ(chicago.Find("XjKtSwGqWd")->recordValue, 32.8);
+  EXPECT_DOUBLE_EQ(chicago.Find("XjKtSwSqWd")->recordValue, 24.8);
   EXPECT_EQ(chicago.wetBulbSource, WetBulbSource::WetBulbDays);
   EXPECT_FALSE(chicago.summerPressureFromElevation);
   EXPECT_FALSE(chicago.winterPressureFromElevation);
@@ -82,9 +86,8 @@ TEST(DesignConditions, WithoutWetBulbDaysTheCoincidentWetBulbsAreInterpolated) {
   const DesignConditions reykjavik = Map("reykjavik.ddy");
   EXPECT_EQ(reykjavik.wetBulbSource, WetBulbSource::CoincidentWetBulbs);
   const auto values = Values(reykjavik);
-  EXPECT_NEAR(values.at("XjKtSwGqWd"), 16.9 + kWeight * (15.4 - 16.9), 1e-9);  // 16.4731
-  EXPECT_NEAR(values.at("XjKtSwSqWd"), 12.6 + kWeight * (12.0 - 12.6), 1e-9);  // 12.4292
-  EXPECT_NEAR(values.at("XjKtSwSqWd"), 12.4292, 1e-4);
+  EXPECT_DOUBLE_EQ(values.at("XjKtSwGqWd"), 16.5);  // 16.9 + 0.2846 × (15.4 − 16.9) = 16.4731
+  EXPECT_DOUBLE_EQ(values.at("XjKtSwSqWd"), 12.4);  // 12.6 + 0.2846 × (12.0 − 12.6) = 12.4292
   EXPECT_NEAR(values.at("JD"), -21.90, 1e-12);
 
   // A chosen percentile takes its dry-bulb day's coincident wet bulb as it stands.

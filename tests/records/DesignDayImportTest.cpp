@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "records/DesignDayImport.h"
@@ -64,13 +65,13 @@ TEST_P(DesignDayImportTest, AddsTheStationWithItsRowInTheTablesUnits) {
     sql.replace(sql.find("%s"), 2, name);
     return Db().Real(sql);
   };
-  const double weight = (50.0 / 8760.0 * 100.0 - 0.4) / 0.6;
   EXPECT_NEAR(column("XjDqy"), 989.34, 1e-9);  // 98934 Pa as hPa
   EXPECT_NEAR(column("DjDqy"), 989.34, 1e-9);
   EXPECT_NEAR(column("JD"), -87.92, 1e-12);  // degrees, west negative
   EXPECT_NEAR(column("WD"), 41.98, 1e-12);
-  EXPECT_NEAR(column("XjKtSwGqWd"), 33.3 - 1.7 * weight, 1e-9);
-  EXPECT_NEAR(column("XjKtSwSqWd"), 25.1 - 1.1 * weight, 1e-9);
+  // The interpolation at 50 unmet hours, at the days' 0.1 °C: 32.8161 and 24.7869.
+  EXPECT_DOUBLE_EQ(column("XjKtSwGqWd"), 32.8);
+  EXPECT_DOUBLE_EQ(column("XjKtSwSqWd"), 24.8);
   EXPECT_NEAR(column("DjCnSwGqWd"), -16.6, 1e-12);
   EXPECT_NEAR(column("DjKtSwGqWd"), -20.0, 1e-12);
   EXPECT_NEAR(column("XjSwPjFs"), 5.2, 1e-12);
@@ -118,6 +119,31 @@ TEST_P(DesignDayImportTest, TheHandbookTableAndNamesGivenByTheCaller) {
   EXPECT_NEAR(Db().Real("select XjKtSwSqWd" + where), 12.0, 1e-12);  // the 1 % day's coincident wet bulb
 }
 
+// Names from the caller or from the file are one line of text.
+TEST_P(DesignDayImportTest, ANameWithAControlCharacterIsRefused) {
+  const std::string before = Everything();
+  DesignDayImportOptions how;
+  how.names = std::array<CString, 3>{"冰岛", "首都\t区", "雷克雅未克"};
+  DesignDayImportResult result;
+  EXPECT_FALSE(Import(ddytest::Fixture("reykjavik.ddy"), result, how));
+  EXPECT_NE(result.errorText.find("the province's name \"首都\\x09区\" holds a tab (U+0009)"), std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
+
+  // The file's location name, refused at the location's line.
+  std::ifstream in(ddytest::Fixture("chicago-ohare.ddy"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Chicago Ohare");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("Chicago Ohare").size(), "Chicago\x7FOhare");
+  EXPECT_FALSE(Import(File("chicago.ddy", text), result));
+  EXPECT_NE(result.errorText.find("chicago.ddy:7:1: Site:Location: the city's name \"Chicago\\x7FOhare Intl Ap\" holds "
+                                  "the control character U+007F"),
+            std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
+}
+
 TEST_P(DesignDayImportTest, ALocationWithoutAProvinceNeedsTheNames) {
   const std::string before = Everything();
   DesignDayImportResult result;
@@ -146,7 +172,7 @@ TEST_P(DesignDayImportTest, ABadFileOrAValueNoStationHasChangesNothing) {
        location + ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
            ddytest::DayText{"S Ann Clg .4% Condns DB=>MWB", "75"}.Text() + ddytest::DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text(),
-       "test.ddy: XjKtSwGqWd: 62.6471841704718 is outside -70 to 60 °C, where every station's value lies (from the "
+       "test.ddy: XjKtSwGqWd: 62.6 is outside -70 to 60 °C, where every station's value lies (from the "
        "interpolation between the 0.4 % and 1 % cooling dry-bulb days); nothing was imported"},
       {"a pressure in kPa", ddytest::Location() +
                                 ddytest::DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98.934", "4.9"}.Text() +
@@ -176,6 +202,22 @@ TEST_P(DesignDayImportTest, AWriteTheDatabaseRefusesLeavesNoCountryProvinceOrCit
   EXPECT_NE(result.errorText.find("nothing was imported"), std::string::npos) << result.errorText;
   EXPECT_EQ(Everything(), before);
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable()), 0);
+}
+
+TEST_P(DesignDayImportTest, AWarningNamesTheValuesAtTheDaysPrecision) {
+  // Wet-bulb days above the dry-bulb days: the interpolations give 32.8161 and 33.5015 °C, stored
+  // and named as 32.8 and 33.5.
+  using ddytest::DayText;
+  const std::string days = DayText{"S Ann Htg 99.6% Condns DB", "-20.0", "0.0", "Wetbulb", "-20.0", "98934.", "4.9"}.Text() +
+                           DayText{"S Ann Htg 99% Condns DB", "-16.6", "0.0", "Wetbulb", "-16.6", "98934.", "4.9"}.Text() +
+                           DayText{"S Ann Clg .4% Condns DB=>MWB", "33.3"}.Text() + DayText{"S Ann Clg 1% Condns DB=>MWB", "31.6"}.Text() +
+                           DayText{"S Ann Clg .4% Condns WB=>MDB", "33.9", "10.5", "Wetbulb", "33.9"}.Text() +
+                           DayText{"S Ann Clg 1% Condns WB=>MDB", "32.5", "10.5", "Wetbulb", "32.5"}.Text();
+  DesignDayImportResult result;
+  ASSERT_TRUE(Import(File("humid.ddy", ddytest::Location() + days), result)) << result.errorText;
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0],
+            "the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd 33.5 > XjKtSwGqWd 32.8 °C)");
 }
 
 VDV_INSTANTIATE_BACKENDS(DesignDayImportTest);

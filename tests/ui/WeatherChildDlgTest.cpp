@@ -369,6 +369,42 @@ TEST_F(WeatherChildDlgTest, NamesAreTrimmedAndANameOfOnlyBlanksIsEmpty) {
   EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name='河内市'"), 1);
 }
 
+// A name is one line of text: a control character or a line separator within it is refused as
+// an empty name is, at its row, and nothing is stored.
+TEST_F(WeatherChildDlgTest, ANameWithAControlCharacterIsRefusedAtItsRow) {
+  struct Case {
+    const char* row;
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"城市", "佛\n山", "城市名称不能含有换行、制表符等控制字符"},
+      {"省份", "广\t东", "省份名称不能含有换行、制表符等控制字符"},
+      {"国家", "中\xE2\x80\xA8国", "国家名称不能含有换行、制表符等控制字符"},
+      {"城市", "佛\x7F山", "城市名称不能含有换行、制表符等控制字符"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    ui.Backend().Reset();
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue("城市", "佛山"));
+      ASSERT_TRUE(ui.SetGridValue(each.row, each.name));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, each.message);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Warning);
+      EXPECT_EQ(ui.GridSelectedRow().Value(), each.row);
+      ui.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ExpectCleanScript();
+    EXPECT_EQ(CityId(c.guangdong, "佛山"), 0);
+    EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name like '%佛%'"), 0);
+  }
+}
+
 TEST_F(WeatherChildDlgTest, HemispheresAreAppliedOnEachOkPressAsTheyStandThen) {
   // First press: west and south, refused by a correction; second press stores them negative.
   {

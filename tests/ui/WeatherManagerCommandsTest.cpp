@@ -279,6 +279,38 @@ TEST_F(WeatherManagerCommandsTest, ARowKeptForWhatTheTreeDidNotShowIsShownWithIt
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable(), "Id=" + std::to_string(emptyCountry)), 1);
 }
 
+// The menu entry after the four brings back the latest deletion, after a question, and selects it;
+// with none to undo it says so.
+TEST_F(WeatherManagerCommandsTest, UndoDeleteBringsBackTheLatestDeletionAndSelectsIt) {
+  const double pressure = WeatherValue(c.guangzhou, "XjDqy");
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.ChooseTreeMenuCommand(ID_MENU_WEATHER_UNDO_DELETE));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "没有可以撤销的删除。");
+
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东"));
+    ui.QueueAnswer(IDOK);
+    ui.Click(IDC_BTN_DELETE);
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国");
+
+    ASSERT_EQ(ui.MessageBoxes().size(), 3u) << Boxes();  // the deletion's question and its success
+    ui.QueueAnswer(IDOK);
+    ASSERT_TRUE(ui.ChooseTreeMenuCommand(ID_MENU_WEATHER_UNDO_DELETE));
+    ASSERT_EQ(ui.MessageBoxes().size(), 5u) << Boxes();
+    EXPECT_EQ(ui.MessageBoxes()[3].text, "确定要恢复省份 [中国/广东] 及其 2 个城市吗？");
+    EXPECT_EQ(ui.MessageBoxes()[3].defaultButton, IDCANCEL);
+    EXPECT_EQ(ui.MessageBoxes()[4].text, "已恢复省份 [中国/广东]及其 2 个城市。");
+    EXPECT_EQ(ui.MessageBoxes()[4].icon, MessageBoxIcon::Information);
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东");
+    EXPECT_EQ(ui.TreeChildren("中国/广东").Value(), (std::vector<CString>{"广州", "深圳"}));
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+  EXPECT_EQ(CityId(c.guangdong, "广州"), c.guangzhou);
+  EXPECT_DOUBLE_EQ(WeatherValue(c.guangzhou, "XjDqy"), pressure);
+}
+
 TEST_F(WeatherManagerCommandsTest, EnterInADeletionQuestionDeletesNothing) {
   const long long citiesBefore = Cities();
   ui.QueueStep([&](CDialog&) {

@@ -363,6 +363,28 @@ TEST_F(WxManagerInputTest, TypingInTheTreeFindsTheCityWhoseNameStartsWithOrConta
   EXPECT_EQ(data.CityName, CString("上海"));
 }
 
+// Latin letters find a Chinese name by its pinyin, as find does: "shenzhen" goes on from the
+// province 上海 ("s", "sh") to 深圳.
+TEST_F(WxManagerInputTest, TypingPinyinInTheTreeFindsTheCity) {
+  UiScript script(*m_wx);
+  auto shown = [&](HTREEITEM item) { return SelectedText() == TreeModel()->GetItemText(item) && Tree()->SelectedInView() == item; };
+  script.Then("the manager is on the screen at Beijing",
+              [&] { return script.DialogShown(kManager) && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国"})); },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国"})); });
+  script.Then("the tree has the keyboard on China", [&] { return SelectedText() == "中国" && FocusedId(Manager()) == IDC_TREE_CITY; },
+              [&] { script.TypeText("shenzhen"); });
+  script.Then("shenzhen finds Shenzhen in its folded province", [&] { return shown(Item({"中国", "广东", "深圳"})); }, [&] {
+    EXPECT_EQ(Shown(Manager(), "城市"), "深圳") << "the grid follows the selection";
+    script.PressKey("Return");
+  });
+  script.Start();
+  CVODiduvorData data;
+  int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CId, m_shenzhen);
+}
+
 // A rename to a name the province holds already is refused; Cancel then leaves the manager on the
 // city as it is stored, and OK hands that city to the host, not the one whose name was typed.
 TEST_F(WxManagerInputTest, CancelAfterARefusedRenameKeepsTheStoredCity) {

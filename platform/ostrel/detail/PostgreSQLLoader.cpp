@@ -1,8 +1,7 @@
 // OpenPostgreSQL for ostrel: the PostgreSQL engine is a library of its own (libpq and the security
 // libraries it needs are large to load), loaded on the first postgresql:// connection, so that
 // programs on SQLite never load it.
-#include <dlfcn.h>
-
+#include "os/Library.h"
 #include "ostrel/detail/Backend.h"
 
 #ifndef VDV_POSTGRESQL_ENGINE_FILE
@@ -24,22 +23,14 @@ struct LoadedEngine {
 // for the rest of the process.
 LoadedEngine LoadEngine() {
   LoadedEngine engine;
-  void* library = nullptr;
-  Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&OpenPostgreSQL), &self) != 0 && self.dli_fname != nullptr) {
-    std::string path = self.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + VDV_POSTGRESQL_ENGINE_FILE;
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  if (library == nullptr) library = dlopen(VDV_POSTGRESQL_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* library =
+      VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&OpenPostgreSQL), VDV_POSTGRESQL_ENGINE_FILE, reason);
   if (library == nullptr) {
-    const char* reason = dlerror();
-    engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE +
-                     " cannot be loaded: " + (reason != nullptr ? reason : "not found");
+    engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " cannot be loaded: " + reason;
     return engine;
   }
-  engine.open = reinterpret_cast<OpenFunction>(dlsym(library, "OstrelOpenPostgreSQL"));
+  engine.open = reinterpret_cast<OpenFunction>(VdvOs::FindSymbol(library, "OstrelOpenPostgreSQL"));
   if (engine.open == nullptr) engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " lacks its entry";
   return engine;
 }

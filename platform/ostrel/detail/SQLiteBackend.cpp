@@ -1,7 +1,6 @@
 // SQLite engine of the record store: prepared statements cached per connection, lazy cursors.
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "os/File.h"
 #include "ostrel/StatementTrace.h"
 #include "ostrel/detail/Backend.h"
 
@@ -580,7 +580,7 @@ int SwitchToWriteAheadLog(sqlite3* db) {
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec);
+  return std::filesystem::exists(VdvOs::PathFromUtf8(path), ec);
 }
 
 }  // namespace
@@ -605,7 +605,7 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     error = "cannot open the database \"" + path + "\": " + (message ? message : "unknown error");
     if (step) error += std::string(" (") + step + ")";
     std::error_code ec;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = VdvOs::PathFromUtf8(path);
     if (!memory && std::filesystem::is_directory(file, ec)) {
       // SQLite calls it a file it cannot open, or (read-only) a disk I/O error.
       error += ": it is a folder, not a database file";
@@ -613,9 +613,9 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
       // The file (or the folder its journal files go into) is this user's to read only: the
       // store opens it for writing whatever the command, the URI's mode says otherwise.
       const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-      if (::access(path.c_str(), W_OK) != 0) {
+      if (!VdvOs::IsWritable(path)) {
         error += ": the file is read-only for this user (sqlite:" + path + "?mode=ro reads it)";
-      } else if (::access(folder.c_str(), W_OK) != 0) {
+      } else if (!VdvOs::IsWritable(VdvOs::Utf8FromPath(folder))) {
         error += ": its folder is read-only for this user (sqlite:" + path + "?mode=ro reads it)";
       }
     } else if ((code & 0xff) == SQLITE_CANTOPEN && !memory) {

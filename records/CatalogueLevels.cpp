@@ -1,9 +1,9 @@
-#include "host/CatalogueLevels.h"
+#include "records/CatalogueLevels.h"
 
 #include "ostrel/ADORecordset.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
-namespace host {
+namespace Quelmor {
 namespace {
 
 CQVDBGlobalSetting* Settings() { return CQVDBGlobalSetting::GetGlobalSetting(); }
@@ -122,6 +122,38 @@ long ProvinceIdByName(long countryId, const std::string& name, std::string& erro
   return FirstIdOf(sql, {Ostrel::Value(countryId), Ostrel::Value(name)}, "the provinces", error);
 }
 
+int CountryById(long countryId, Place& country, std::string& error) {
+  CString sql;
+  sql.Format("select Id,Name from %s where Id=?", Settings()->GetCountryTableName());
+  std::vector<Place> found;
+  if (!ReadPlaces(sql, {Ostrel::Value(countryId)}, "the countries", found, error)) return -1;
+  if (found.empty()) return 0;
+  country = found.front();
+  return 1;
+}
+
+int ProvinceById(long provinceId, Place& country, Place& province, std::string& error) {
+  CString sql;
+  sql.Format("select p.Id,p.Name,co.Id,co.Name from %s p join %s co on co.Id=p.CId where p.Id=?",
+             Settings()->GetProvinceTableName(), Settings()->GetCountryTableName());
+  Ostrel::CADORecordset rs(Settings()->GetUserDatabase());
+  const auto failed = [&rs, &error] {
+    Failed(rs, "the provinces", error);
+    return -1;
+  };
+  if (!rs.Open(sql, {Ostrel::Value(provinceId)})) return failed();
+  if (rs.IsEOF()) return rs.LastErrorText().IsEmpty() ? 0 : failed();
+  CString provinceName, countryName;
+  rs.ReadFieldAt(0, province.id);
+  rs.ReadFieldAt(1, provinceName);
+  rs.ReadFieldAt(2, country.id);
+  rs.ReadFieldAt(3, countryName);
+  if (!rs.LastErrorText().IsEmpty()) return failed();
+  province.name = provinceName.str();
+  country.name = countryName.str();
+  return 1;
+}
+
 bool CityPathOf(long cityId, CityPath& path, std::string& error) {
   std::vector<CityPath> paths;
   error.clear();
@@ -134,4 +166,4 @@ bool AllCityPaths(std::vector<CityPath>& paths, std::string& error) {
   return ReadPaths(PathQuery("order by co.Id,p.Id,ci.Id"), {}, paths, error);
 }
 
-}  // namespace host
+}  // namespace Quelmor

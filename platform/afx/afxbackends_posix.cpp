@@ -1,0 +1,19 @@
+#include "afx/afxbackends.h"
+
+#include "afx/afxbackend.h"
+#include "afx/afxheadless.h"
+#include "afx/afxwxloader.h"
+
+namespace {
+
+CWindowBackend* StartHeadless(CString*) { return &AfxGetHeadlessBackend(); }
+
+// At the library's load, before any program code asks for a backend.
+[[maybe_unused]] const bool g_registered = (AfxRegisterWindowBackends(), true);
+
+}  // namespace
+
+void AfxRegisterWindowBackends() {
+  AfxRegisterWindowBackend({"headless", WindowBackendRegistration::Kind::Scripted, &StartHeadless, nullptr});
+  AfxRegisterWindowBackend({"wx", WindowBackendRegistration::Kind::Windows, &AfxLoadWxWindowBackend, &AfxUnloadWxWindowBackend});
+}

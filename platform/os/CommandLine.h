@@ -1,0 +1,17 @@
+#pragma once
+// A program's command line and console as UTF-8 text. On Windows the arguments come from the wide
+// command line (main's argv is in the system's narrow code page, which cannot hold every Chinese
+// name), and the console shows UTF-8.
+
+#include <string>
+#include <vector>
+
+namespace VdvOs {
+
+// The program's arguments, argv[0] first, as UTF-8.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Makes a console the program writes to show UTF-8 text (Windows); nothing elsewhere.
+void UseUtf8Console();
+
+}  // namespace VdvOs

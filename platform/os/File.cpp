@@ -1,0 +1,15 @@
+#include "os/File.h"
+
+namespace VdvOs {
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  // char8_t text is UTF-8 on every system.
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace VdvOs

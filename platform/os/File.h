@@ -1,0 +1,50 @@
+#pragma once
+// Files by UTF-8 names. Every path the project handles is UTF-8 text; on Windows these calls use
+// the wide-character file functions, so a name with Chinese characters works whatever the
+// system's code page.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace VdvOs {
+
+// A path from UTF-8 text, and the UTF-8 text of a path. (std::filesystem::path from a char string
+// takes the system's narrow code page on Windows, which is not UTF-8.)
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// std::fopen by a UTF-8 path; null with errno set when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Whether the open file is a regular file (not a pipe, a terminal or a device).
+bool IsRegularFile(std::FILE* file);
+
+// Whether this user may write to the file or folder (access with W_OK; on Windows, not marked
+// read-only).
+bool IsWritable(const std::string& path);
+
+// Makes a new empty file, never opening one that exists (O_EXCL, CREATE_NEW), readable and
+// writable by its owner as the system's defaults allow (the umask applies on POSIX).
+enum class NewFileResult { Created, Exists, Failed };
+NewFileResult CreateNewFile(const std::string& path, std::string& error);
+
+// Gives the file from the name to, never replacing a file there (link or renameat2 with
+// RENAME_NOREPLACE on POSIX, MoveFileExW without MOVEFILE_REPLACE_EXISTING on Windows).
+// from may still name the file afterwards (a second link): remove it.
+enum class MoveResult { Moved, TargetExists, Unsupported };
+MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, std::string& error);
+
+// Removes a file; no error when there is none.
+void RemoveFile(const std::string& path);
+
+// A temporary file, open for reading and writing in binary, that no other program finds by name
+// and that is gone once closed: in $TMPDIR or /tmp on POSIX, the user's temporary folder on
+// Windows. Null with a one-line reason.
+std::FILE* OpenTemporaryFile(std::string& error);
+
+// This process's id, for names of its own.
+unsigned long ProcessId();
+
+}  // namespace VdvOs

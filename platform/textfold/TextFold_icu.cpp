@@ -1,0 +1,219 @@
+// Folding and pinyin through ICU's C interface (libicu, Debian's libicu-dev): transliterations
+// "NFKD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC", "Han-Latin; Latin-ASCII" and the readings
+// of names, "Han-Latin/Names; Latin-ASCII", then full case folding. ICU's transliterators are slow (some 10 µs a Han character), so what they gave is
+// kept: a folded text by the text, pinyin by run of Han characters (a catalogue repeats few).
+
+#include "textfold/TextFold.h"
+
+#include <unicode/uscript.h>
+#include <unicode/ustring.h>
+#include <unicode/utrans.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace textfold {
+namespace {
+
+// What the caches may hold before they start again, so that a process that meets ever new texts
+// does not grow without bound (a catalogue has far fewer names).
+constexpr std::size_t kCacheLimit = 1 << 20;
+
+// One code point of text from at, which moves past it; a byte that does not start a well-formed
+// sequence is U+FFFD and moves one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  at += length;
+  return cp;
+}
+
+bool IsUnifiedHan(char32_t cp) { return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF); }
+
+// Whether folding leaves text as it is once its ASCII capitals are lowered: ASCII and the unified
+// Han characters, which have no case, no marks and no compatibility forms.
+bool FoldsAsAscii(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t cp = NextCodePoint(text, at);
+    if (cp >= 0x80 && !IsUnifiedHan(cp)) return false;
+  }
+  return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::u16string ToUtf16(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  std::u16string out(static_cast<std::size_t>(length), u'\0');
+  status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(out.data(), length, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                       &status);
+  return U_SUCCESS(status) ? out : std::u16string();
+}
+
+std::string ToUtf8(const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strToUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), length, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                     &status);
+  return U_SUCCESS(status) ? out : std::string();
+}
+
+std::u16string FoldCaseUtf16(const std::u16string& text) {
+  std::u16string out(text.size() * 3 + 1, u'\0');  // a character folds to three at most
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_strFoldCase(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                       static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return text;
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+// A transliteration by its ICU id, opened once; null when ICU lacks it (its data missing).
+class Transliteration {
+ public:
+  explicit Transliteration(const char16_t* id) {
+    UErrorCode status = U_ZERO_ERROR;
+    m_trans = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+    if (U_FAILURE(status)) m_trans = nullptr;
+  }
+  ~Transliteration() {
+    if (m_trans) utrans_close(m_trans);
+  }
+  Transliteration(const Transliteration&) = delete;
+  Transliteration& operator=(const Transliteration&) = delete;
+
+  // text transliterated; text as it is when the transliteration is missing or fails.
+  std::u16string Apply(const std::u16string& text) const {
+    if (m_trans == nullptr || text.empty()) return text;
+    std::u16string buffer = text;
+    for (std::size_t capacity = text.size() * 4 + 16;; capacity *= 2) {
+      buffer = text;
+      buffer.resize(capacity);
+      int32_t length = static_cast<int32_t>(text.size());
+      int32_t limit = length;
+      UErrorCode status = U_ZERO_ERROR;
+      utrans_transUChars(m_trans, buffer.data(), &length, static_cast<int32_t>(capacity), 0, &limit, &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR && capacity < (1u << 24)) continue;
+      if (U_FAILURE(status)) return text;
+      buffer.resize(static_cast<std::size_t>(length));
+      return buffer;
+    }
+  }
+
+ private:
+  UTransliterator* m_trans = nullptr;
+};
+
+// Everything the two functions share, one for each thread: ICU's transliterators may not be used
+// by two threads at once, and a search's thread does without locks.
+struct Folding {
+  Transliteration plain{u"NFKD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC"};
+  Transliteration pinyin[2] = {Transliteration{u"Han-Latin; Latin-ASCII"},
+                               Transliteration{u"Han-Latin/Names; Latin-ASCII"}};
+  std::unordered_map<std::string, std::string> folded;  // by the text
+  // A run of Han characters: its syllables in each reading.
+  std::unordered_map<std::string, std::array<std::string, 2>> spelled;
+
+  std::string Fold(std::string_view text) {
+    if (FoldsAsAscii(text)) return LowerAscii(text);
+    std::string key(text);
+    if (const auto found = folded.find(key); found != folded.end()) return found->second;
+    std::string out = ToUtf8(FoldCaseUtf16(plain.Apply(ToUtf16(text))));
+    if (folded.size() >= kCacheLimit) folded.clear();
+    folded.emplace(std::move(key), out);
+    return out;
+  }
+  const std::array<std::string, 2>& Spell(std::string_view run) {
+    std::string key(run);
+    if (const auto found = spelled.find(key); found != spelled.end()) return found->second;
+    std::array<std::string, 2> out;
+    const std::u16string text = ToUtf16(run);
+    for (int k = 0; k < 2; ++k) out[k] = Fold(ToUtf8(pinyin[k].Apply(text)));
+    if (spelled.size() >= kCacheLimit) spelled.clear();
+    return spelled.emplace(std::move(key), std::move(out)).first->second;
+  }
+};
+
+Folding& TheFolding() {
+  thread_local Folding folding;
+  return folding;
+}
+
+bool IsHan(char32_t cp) {
+  if (IsUnifiedHan(cp)) return true;
+  if (cp < 0x2E80) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(cp), &status) == USCRIPT_HAN && U_SUCCESS(status);
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  if (FoldsAsAscii(text)) return LowerAscii(text);
+  return TheFolding().Fold(text);
+}
+
+std::vector<std::string> HanToLatin(std::string_view text) {
+  // The text in runs of Han characters and runs of the rest, each written on its own.
+  std::string out[2];
+  bool anyHan = false;
+  Folding& folding = TheFolding();
+  std::size_t runStart = 0;
+  bool runHan = false;
+  auto append = [](std::string& to, const std::string& written) {
+    if (!to.empty() && !written.empty() && to.back() != ' ' && written.front() != ' ') to += ' ';
+    to += written;
+  };
+  auto flush = [&](std::size_t end) {
+    if (end == runStart) return;
+    const std::string_view run = text.substr(runStart, end - runStart);
+    if (runHan) {
+      const std::array<std::string, 2>& spelled = folding.Spell(run);
+      for (int k = 0; k < 2; ++k) append(out[k], spelled[k]);
+    } else {
+      const std::string written = folding.Fold(run);
+      for (std::string& to : out) append(to, written);
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const bool han = IsHan(NextCodePoint(text, at));
+    anyHan = anyHan || han;
+    if (start != runStart && han != runHan) {
+      flush(start);
+      runStart = start;
+    }
+    runHan = han;
+  }
+  if (!anyHan) return {};
+  flush(text.size());
+  if (out[1] == out[0]) return {std::move(out[0])};
+  return {std::move(out[0]), std::move(out[1])};
+}
+
+}  // namespace textfold

@@ -1,0 +1,4 @@
+#pragma once
+#include "circle/window.h"
+
+struct Dialog : Window {};

@@ -1,0 +1,108 @@
+// Text as searches compare it: folding, pinyin, and how a name matches what was typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textfold/TextFold.h"
+#include "textfold/TextSearch.h"
+
+namespace {
+
+using textfold::NameMatch;
+
+TEST(TextFold, FoldsCaseAndAccentsBeyondLatinOne) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"BEIJING", "beijing"},
+      {"ΑΘΗΝΑ", "αθηνα"},
+      {"Αθήνα", "αθηνα"},
+      {"Việt Nam", "viet nam"},
+      {"Côte d'Ivoire", "cote d'ivoire"},
+      {"Straße", "strasse"},
+      {"Łódź", "lodz"},
+      {"İstanbul", "istanbul"},
+      {"ＢＥＩＪＩＮＧ１２", "beijing12"},  // fullwidth forms
+      {"北京", "北京"},
+      {"城市1234", "城市1234"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(textfold::FoldCase(c.text), c.folded) << c.text;
+  // A byte that is not UTF-8 is not lost silently into another letter.
+  EXPECT_EQ(textfold::FoldCase("A\xFF"), "a\xEF\xBF\xBD");
+}
+
+TEST(TextFold, HanToLatinGivesEachReadingOnce) {
+  EXPECT_EQ(textfold::HanToLatin("北京"), std::vector<std::string>{"bei jing"});
+  EXPECT_EQ(textfold::HanToLatin("城市12"), std::vector<std::string>{"cheng shi 12"});
+  EXPECT_EQ(textfold::HanToLatin("Ürümqi 乌鲁木齐"), std::vector<std::string>{"urumqi wu lu mu qi"});
+  // 长 is zhang in the common reading, chang in names.
+  EXPECT_EQ(textfold::HanToLatin("长沙"), (std::vector<std::string>{"zhang sha", "chang sha"}));
+  EXPECT_TRUE(textfold::HanToLatin("Côte d'Ivoire").empty());
+  EXPECT_TRUE(textfold::HanToLatin("").empty());
+}
+
+TEST(TextSearch, NamesMatchWhatPeopleType) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    NameMatch match;
+  };
+  const Case cases[] = {
+      {"北京", "北京", NameMatch::Whole},
+      {"北京西", "北京", NameMatch::Start},
+      {"东北京", "北京", NameMatch::Part},
+      // Pinyin, whole, from a syllable, with blanks and in any case, and the initials.
+      {"北京", "beijing", NameMatch::Whole},
+      {"北京", "BEIJING", NameMatch::Whole},
+      {"北京", "Bei Jing", NameMatch::Whole},
+      {"北京", "beij", NameMatch::Start},
+      {"北京", "jing", NameMatch::Part},
+      {"北京", "bj", NameMatch::Whole},
+      {"北京", "eijing", NameMatch::None},  // not from the start of a syllable
+      {"长沙（马坡岭）", "changsha", NameMatch::Start},
+      {"长沙（马坡岭）", "mapoling", NameMatch::Part},
+      {"重庆", "chongqing", NameMatch::Whole},
+      {"城市1234", "cs1234", NameMatch::Whole},
+      {"城市1234", "chengshi12", NameMatch::Start},
+      // Case and accents beyond ASCII.
+      {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
+      {"Việt Nam", "viet", NameMatch::Start},
+      {"Côte d'Ivoire", "COTE", NameMatch::Start},
+      {"Abidjan", "DJA", NameMatch::Part},
+      // Pinyin is only for Han names and Latin text.
+      {"Abidjan", "bj", NameMatch::None},
+      {"北京", "北j", NameMatch::None},
+      {"北京", "", NameMatch::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textfold::MatchName(c.name, textfold::SearchText(c.typed)), c.match) << c.name << " / " << c.typed;
+  }
+}
+
+TEST(TextSearch, TheLatinFormIsLettersAndDigitsWithoutBlanks) {
+  EXPECT_EQ(textfold::SearchText("Bei Jing").Latin(), "beijing");
+  EXPECT_EQ(textfold::SearchText("cs 12").Latin(), "cs12");
+  EXPECT_EQ(textfold::SearchText("1234").Latin(), "");  // no letter
+  EXPECT_EQ(textfold::SearchText("d'iv").Latin(), "");
+  EXPECT_EQ(textfold::SearchText("北京").Latin(), "");
+  EXPECT_TRUE(textfold::SearchText("\xCC\x81").Empty());  // a combining mark alone folds to nothing
+}
+
+// A list keeps what it worked out by place: a place that holds another name since is worked out
+// anew, not answered for the name it held.
+TEST(TextSearch, AListNoticesAPlaceWhoseNameChanged) {
+  textfold::NameList list;
+  const textfold::SearchText bj("bj");
+  EXPECT_EQ(list.Match(0, "北京", bj), NameMatch::Whole);
+  EXPECT_EQ(list.Match(1, "南京", bj), NameMatch::None);
+  EXPECT_EQ(list.Match(0, "南京", bj), NameMatch::None);
+  EXPECT_EQ(list.Match(1, "北京", bj), NameMatch::Whole);
+  EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText("cq")), NameMatch::Whole);
+  EXPECT_EQ(list.Match(7, "Abidjan", textfold::SearchText("ABI")), NameMatch::Start);
+}
+
+}  // namespace

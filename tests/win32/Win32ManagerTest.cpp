@@ -1,0 +1,168 @@
+// The module's manager and editor on the system's windows under Wine, driven by real keys and
+// clicks (SendInput) on a database of the sample catalogue: open the manager on a city, move with
+// the keyboard, type a value into the editor, a refused value, OK hands the chosen record back,
+// Cancel hands nothing back. Screenshots of the windows go to the test's screenshot folder.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "entry/ShowWeatherDlg.h"
+#include "host/Catalogue.h"
+#include "host/WeatherCsv.h"
+#include "res/resource.h"
+#include "support/TempDatabase.h"
+#include "Win32TestSupport.h"
+
+namespace {
+
+using vdv_test::Win32Script;
+
+constexpr UINT kManager = IDD_WEATHER_MANAGER;
+constexpr UINT kEditor = IDD_WEATHER_CHILD;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Win32ManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VDV_START_WIN32_OR_SKIP(m_win32);
+    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
+    ASSERT_TRUE(m_db->IsReady());
+    std::vector<host::WeatherCsvRow> rows;
+    host::WeatherCsvError csvError;
+    ASSERT_TRUE(host::ReadWeatherCsv(ReadFile(std::string(VDV_SOURCE_DIR) + "/data/sample-cities.csv"), rows, csvError))
+        << csvError.message;
+    std::string error;
+    std::string uri = m_db->Uri();
+    Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
+    ASSERT_NE(db, nullptr) << error;
+    host::ImportCounts counts;
+    ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
+    m_guangzhou = CityId("广州");
+    m_shenzhen = CityId("深圳");
+    m_scope = std::make_unique<CWindowBackendScope>(*m_win32);
+    m_win32->ClearMessageBoxes();
+  }
+  void TearDown() override {
+    m_scope.reset();
+    m_db.reset();
+  }
+
+  long long CityId(const std::string& name) {
+    return m_db->Integer("select Id from " + vdv_test::TempDatabase::CityTable() + " where Name = ?", {name});
+  }
+  double Stored(long long city, const std::string& column) {
+    return m_db->Real("select " + column + " from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " + std::to_string(city));
+  }
+
+  afxwin32::CWin32DialogView* Manager() { return vdv_test::FindDialogView(*m_win32, kManager); }
+  afxwin32::CWin32DialogView* Editor() { return vdv_test::FindDialogView(*m_win32, kEditor); }
+  static afxwin32::CWin32GridView* Grid(afxwin32::CWin32DialogView* dialog) {
+    return vdv_test::FindControlViewAs<afxwin32::CWin32GridView>(dialog, IDC_WEATHER_GRID);
+  }
+  CTreeCtrl* Tree() {
+    auto* view = vdv_test::FindControlViewAs<afxwin32::CWin32TreeView>(Manager(), IDC_TREE_CITY);
+    return view != nullptr ? view->TreeModel() : nullptr;
+  }
+  CString SelectedCity() {
+    CTreeCtrl* tree = Tree();
+    return tree != nullptr && tree->GetSelectedItem() != nullptr ? tree->GetItemText(tree->GetSelectedItem()) : CString();
+  }
+  static CPropertyGridItem* Row(afxwin32::CWin32DialogView* dialog, const char* caption) {
+    afxwin32::CWin32GridView* grid = Grid(dialog);
+    return grid != nullptr && grid->GridModel() != nullptr ? grid->GridModel()->FindItemByCaption(caption) : nullptr;
+  }
+  // What the native grid shows in a row (the model's text, as handed to the window).
+  static std::string Shown(afxwin32::CWin32DialogView* dialog, const char* caption) {
+    CPropertyGridItem* row = Row(dialog, caption);
+    return row != nullptr ? std::string(row->GetValueText().GetString()) : std::string("<no row>");
+  }
+  afxwin32::NativeWindow GridEditor(afxwin32::CWin32DialogView* dialog) {
+    return Grid(dialog) != nullptr ? afxwin32::native::GridEditor(Grid(dialog)->Window()) : nullptr;
+  }
+
+  CWin32WindowBackend* m_win32 = nullptr;
+  std::unique_ptr<vdv_test::TempDatabase> m_db;
+  std::unique_ptr<CWindowBackendScope> m_scope;
+  long long m_guangzhou = 0;
+  long long m_shenzhen = 0;
+};
+
+// Opened on Guangzhou, Down in the tree moves to Shenzhen, and Enter (OK) hands Shenzhen's record
+// to the host.
+TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheRecord) {
+  Win32Script script(*m_win32);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; }, [&] {
+    EXPECT_EQ(afxwin32::native::GetText(Manager()->Window()), "气象参数管理器");
+    EXPECT_EQ(Shown(Manager(), "城市"), "广州");
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-guangzhou.bmp"));
+    auto* tree = vdv_test::FindControlView(Manager(), IDC_TREE_CITY);
+    afxwin32::native::SetFocus(tree->Window());
+    script.PressKey("Down");
+  });
+  script.Then("Down selected Shenzhen and the grid shows it", [&] { return SelectedCity() == "深圳" && Shown(Manager(), "城市") == "深圳"; },
+              [&] { script.PressKey("Return"); });
+  script.Start();
+  CVODiduvorData data;
+  const int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(data.CId, m_shenzhen);
+  EXPECT_EQ(data.CityName, CString("深圳"));
+  EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen, "XjDqy") * 100.0) << "the summer pressure in Pa";
+}
+
+// In the editor a typed value replaces the cell's text and is stored; letters are refused with a
+// reason and leave the stored value as it was; Cancel in the manager hands nothing back.
+TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNothingBack) {
+  const char* caption = "夏季大气压(Pa)";
+  Win32Script script(*m_win32);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor is open on Guangzhou", [&] { return script.DialogShown(kEditor); }, [&] {
+    EXPECT_EQ(afxwin32::native::GetText(Editor()->Window()), "修改:[中国][广东][广州]");
+    EXPECT_TRUE(script.Screenshot(kEditor, "win32-editor-guangzhou.bmp"));
+    script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), caption));
+  });
+  script.Then("the pressure can be typed", [&] { return GridEditor(Editor()) != nullptr; }, [&] {
+    script.TypeText("101234.5");
+    script.PressKey("Return");
+  });
+  script.Then("the editor's row holds the typed pressure", [&] { return Shown(Editor(), caption) == "101234.50"; },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), caption)); });
+  script.Then("the pressure can be typed again", [&] { return GridEditor(Editor()) != nullptr; }, [&] {
+    script.TypeText("1o1000");
+    script.PressKey("Return");
+  });
+  script.Then("the letter is refused with a reason", [&] { return !afxwin32::native::GridRefusal(Grid(Editor())->Window()).empty(); }, [&] {
+    EXPECT_NE(GridEditor(Editor()), nullptr) << "the refused typing stays open";
+    EXPECT_EQ(Shown(Editor(), caption), "101234.50");
+    EXPECT_TRUE(script.Screenshot(kEditor, "win32-editor-refused.bmp"));
+    script.ClickControl(kEditor, IDOK);  // refused typing: OK does not act on the old value
+  });
+  script.Then("the editor stays open", [&] { return script.DialogShown(kEditor); }, [&] { script.PressKey("Escape"); });
+  script.Then("Escape took the typing back", [&] { return GridEditor(Editor()) == nullptr; },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the editor closed and the manager shows the stored row",
+              [&] { return script.DialogShown(kManager) && Shown(Manager(), caption) == "101234.50"; },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  data.CityName = "unchanged";
+  const int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  script.ExpectFinished();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(data.CityName, CString("unchanged")) << "Cancel writes nothing into the host's record";
+  EXPECT_NEAR(Stored(m_guangzhou, "XjDqy"), 1012.345, 1e-9) << "the typed pressure is stored in hPa";
+}
+
+}  // namespace
