@@ -6,6 +6,7 @@
 // accept plain identifiers only.
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -257,6 +258,48 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   Quelmor::WeatherRowState state;
   bool found = false;
   if (weather.ReadRowOfCity(cityId, dataSource == 0 ? 0 : 1, state, found) && found) missing = state.missing;
+  return 1;
+}
+
+int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource,
+                                          Quelmor::WeatherColumnSet& missing, Quelmor::tagWeatherProvenance& provenance) {
+  provenance = {};
+  weather.Init();
+  missing.set();
+  if (cityId <= 0) return 1;
+  const int source = dataSource == 0 ? 0 : 1;
+  const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  // The row and its provenance in one query: opening the manager costs no exchange more.
+  CString sql;
+  sql.Format("select w.*, p.ID as vdv_origin_id, p.Title as vdv_origin_title, p.Edition as vdv_origin_edition, "
+             "p.Period as vdv_origin_period, p.StationId as vdv_origin_station_id, p.StationName as "
+             "vdv_origin_station_name, p.Changed as vdv_origin_changed, p.ChangedAt as vdv_origin_changed_at from %s w "
+             "left join %s p on p.CId=w.CId and p.Source=? where w.CId=? order by w.ID, p.ID",
+             source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName(),
+             settings->GetProvenanceTableName());
+  Ostrel::CADORecordset rs(settings->GetGlobalSetting()->GetUserDatabase());
+  // A catalogue without the provenance table (an older one, read as it is) reads its rows alone.
+  if (!rs.Open(sql, {source, cityId}) || (rs.IsEOF() && !rs.LastErrorText().IsEmpty()))
+    return GetWeatherOfCity(weather, cityId, dataSource, missing);
+  if (rs.IsEOF()) return 1;
+  Quelmor::WeatherRowState state;
+  if (!weather.MakeObjectFromRS(rs, state)) return 1;
+  missing = state.missing;
+  std::optional<int> originId;
+  rs.ReadField("vdv_origin_id", originId);
+  if (!originId) return 1;
+  provenance.Known = true;
+  rs.ReadField("vdv_origin_title", provenance.Title);
+  rs.ReadField("vdv_origin_edition", provenance.Edition);
+  rs.ReadField("vdv_origin_period", provenance.Period);
+  std::optional<int> station;
+  rs.ReadField("vdv_origin_station_id", station);
+  provenance.StationId = station.value_or(0);
+  rs.ReadField("vdv_origin_station_name", provenance.StationName);
+  int changed = 0;
+  rs.ReadField("vdv_origin_changed", changed);
+  provenance.Changed = changed != 0;
+  rs.ReadField("vdv_origin_changed_at", provenance.ChangedAt);
   return 1;
 }
 

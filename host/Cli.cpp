@@ -126,7 +126,7 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
   if (*line.designConditions)
     return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
-  if (*line.run) return RunScenario(context, line.script);
+  if (*line.run) return RunScenario(context, line.script, line.keepGoing);
   if (*line.revert) {
     if (!line.revertCity.Given())
       return Fail(context, kExitBadInput,

@@ -119,9 +119,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
         "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
-       {"run [--] SCRIPT",
-        "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
-        "cannot be used.",
+       {"run [--keep-going] [--] SCRIPT",
+        "0 every expectation of the script held; 1 one did not (the script stopped there, unless --keep-going); 2 "
+        "the script cannot be read, or a database that cannot be used.",
         ""}},
   };
   return texts;
@@ -447,6 +447,9 @@ CommandLine::CommandLine()
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));
   run->add_option("SCRIPT", script, "the scenario script to run")->required()->type_name("SCRIPT");
+  run->add_flag("--keep-going", keepGoing,
+                "go on after a line that fails (an expectation that does not hold, an action on something not there) "
+                "instead of stopping there");
 }
 
 }  // namespace host

@@ -120,6 +120,7 @@ class CommandLine {
 
   CLI::App* run = nullptr;
   std::string script;
+  bool keepGoing = false;  // run: go on after a failure, as before the stop became the default
 
   CLI::App* revert = nullptr;
   CityArguments revertCity;

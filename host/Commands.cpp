@@ -422,7 +422,7 @@ int RunManage(const CommandContext& context, const CityChoice& choice, OutputFor
   return PrintRecord(context, data, stored.missing, format);
 }
 
-int RunScenario(const CommandContext& context, const std::string& script) {
+int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing) {
   std::string bytes, error;
   if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
@@ -435,7 +435,8 @@ int RunScenario(const CommandContext& context, const std::string& script) {
     return FailInFile(context, script, TextPosition{syntaxError.line, 1}, syntaxError.message);
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
-  ScenarioRunner runner(script, steps, context.out, context.err);
+  ScenarioRunner runner(script, steps, context.out, context.err,
+                        keepGoing ? ScenarioRunner::OnFailure::KeepGoing : ScenarioRunner::OnFailure::Stop);
   return runner.Run();
 }
 

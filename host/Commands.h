@@ -48,7 +48,8 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
 int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFormat format);
 int RunCompareAll(const CommandContext& context, OutputFormat format);
 int RunManage(const CommandContext& context, const CityChoice& choice, OutputFormat format);
-int RunScenario(const CommandContext& context, const std::string& script);
+// keepGoing: the script goes on after a line that fails, else it stops there (its dialogs cancelled).
+int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing);
 // The city's design-code row gets its station's values of the shipped national catalogue back.
 int RunRevert(const CommandContext& context, const CityChoice& choice);
 // Without an id, lists the deletions that can be undone; with one, undoes it.

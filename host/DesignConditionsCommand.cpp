@@ -199,10 +199,7 @@ int RunDesignConditions(const CommandContext& context, const DesignConditionsCom
   } else {
     WriteText(conditions, options, context.out);
     if (options.store) {
-      ImportCounts counts;
-      (stored.rowUpdated ? counts.rowsUpdated : counts.rowsAdded) = 1;
-      counts.citiesAdded = stored.cityAdded ? 1 : 0;
-      context.out << ImportSummaryLine(1, options.source, counts) << ": " << stored.countryName.str() << " / "
+      context.out << StationSummaryLine(options.source, stored.rowUpdated, stored.cityAdded) << ": " << stored.countryName.str() << " / "
                   << stored.provinceName.str() << " / " << stored.cityName.str() << " (city " << stored.cityId << ")\n";
     }
   }

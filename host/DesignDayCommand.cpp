@@ -89,10 +89,7 @@ int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOpt
   // Stored all the same: a contradiction can be real.
   for (const std::string& warning : result.warnings) context.err << options.file << ": warning: " << warning << '\n';
 
-  ImportCounts counts;
-  (result.rowUpdated ? counts.rowsUpdated : counts.rowsAdded) = 1;
-  counts.citiesAdded = result.cityAdded ? 1 : 0;
-  context.out << ImportSummaryLine(1, options.source, counts) << '\n' << Details(result);
+  context.out << StationSummaryLine(options.source, result.rowUpdated, result.cityAdded) << '\n' << Details(result);
   return kExitSuccess;
 }
 

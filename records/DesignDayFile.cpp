@@ -674,17 +674,8 @@ bool ParseWeatherFileLocation(std::istream& in, DesignDayLocation& location, std
 
 bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFileError& error) {
   error = DesignDayFileError();
-  std::error_code ec;
-  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);
-  if (std::filesystem::is_directory(filePath, ec)) {
-    error.message = "is a folder, not a file";
-    return false;
-  }
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error.message = "cannot open the file";
-    return false;
-  }
+  std::ifstream in;
+  if (!records_detail::OpenFileToRead(path, in, error.message)) return false;
   // The kind: by the name, else by the first line.
   bool weatherFile = EndsWithNoCase(path, ".epw");
   if (!weatherFile && !EndsWithNoCase(path, ".ddy")) {
@@ -698,7 +689,8 @@ bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFi
   }
   if (weatherFile) return ParseWeatherFileHeader(in, file, error);
 
-  const std::uintmax_t size = std::filesystem::file_size(filePath, ec);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(VdvOs::PathFromUtf8(path), ec);
   if (!ec && size > kLargestDesignDayFile) {
     error.message = "the file has " + std::to_string(size) + " bytes, more than a design-day file can have (" +
                     std::to_string(kLargestDesignDayFile) + ")";

@@ -1,12 +1,11 @@
 #include "records/HourlyWeather.h"
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string_view>
 
-#include "os/File.h"
+#include "records/FileText.h"
 #include "records/StrictNumber.h"
 
 namespace Quelmor {
@@ -73,17 +72,8 @@ bool ReadHourlyWeatherFile(const std::string& path, HourlyWeatherFile& file, Des
   file = HourlyWeatherFile();
   file.path = path;
   error = DesignDayFileError();
-  std::error_code ec;
-  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);  // UTF-8 on every system
-  if (std::filesystem::is_directory(filePath, ec)) {
-    error.message = "is a folder, not a file";
-    return false;
-  }
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error.message = "cannot open the file";
-    return false;
-  }
+  std::ifstream in;
+  if (!records_detail::OpenFileToRead(path, in, error.message)) return false;
   std::size_t number = 0;
   if (!ParseWeatherFileLocation(in, file.location, file.comments, number, error)) return false;
 

@@ -121,24 +121,6 @@ const ShippedCode& Code() {
   return code;
 }
 
-// Whether the stored record holds every value the code gives, as the code gives it.
-bool HoldsCodeValues(const CVODiduvor& stored, const WeatherColumnSet& missing, const WeatherCsvRow& code) {
-  CVODiduvor expected;
-  code.ApplyTo(expected);
-  for (const WeatherCsvValue& value : code.values) {
-    const WeatherColumn& column = *value.column;
-    if (missing.test(WeatherColumnIndex(column))) return false;
-    if (column.IsInteger()) {
-      if (stored.*column.integer != expected.*column.integer) return false;
-    } else {
-      const double a = stored.*column.real;
-      const double b = expected.*column.real;
-      if (std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(b))) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int ReadWeatherProvenance(long cityId, int source, tagWeatherProvenance& provenance, Ostrel::CADODatabase* db) {
@@ -226,6 +208,31 @@ const WeatherCsvRow* FindShippedCodeRow(const tagStationDetails& station, std::s
   return nullptr;
 }
 
+WeatherColumnSet ColumnsDifferingFromCode(const CVODiduvorData& stored, const WeatherColumnSet& missing,
+                                          const WeatherCsvRow& code) {
+  CVODiduvorData expected;
+  code.ApplyTo(expected);
+  const WeatherColumnSet given = code.Given();
+  WeatherColumnSet differing;
+  for (const WeatherColumn& column : WeatherColumns()) {
+    const std::size_t index = WeatherColumnIndex(column);
+    bool same = false;
+    if (!given.test(index)) {
+      same = missing.test(index);  // the code gives none: neither should the row
+    } else if (!missing.test(index)) {
+      if (column.IsInteger()) {
+        same = stored.*column.integer == expected.*column.integer;
+      } else {
+        const double a = stored.*column.real;
+        const double b = expected.*column.real;
+        same = std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+      }
+    }
+    if (!same) differing.set(index);
+  }
+  return differing;
+}
+
 tagWeatherProvenance CodeProvenanceOf(const tagStationDetails& station) {
   tagWeatherProvenance provenance;
   provenance.Known = true;
@@ -305,7 +312,9 @@ bool RecordCodeProvenance(Ostrel::CADODatabase& db, int& recorded, std::string& 
     }
     // A row that is not the code's (changed before its provenance was kept, or another source's)
     // gets none: where it comes from is not known.
-    if (!found || !state.Readable() || !HoldsCodeValues(stored, state.missing, *code)) continue;
+    if (!found || !state.Readable()) continue;
+    // Only the columns the code gives: an older catalogue may hold 0 where it gives none.
+    if ((ColumnsDifferingFromCode(stored, state.missing, *code) & code->Given()).any()) continue;
     if (!WriteWeatherProvenance(db, city->second, 0, CodeProvenanceOf(station))) {
       error = db.LastErrorText().str();
       return false;

@@ -23,6 +23,8 @@
 #include "ostrel/ADODatabase.h"
 #include "records/Export.h"
 #include "records/WeatherCsv.h"
+#include "zovo/VODiduvorData.h"
+#include "zovo/WeatherColumns.h"
 
 namespace Quelmor {
 
@@ -80,6 +82,12 @@ VODIDUVOR_API const tagStationDetails* FindShippedStation(const std::string& cou
 // The station's row of the shipped national catalogue (design-code-stations.csv), its values as
 // the code gives them; null (with error) when it is not there or the file does not read.
 VODIDUVOR_API const WeatherCsvRow* FindShippedCodeRow(const tagStationDetails& station, std::string* error = nullptr);
+
+// The columns of the stored record (record units; missing: the columns it holds no value for)
+// that are not the code's: a value the code gives that the row holds otherwise or not at all, and
+// a value the row holds where the code gives none.
+VODIDUVOR_API WeatherColumnSet ColumnsDifferingFromCode(const CVODiduvorData& stored, const WeatherColumnSet& missing,
+                                                        const WeatherCsvRow& code);
 
 // The provenance of a station's code values, as the national catalogue holds it.
 VODIDUVOR_API tagWeatherProvenance CodeProvenanceOf(const tagStationDetails& station);

@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "ostrel/ADORecordset.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "ui/WeatherGridLayout.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
 
 namespace {
@@ -16,6 +18,10 @@ namespace {
 constexpr int kMenuEntryDelete = 1;
 constexpr int kMenuEntryModify = 2;
 constexpr int kMenuEntryCopy = 3;
+constexpr int kMenuEntryRestoreCode = 5;
+
+// Room between the grid and the line under it, in dialog units.
+constexpr int kProvenanceGap = 2;
 
 // The data sources as the module names them to the user, by selector.
 constexpr const char* kSourceNames[] = {"《采暖通风与空气调节设计规范》", "《实用供热空调设计手册》第二版"};
@@ -57,6 +63,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
   ON_COMMAND(ID_MENU_WEATHER_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
   ON_COMMAND(ID_MENU_WEATHER_UNDO_DELETE, &CQvUiWeatherManagerDlg::OnMenuUndoDelete)
+  ON_COMMAND(ID_MENU_WEATHER_RESTORE_CODE, &CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues)
 END_MESSAGE_MAP()
 
 CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
@@ -116,6 +123,20 @@ BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
 
 void CQvUiWeatherManagerDlg::DrawUI() {
   weather_grid::CreateGridOverHolder(m_grid, *this);
+  // The line under the grid lies over the foot of the grid's frame: the grid ends above it.
+  if (CWnd* line = GetDlgItem(IDC_PROVENANCE); line && m_grid.GetSafeHwnd()) {
+    CRect lineRect, gridRect;
+    line->GetWindowRect(lineRect);
+    ScreenToClient(lineRect);
+    m_grid.GetWindowRect(gridRect);
+    ScreenToClient(gridRect);
+    CRect gap(0, 0, 0, kProvenanceGap);
+    MapDialogRect(gap);
+    if (lineRect.top - gap.bottom > gridRect.top) {
+      gridRect.bottom = lineRect.top - gap.bottom;
+      m_grid.MoveWindow(gridRect);
+    }
+  }
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
                            {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
                             &m_strNorthSouth, &m_weather});
@@ -134,16 +155,84 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
       for (const CVODiduvorDataAdmin::tagCityNode* child : node->Children) m_grid.AddChoice(cityRow, child->NodeName);
   }
 
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, m_provenance);
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
+  // A row a user changed: which values are not the code's, while JD and WD still hold their signs.
+  m_changedColumns.reset();
+  if (m_nDataSource == 0 && m_provenance.Known && m_provenance.Changed && m_provenance.StationId > 0) {
+    if (const Quelmor::tagStationDetails* station = Quelmor::FindShippedStation(m_provenance.StationId))
+      if (const Quelmor::WeatherCsvRow* code = Quelmor::FindShippedCodeRow(*station))
+        m_changedColumns = Quelmor::ColumnsDifferingFromCode(m_weather, m_missingColumns, *code);
+  }
 
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
   weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
+  ShowProvenance();
   m_listedProvince = province;
+}
+
+void CQvUiWeatherManagerDlg::ShowProvenance() {
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.InGrid()) continue;
+    if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
+      m_grid.SetItemMarked(row, m_changedColumns.test(Quelmor::WeatherColumnIndex(column)));
+  }
+  SetDlgItemText(IDC_PROVENANCE, ProvenanceText());
+}
+
+namespace {
+
+// "2027-01-03T12:28:40Z" as "2027-01-03 12:28 UTC"; another text as it is.
+CString ChangedAtText(const CString& utc) {
+  if (utc.GetLength() == 20 && utc.GetAt(10) == 'T') return utc.Left(10) + " " + utc.Mid(11, 5) + " UTC";
+  return utc;
+}
+
+// Whether the handbook table holds no row at all; a failed query counts as holding one.
+bool HandbookTableEmpty() {
+  Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+  CString sql;
+  sql.Format("select 1 from %s limit 1", CQVDBGlobalSetting::GetGlobalSetting()->GetWeatherNewTableName());
+  return rs.Open(sql) && rs.IsEOF() && rs.LastErrorText().IsEmpty();
+}
+
+}  // namespace
+
+CString CQvUiWeatherManagerDlg::ProvenanceText() {
+  if (m_city.ID < 1) return CString();
+  const bool hasRow = !m_missingColumns.all();
+  if (!hasRow) {
+    if (m_nDataSource == 0) return "该城市在设计规范的数据表中没有数据。";
+    if (HandbookTableEmpty()) return "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。";
+    return "该城市在《实用供热空调设计手册》第二版的数据表中没有数据。";
+  }
+  // Short lines, each a fact, so that the window's wrapping does not break them.
+  const Quelmor::tagWeatherProvenance& origin = m_provenance;
+  if (!origin.Known) return "来源：未记录。";
+  CString text;
+  if (origin.Edition.IsEmpty() && origin.Title.IsEmpty()) {
+    text = "来源：用户输入\n";
+  } else {
+    text = "来源：" + (origin.Edition.IsEmpty() ? "《" + origin.Title + "》" : origin.Edition);
+    if (!origin.Period.IsEmpty()) text += "，" + origin.Period;
+    text += "\n";
+    if (!origin.StationName.IsEmpty()) {
+      text += "气象台站：" + origin.StationName;
+      if (origin.StationId > 0) text.AppendFormat("（%ld）", origin.StationId);
+      text += "\n";
+    }
+  }
+  if (!origin.Changed) {
+    text += "规范原值，未经用户修改。";
+  } else {
+    text += "用户修改于" + ChangedAtText(origin.ChangedAt);
+    if (m_changedColumns.any()) text += "\n蓝色的值与规范值不同。";
+  }
+  return text;
 }
 
 void CQvUiWeatherManagerDlg::MakeJWD() {
@@ -273,6 +362,7 @@ void CQvUiWeatherManagerDlg::EnableCommands(bool bCityCommands, bool bDelete) {
   SetMenuEntryEnabled(kMenuEntryDelete, bDelete);
   SetMenuEntryEnabled(kMenuEntryModify, bCityCommands);
   SetMenuEntryEnabled(kMenuEntryCopy, bCityCommands);
+  SetMenuEntryEnabled(kMenuEntryRestoreCode, bCityCommands);
 }
 
 void CQvUiWeatherManagerDlg::SetMenuEntryEnabled(int index, bool bEnabled) {

@@ -94,6 +94,9 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   CVODiduvor m_weather;
   // The columns m_weather's row held no value for: a copy of the city leaves them so too.
   Quelmor::WeatherColumnSet m_missingColumns;
+  // Where m_weather's row comes from, and the columns a user changed from the code's values.
+  Quelmor::tagWeatherProvenance m_provenance;
+  Quelmor::WeatherColumnSet m_changedColumns;
   // The province whose cities the grid's city row offers.
   CQVProvince m_listedProvince;
   // The columns OK asks about when the city's row has no value there.
@@ -113,8 +116,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void OnBtnModify();
   void OnBtnDelete();
   void OnBtnCopy();
-  // The tree's menu entry after the four: brings back the latest deletion, after a question.
+  // The tree's menu entries after the four: brings back the latest deletion, after a question;
+  // gives the selected city its design-code values back from the shipped catalogue.
   void OnMenuUndoDelete();
+  void OnMenuRestoreCodeValues();
   LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
   void OnRadOne();
   void OnRadTwo();
@@ -135,6 +140,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void GetData(CVODiduvorData* pData);
   // Zeroes the shown parameters when no city is chosen; "Rest" is the host interface's spelling.
   void RestData(CVODiduvor& weather);
+  // The line under the grid and the marks on the rows a user changed, for the row shown.
+  void ShowProvenance();
+  // The text of that line.
+  CString ProvenanceText();
 
   // Add and modify: runs the editor in that mode.
   void RunEditor(int nMode);

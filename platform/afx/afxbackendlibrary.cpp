@@ -29,6 +29,7 @@ CWindowBackend* CBackendLibrary::Start(CString* reason) {
     void* library = VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&StopLibrariesAtExit), m_file, error);
     if (library == nullptr) {
       m_strFailure = FormatString("the window backend %s cannot be loaded: %s", m_file, error.c_str());
+      if (m_package != nullptr) m_strFailure += FormatString("; install the package %s", m_package);
     } else {
       m_start = reinterpret_cast<StartFunction>(VdvOs::FindSymbol(library, m_startName));
       m_stop = reinterpret_cast<StopFunction>(VdvOs::FindSymbol(library, m_stopName));

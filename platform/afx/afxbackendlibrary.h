@@ -12,9 +12,10 @@ class CWindowBackend;
 class CBackendLibrary {
  public:
   // file: the library's file name, looked for beside this library, else by the loader's search
-  // path; startName, stopName: its two functions. Static texts.
-  CBackendLibrary(const char* file, const char* startName, const char* stopName)
-      : m_file(file), m_startName(startName), m_stopName(stopName) {}
+  // path; startName, stopName: its two functions; package: the package that installs it (and
+  // what it needs), named when it cannot be loaded, or null. Static texts.
+  CBackendLibrary(const char* file, const char* startName, const char* stopName, const char* package = nullptr)
+      : m_file(file), m_startName(startName), m_stopName(stopName), m_package(package) {}
   CBackendLibrary(const CBackendLibrary&) = delete;
   CBackendLibrary& operator=(const CBackendLibrary&) = delete;
 
@@ -32,6 +33,7 @@ class CBackendLibrary {
   const char* m_file;
   const char* m_startName;
   const char* m_stopName;
+  const char* m_package;  // null: none to name
   bool m_bTried = false;  // the library was looked for
   StartFunction m_start = nullptr;
   StopFunction m_stop = nullptr;

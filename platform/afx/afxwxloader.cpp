@@ -7,13 +7,17 @@
 #include "os/Display.h"
 
 #ifndef VDV_WX_BACKEND_FILE
-#define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0"
+#define VDV_WX_BACKEND_FILE "libvodiduvor-afxwx.so.0.2"
+#endif
+// The Debian package that holds the window backend, named when it cannot be loaded.
+#ifndef VDV_WX_BACKEND_PACKAGE
+#define VDV_WX_BACKEND_PACKAGE "libvodiduvor-afxwx0.2"
 #endif
 
 namespace {
 
 CBackendLibrary& WxLibrary() {
-  static CBackendLibrary library(VDV_WX_BACKEND_FILE, "AfxWxBackendStart", "AfxWxBackendStop");
+  static CBackendLibrary library(VDV_WX_BACKEND_FILE, "AfxWxBackendStart", "AfxWxBackendStop", VDV_WX_BACKEND_PACKAGE);
   return library;
 }
 

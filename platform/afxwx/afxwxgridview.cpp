@@ -379,6 +379,15 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
   }
   bool viewOnly = row.GetStyle() == ItemViewOnly;
   if (property->HasFlag(wxPG_PROP_READONLY) != viewOnly) m_grid->SetPropertyReadOnly(property, viewOnly);
+  // A marked row's text is drawn in a dark blue on a pale blue, the others' in the grid's colours.
+  if (row.IsMarked() != (m_grid->GetPropertyTextColour(property) == MarkedRowColour())) {
+    if (row.IsMarked()) {
+      m_grid->SetPropertyTextColour(property, MarkedRowColour(), wxPG_DONT_RECURSE);
+      m_grid->SetPropertyBackgroundColour(property, wxColour(226, 234, 255), wxPG_DONT_RECURSE);
+    } else {
+      m_grid->SetPropertyColoursToDefault(property, wxPG_DONT_RECURSE);
+    }
+  }
   // The cell's tool tip: why its typed value was refused, else the row's own.
   const wxString refusal = ToWx(row.GetRefusal());
   const wxString tip = refusal.empty() ? ToWx(row.GetToolTip()) : refusal;

@@ -39,6 +39,8 @@ class CWxGridView final : public CWxControlView {
   wxPGProperty* FindViewRow(const CPropertyGridItem* row) const;
   const CPropertyGridItem* ModelRowOf(const wxPGProperty* property) const;
   bool IsExtraPaneShown() const { return m_help->IsShown(); }
+  // The text colour of a marked row (CPropertyGrid::SetItemMarked).
+  static wxColour MarkedRowColour() { return wxColour(0, 0, 192); }
 
  private:
   CPropertyGrid* GridModel() const;

@@ -227,6 +227,14 @@ BOOL CPropertyGrid::SetItemNoValueAllowed(CPropertyGridItem* row, BOOL bAllowed)
   return TRUE;
 }
 
+BOOL CPropertyGrid::SetItemMarked(CPropertyGridItem* row, bool marked) {
+  if (!IsValueRow(row)) return FALSE;
+  if (row->m_bMarked == marked) return TRUE;
+  row->m_bMarked = marked;
+  RowChanged(row);
+  return TRUE;
+}
+
 CString CPropertyGrid::GetItemText(const CPropertyGridItem* row) const {
   if (!Owns(row)) return CString();
   return row->GetValueText();

@@ -98,6 +98,9 @@ class CPropertyGrid : public CWnd {
   // is notified as of any change. A row that may not refuses blank input (ValueRequired) while it
   // has a value. FALSE for a text row, a category or a row not in this grid.
   BOOL SetItemNoValueAllowed(CPropertyGridItem* row, BOOL bAllowed);
+  // Sets a value row apart from the others (a window draws its text in another colour), or
+  // back; what the mark means is the dialog's to say. FALSE for a category or a row not in this grid.
+  BOOL SetItemMarked(CPropertyGridItem* row, bool marked);
   // The value as shown; empty for a category, a row without a value or a row not in this grid.
   CString GetItemText(const CPropertyGridItem* row) const;
 

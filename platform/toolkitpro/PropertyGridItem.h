@@ -89,6 +89,8 @@ class CPropertyGridItem {
   // Why the user's last edit of the row was refused, for the cell's tool tip; empty once an edit
   // of the row was accepted or the program set its value.
   const CString& GetRefusal() const { return m_strRefusal; }
+  // Whether the row is marked (CPropertyGrid::SetItemMarked): shown set apart from the others.
+  bool IsMarked() const { return m_bMarked; }
 
  protected:
   CPropertyGridItem(PropertyItemKind kind, const CString& caption);
@@ -114,6 +116,7 @@ class CPropertyGridItem {
   PropertyItemStyle m_style = ItemEditable;
   std::vector<CString> m_choices;
   bool m_bExpanded = false;
+  bool m_bMarked = false;
   CPropertyGrid* m_pGrid = nullptr;
   CPropertyGridItem* m_pParent = nullptr;
   CPropertyGridItems m_children;

@@ -57,7 +57,8 @@ TEST(ManagerRoundTrips, OpeningTheManagerTakesAtMostFiveRoundTrips) {
   EXPECT_EQ(traced("select Id,Name from Country"), 1) << shown;
   EXPECT_EQ(traced("select Id,CId,Name from Province"), 1) << shown;
   EXPECT_EQ(traced("select Id,PId,Name from City"), 1) << shown;
-  EXPECT_GE(traced("select * from Weather where CId="), 1) << shown;
+  // The city's weather row, with where it comes from.
+  EXPECT_GE(traced("select w.*, p.ID as vdv_origin_id,"), 1) << shown;
   EXPECT_LT(trips, static_cast<long long>(statements.size())) << shown;
   RecordProperty("round_trips", std::to_string(trips));
   std::printf("opening the manager: %lld round trips after the login, %zu statements\n", trips, statements.size());

@@ -76,7 +76,7 @@ class UnprivilegedCommand {
     std::error_code ec;
     fs::create_directory(m_folder / "lib", ec);
     if (!ec) fs::copy_file(built / "bin" / "vodiduvor", m_folder / "vodiduvor", ec);
-    for (fs::directory_iterator it(built / "lib", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(fs::path(VDV_LIBRARY_DIR), ec), end; !ec && it != end; it.increment(ec)) {
       if (it->path().filename().string().find(".so") == std::string::npos) continue;
       fs::copy(it->path(), m_folder / "lib" / it->path().filename(), fs::copy_options::copy_symlinks, ec);
     }

@@ -46,11 +46,13 @@ class ScenarioDatabase {
     args.insert(args.begin(), {"--db", uri_});
     return hosttest::RunVodiduvor(args);
   }
-  // Runs a script given as text.
-  CommandResult RunScript(const std::string& text, const std::string& name = "script.txt") const {
-    const fs::path path = folder_ / name;
+  // Runs a script given as text, with the options of run before it.
+  CommandResult RunScript(const std::string& text, std::vector<std::string> options = {}) const {
+    const fs::path path = folder_ / "script.txt";
     std::ofstream(path, std::ios::binary) << text;
-    return Run({"run", path.string()});
+    options.insert(options.begin(), "run");
+    options.push_back(path.string());
+    return Run(options);
   }
   const fs::path& Folder() const { return folder_; }
 
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(ScenarioNames())
                            return name;
                          });
 
-TEST(ScenarioRun, FailedExpectationsAreListedAndGiveStatus1) {
+TEST(ScenarioRun, WithKeepGoingFailedExpectationsAreListedAndGiveStatus1) {
   ScenarioDatabase db;
   const CommandResult r = db.RunScript(
       "call ShowWeatherDlgById 2\n"
@@ -96,7 +98,8 @@ TEST(ScenarioRun, FailedExpectationsAreListedAndGiveStatus1) {
       "click 9999\n"
       "answer OK\n"  // the sample gives no heating temperature: OK asks first
       "click 1\n"
-      "expect title nothing\n");
+      "expect title nothing\n",
+      {"--keep-going"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("fail 2: expect grid 城市: saw \"上海\", expected \"北京\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fail 4: expect enabled 5011: saw 1, expected 0\n"), std::string::npos) << r.out;
@@ -107,6 +110,47 @@ TEST(ScenarioRun, FailedExpectationsAreListedAndGiveStatus1) {
   EXPECT_NE(r.out.find("return 1 {\"CId\":2,"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "vodiduvor: " + (db.Folder() / "script.txt").string() +
                        ": 4 expectations did not hold (lines 2, 4, 5, 8)\n");
+  EXPECT_EQ(r.out.find("stop "), std::string::npos) << r.out;
+}
+
+// By default a script stops at the line that fails: a select of a city that is not there leaves
+// the city the manager opened on selected, so the delete after it would take that city. The
+// manager is cancelled instead and the city is still there; with --keep-going it is deleted, as
+// the script's lines said.
+TEST(ScenarioRun, AScriptStopsAtItsFirstFailureBeforeItDeletesTheWrongCity) {
+  const std::string script =
+      "call ShowWeatherDlgById 4\n"  // 深圳
+      "expect selected /中国/广东/深圳\n"
+      "select /中国/广东/珠海\n"  // not in the catalogue
+      "answer OK\n"
+      "click 5016\n"
+      "click 1\n";
+  auto stillThere = [](const ScenarioDatabase& db) {
+    return db.Run({"show", "--names", "中国", "广东", "深圳"}).exitStatus == 0;
+  };
+  {
+    ScenarioDatabase db;
+    ASSERT_TRUE(stillThere(db));
+    const CommandResult r = db.RunScript(script);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.out.find("fail 3: select: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stop 3: the script stops at its first failure; 3 lines are not run (--keep-going goes on)\n"
+                         "close 5460 IDCANCEL\n"
+                         "return 0 "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("box "), std::string::npos) << "no question was asked: " << r.out;
+    EXPECT_EQ(r.err, "vodiduvor: " + (db.Folder() / "script.txt").string() +
+                         ": 1 expectation did not hold (line 3); the script stopped there\n");
+    EXPECT_TRUE(stillThere(db));
+  }
+  {
+    ScenarioDatabase db;
+    const CommandResult r = db.RunScript(script, {"--keep-going"});
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.out.find("box information ok ok \"删除成功！\" -> OK\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(stillThere(db)) << "the failed select left 深圳 selected for the delete";
+  }
 }
 
 TEST(ScenarioRun, ScriptsThatCannotBeReadGiveStatus2AndRunNothing) {

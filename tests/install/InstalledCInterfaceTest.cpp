@@ -115,7 +115,7 @@ TEST_F(InstalledCInterface, PythonImportsThePackageFromThePrefixAndReadsHarbin) 
       60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "56 98770.0 None None\n" + (packages / "vodiduvor/__init__.py").string() + "\n" +
-                       (Prefix() / "lib/libVODiduvor.so.0").string() + "\n");
+                       ModuleFile().string() + "\n");
 }
 
 }  // namespace

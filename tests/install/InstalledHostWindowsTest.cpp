@@ -79,7 +79,7 @@ TEST_F(InstalledHostWindows, PkgConfigHostGetsTheCityConfirmedInTheWindow) {
 TEST_F(InstalledHostWindows, DlopenHostGetsTheCityConfirmedInTheWindow) {
   const fs::path host = BuildDlopenHost();
   ASSERT_FALSE(host.empty());
-  const hosttest::CommandResult r = RunAndConfirm(host, {(Prefix() / "lib/libVODiduvor.so.0").string()});
+  const hosttest::CommandResult r = RunAndConfirm(host, {ModuleFile().string()});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, DlopenHostLine(1));
 }

@@ -92,7 +92,7 @@ fs::path InstalledPrefix::BuildWithDocCommand(const std::string& commandName, co
   }
   const hosttest::CommandResult r =
       RunShell("cd " + ShellQuoted(source.string()) + " && " + command->second,
-               {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+               {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(r.exitStatus, 0) << command->second << r.out << r.err;
   return r.exitStatus == 0 ? source / program : fs::path();
 }
@@ -108,14 +108,17 @@ fs::path InstalledPrefix::BuildHostProgram(const std::string& file, const std::s
                                           const std::string& libraries) {
   const std::string program = fs::path(file).stem().string();
   const fs::path folder = m_scratch / program;
+  // A C host links the module alone (vodiduvor); a C++ host uses the platform libraries' classes
+  // too (vodiduvor-cxx).
+  const std::string pc = fs::path(file).extension() == ".c" ? "vodiduvor" : "vodiduvor-cxx";
   fs::create_directories(folder);
   std::ofstream(folder / file, std::ios::binary) << source;
   const hosttest::CommandResult build =
       RunShell("cd " + ShellQuoted(folder.string()) + " && " + compiler + " " + flags + " " + ShellQuoted(file) +
                    " -o " + ShellQuoted(program) +
-                   " $(pkg-config --cflags --libs vodiduvor) " + libraries +
+                   " $(pkg-config --cflags --libs " + pc + ") " + libraries +
                    " -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-               {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+               {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(build.exitStatus, 0) << build.out << build.err;
   return build.exitStatus == 0 ? folder / program : fs::path();
 }
@@ -129,7 +132,7 @@ fs::path InstalledPrefix::BuildCHost() {
     return {};
   }
   const hosttest::CommandResult build = RunShell("cd " + ShellQuoted(source.string()) + " && " + commands.at("c99"),
-                                                 {{"PKG_CONFIG_PATH", (m_prefix / "lib/pkgconfig").string()}});
+                                                 {{"PKG_CONFIG_PATH", (m_prefix / VDV_INSTALL_LIBDIR / "pkgconfig").string()}});
   EXPECT_EQ(build.exitStatus, 0) << commands.at("c99") << build.out << build.err;
   return build.exitStatus == 0 ? source / "c-host" : fs::path();
 }

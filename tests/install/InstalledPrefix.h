@@ -29,6 +29,10 @@ class InstalledPrefix : public ::testing::Test {
   void SetUp() override;
 
   const fs::path& Prefix() const { return m_prefix; }
+  // The installed library folder (lib/x86_64-linux-gnu on a multiarch system).
+  fs::path LibraryFolder() const { return m_prefix / VDV_INSTALL_LIBDIR; }
+  // The module's file by its SONAME, as a host opens it with dlopen.
+  fs::path ModuleFile() const { return LibraryFolder() / ("libVODiduvor.so." VDV_INTERFACE_VERSION); }
   const std::string& DatabaseUri() const { return m_uri; }
   // The installed command with args.
   hosttest::CommandResult Vodiduvor(const std::vector<std::string>& args) const;
@@ -46,7 +50,8 @@ class InstalledPrefix : public ::testing::Test {
   fs::path BuildDlopenHost();
 
   // Writes source as file in a folder of its own and compiles it there with compiler and flags
-  // ("$(…)" works in them) against the installed tree: pkg-config's flags and libraries, then
+  // ("$(…)" works in them) against the installed tree: pkg-config's flags and libraries (vodiduvor
+  // for a .c file, vodiduvor-cxx for C++), then
   // libraries, and the installed libraries' folder as run path. The program's path; empty on a
   // failure (a test failure).
   fs::path BuildHostProgram(const std::string& file, const std::string& source, const std::string& compiler,

@@ -103,12 +103,18 @@ TEST_F(WeatherGridTest, BothDialogsLayTheGridOutFromOneTableWithTheirOwnStyles) 
   manager.m_city = City(c.beijing);
   ui.QueueStep([&](CDialog&) {
     ExpectLayout(ui, false);
-    // The grid covers the hidden frame, which stays hidden.
+    // The grid covers the hidden frame, which stays hidden, but for the foot of it, where the line
+    // of where the values come from lies.
     auto holder = ui.ReadControl(IDC_GRID_HOLDER);
     auto grid = ui.ReadControl(IDC_WEATHER_GRID);
-    ASSERT_TRUE(holder && grid);
+    auto line = ui.ReadControl(IDC_PROVENANCE);
+    ASSERT_TRUE(holder && grid && line);
     EXPECT_FALSE(holder->visible);
-    EXPECT_EQ(grid->rect, holder->rect);
+    EXPECT_EQ(CRect(grid->rect.left, grid->rect.top, grid->rect.right, holder->rect.bottom), holder->rect);
+    EXPECT_LT(grid->rect.bottom, line->rect.top);
+    EXPECT_EQ(line->rect.left, holder->rect.left);
+    EXPECT_EQ(line->rect.right, holder->rect.right);
+    EXPECT_EQ(line->rect.bottom, holder->rect.bottom);
     ui.Click(IDC_BTN_MODIFY);  // opens the editor, which takes the next step
   });
   ui.QueueStep([&](CDialog&) {
