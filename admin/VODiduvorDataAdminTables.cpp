@@ -262,8 +262,10 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
 }
 
 int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource,
-                                          Quelmor::WeatherColumnSet& missing, Quelmor::tagWeatherProvenance& provenance) {
+                                          Quelmor::WeatherColumnSet& missing, Quelmor::tagWeatherProvenance& provenance,
+                                          int* handbookRows) {
   provenance = {};
+  if (handbookRows) *handbookRows = -1;
   weather.Init();
   missing.set();
   if (cityId <= 0) return 1;
@@ -273,8 +275,10 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   CString sql;
   sql.Format("select w.*, p.ID as vdv_origin_id, p.Title as vdv_origin_title, p.Edition as vdv_origin_edition, "
              "p.Period as vdv_origin_period, p.StationId as vdv_origin_station_id, p.StationName as "
-             "vdv_origin_station_name, p.Changed as vdv_origin_changed, p.ChangedAt as vdv_origin_changed_at from %s w "
-             "left join %s p on p.CId=w.CId and p.Source=? where w.CId=? order by w.ID, p.ID",
+             "vdv_origin_station_name, p.Changed as vdv_origin_changed, p.ChangedAt as vdv_origin_changed_at, (select "
+             "count(*) from (select 1 from %s limit 1) h) as vdv_handbook_rows from %s w left join %s p on p.CId=w.CId "
+             "and p.Source=? where w.CId=? order by w.ID, p.ID",
+             settings->GetWeatherNewTableName(),
              source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName(),
              settings->GetProvenanceTableName());
   Ostrel::CADORecordset rs(settings->GetGlobalSetting()->GetUserDatabase());
@@ -285,6 +289,8 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   Quelmor::WeatherRowState state;
   if (!weather.MakeObjectFromRS(rs, state)) return 1;
   missing = state.missing;
+  int anyHandbookRow = 0;
+  if (handbookRows && rs.ReadField("vdv_handbook_rows", anyHandbookRow)) *handbookRows = anyHandbookRow > 0 ? 1 : 0;
   std::optional<int> originId;
   rs.ReadField("vdv_origin_id", originId);
   if (!originId) return 1;

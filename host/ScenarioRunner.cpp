@@ -7,7 +7,7 @@
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
-#include "entry/ScenarioActions.h"
+#include "entry/ScenarioCommands.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/ExitStatus.h"
 #include "host/RecordJson.h"

@@ -155,7 +155,9 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
       for (const CVODiduvorDataAdmin::tagCityNode* child : node->Children) m_grid.AddChoice(cityRow, child->NodeName);
   }
 
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, m_provenance);
+  int handbookRows = -1;
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, m_provenance, &handbookRows);
+  if (handbookRows >= 0) m_nHandbookRows = handbookRows;
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
   // A row a user changed: which values are not the code's, while JD and WD still hold their signs.
@@ -182,6 +184,13 @@ void CQvUiWeatherManagerDlg::ShowProvenance() {
       m_grid.SetItemMarked(row, m_changedColumns.test(Quelmor::WeatherColumnIndex(column)));
   }
   SetDlgItemText(IDC_PROVENANCE, ProvenanceText());
+  ShowHandbookTip();
+}
+
+void CQvUiWeatherManagerDlg::ShowHandbookTip() {
+  if (!m_toolTip.GetSafeHwnd() || m_nHandbookRows < 0) return;
+  m_toolTip.AddTool(GetDlgItem(IDC_RAD_TWO), m_nHandbookRows == 0 ? "手册的数据表中还没有任何城市的数据"
+                                                                 : "《实用供热空调设计手册》第二版的数据");
 }
 
 namespace {
@@ -207,7 +216,8 @@ CString CQvUiWeatherManagerDlg::ProvenanceText() {
   const bool hasRow = !m_missingColumns.all();
   if (!hasRow) {
     if (m_nDataSource == 0) return "该城市在设计规范的数据表中没有数据。";
-    if (HandbookTableEmpty()) return "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。";
+    m_nHandbookRows = HandbookTableEmpty() ? 0 : 1;
+    if (m_nHandbookRows == 0) return "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。";
     return "该城市在《实用供热空调设计手册》第二版的数据表中没有数据。";
   }
   // Short lines, each a fact, so that the window's wrapping does not break them.

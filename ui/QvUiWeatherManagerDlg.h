@@ -97,6 +97,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   // Where m_weather's row comes from, and the columns a user changed from the code's values.
   Quelmor::tagWeatherProvenance m_provenance;
   Quelmor::WeatherColumnSet m_changedColumns;
+  // Whether the handbook table holds any row: 1, 0, or -1 while not known.
+  int m_nHandbookRows = -1;
   // The province whose cities the grid's city row offers.
   CQVProvince m_listedProvince;
   // The columns OK asks about when the city's row has no value there.
@@ -144,6 +146,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void ShowProvenance();
   // The text of that line.
   CString ProvenanceText();
+  // The handbook radio's tip: whether the handbook table holds rows.
+  void ShowHandbookTip();
 
   // Add and modify: runs the editor in that mode.
   void RunEditor(int nMode);

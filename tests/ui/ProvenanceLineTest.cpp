@@ -97,6 +97,8 @@ TEST_F(ProvenanceLineTest, TheLineNamesTheCodeAndAUsersChangeIsMarkedUntilTheCod
 // user's; the code's values cannot be restored into the handbook table.
 TEST_F(ProvenanceLineTest, TheHandbookSourceOfAFreshCatalogueSaysItHasNoRows) {
   ui.QueueStep([&](CDialog&) {
+    // The handbook radio says it before it is clicked.
+    EXPECT_EQ(ui.ToolTipText(IDC_RAD_TWO).Value(), "手册的数据表中还没有任何城市的数据");
     ui.Click(IDC_RAD_TWO);
     EXPECT_EQ(Line(), "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。");
     ASSERT_TRUE(ui.ChooseTreeMenuCommand(ID_MENU_WEATHER_RESTORE_CODE));
@@ -113,6 +115,7 @@ TEST_F(ProvenanceLineTest, TheHandbookSourceOfAFreshCatalogueSaysItHasNoRows) {
     const std::string line = Line();
     EXPECT_EQ(line.rfind("来源：用户输入\n用户修改于20", 0), 0u) << line;
     EXPECT_TRUE(Marked().empty()) << "the handbook row has no code values to differ from";
+    EXPECT_EQ(ui.ToolTipText(IDC_RAD_TWO).Value(), "《实用供热空调设计手册》第二版的数据");
     ASSERT_TRUE(ui.SelectTreePath("中国/河北/石家庄"));
     EXPECT_EQ(Line(), "该城市在《实用供热空调设计手册》第二版的数据表中没有数据。");
     ui.Click(IDC_RAD_ONE);
