@@ -129,7 +129,8 @@ vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv
     case Quelmor::CityRecordRead::NoSuchCity: return Fail(catalogue, VDV_NOT_FOUND, error);
     case Quelmor::CityRecordRead::Failed: return Fail(catalogue, VDV_DATABASE_ERROR, error);
   }
-  FillRecord(catalogue, data, stored.missing, stored.hasRow, *record);
+  // A row of empty cells holds no value, as no row does (the picker cannot tell them apart).
+  FillRecord(catalogue, data, stored.missing, stored.hasRow && !stored.missing.all(), *record);
   return VDV_OK;
 }
 
@@ -160,7 +161,7 @@ void TakeFound(vdv_catalogue* catalogue, const std::vector<Quelmor::tagFoundCity
 // A call that fills a record of the table of source: the handle, the record and the source are
 // checked first, then fill runs.
 template <class Fill>
-vdv_status FillRecord(vdv_catalogue* catalogue, vdv_record* record, int32_t source, Fill fill) {
+vdv_status RecordCall(vdv_catalogue* catalogue, vdv_record* record, int32_t source, Fill fill) {
   Call call(catalogue);
   if (const vdv_status refused = call.Check()) return refused;
   if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
@@ -294,7 +295,7 @@ void vdv_close(vdv_catalogue* catalogue) {
 }
 
 vdv_status vdv_city_by_id(vdv_catalogue* catalogue, int64_t city_id, int32_t source, vdv_record* record) {
-  return FillRecord(catalogue, record, source, [&] {
+  return RecordCall(catalogue, record, source, [&] {
     if (city_id < 1) return Fail(catalogue, VDV_NOT_FOUND, "no city has the id " + Decimal(city_id));
     return RecordRead(catalogue, static_cast<long>(city_id), source, record);
   });
@@ -302,7 +303,7 @@ vdv_status vdv_city_by_id(vdv_catalogue* catalogue, int64_t city_id, int32_t sou
 
 vdv_status vdv_city_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, vdv_record* record) {
-  return FillRecord(catalogue, record, source, [&] {
+  return RecordCall(catalogue, record, source, [&] {
     if (country == nullptr || province == nullptr || city == nullptr)
       return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
     std::string error;
@@ -421,7 +422,7 @@ vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
 
 vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, uintptr_t parent_window,
                     vdv_record* record) {
-  return FillRecord(catalogue, record, source, [&] {
+  return RecordCall(catalogue, record, source, [&] {
     WeatherManagerStart start;
     // No city has an id below 1: the manager opens at the top of the tree.
     start.cityId = city_id > 0 ? static_cast<long>(city_id) : 0L;
@@ -432,7 +433,7 @@ vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, u
 
 vdv_status vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, uintptr_t parent_window, vdv_record* record) {
-  return FillRecord(catalogue, record, source, [&] {
+  return RecordCall(catalogue, record, source, [&] {
     WeatherManagerStart start;
     start.country.Name = country != nullptr ? country : "";
     start.province.Name = province != nullptr ? province : "";

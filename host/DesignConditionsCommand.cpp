@@ -187,6 +187,10 @@ int RunDesignConditions(const CommandContext& context, const DesignConditionsCom
                   stored.errorText + (stored.namesMissing && options.names.empty() ? "; name them with --names COUNTRY PROVINCE CITY" : ""));
     }
     for (const std::string& warning : stored.warnings) context.err << options.files.front() << ": warning: " << warning << '\n';
+    if (conditions.typicalYear) {
+      context.err << options.files.front()
+                  << ": warning: stored from a typical year, whose winter values are milder than the design code's\n";
+    }
   }
 
   if (format == OutputFormat::Json) {

@@ -114,10 +114,8 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
                                                               options.clearedColumns);
   else if (result.weatherRowExisted) written = weather.UpdateData(weather.ID, db, options.source);
   else written = weather.InsertData(db, options.source);
-  if (written) {
-    written = options.provenance ? WriteWeatherProvenance(store, city.ID, options.source, *options.provenance)
-                                 : MarkWeatherRowChanged(store, city.ID, options.source);
-  }
+  if (written && options.provenance) written = WriteWeatherProvenance(store, city.ID, options.source, *options.provenance);
+  else if (written && !options.valuesUnchanged) written = MarkWeatherRowChanged(store, city.ID, options.source);
   if (!written) return fail(CityWeatherStep::WeatherWrite, DBS_ERROR);
   if (!transaction.Commit()) {
     result.failedStep = CityWeatherStep::WeatherWrite;

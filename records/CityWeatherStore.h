@@ -65,6 +65,9 @@ struct CityWeatherStoreOptions {
   // The weather row's provenance after the write, in the same step. Unset: the row is marked
   // changed by a user now (MarkWeatherRowChanged), as every way in of a user's values does.
   std::optional<tagWeatherProvenance> provenance;
+  // The weather row is written back with the values it held (a rename, an OK without a change):
+  // its provenance stays as it is.
+  bool valuesUnchanged = false;
 };
 
 struct CityWeatherStoreResult {

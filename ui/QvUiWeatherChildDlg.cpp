@@ -232,6 +232,18 @@ void CQvUiWeatherChildDlg::OnOK() {
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::Refuse;
   how.writtenColumns = ColumnsToWrite();
   how.clearedColumns = ClearedColumns();
+  // A modify that leaves every value as it was read (a rename, an OK without a change) keeps where
+  // the row comes from; any typed value marks it a user's.
+  if (m_nMode == kModeModify) {
+    how.valuesUnchanged = true;
+    for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+      const std::size_t index = Quelmor::WeatherColumnIndex(column);
+      const bool hadValue = !m_missingColumns.test(index);
+      if (how.writtenColumns->test(index) != hadValue ||
+          (hadValue && Quelmor::RecordValue(m_weather, column) != Quelmor::RecordValue(m_weatherAsRead, column)))
+        how.valuesUnchanged = false;
+    }
+  }
   switch (m_nMode) {
     case kModeAdd: how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist; break;
     case kModeModify:

@@ -27,7 +27,8 @@ from . import _library
 
 __all__ = [
     "Catalogue", "City", "Place", "Error", "NotFound", "InvalidArgument", "DatabaseError", "NoWindow",
-    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "MOIST_AIR_FIELDS", "open", "version", "show", "find",
+    "WrongThread", "Busy", "DESIGN_CODE", "HANDBOOK", "WEATHER_FIELDS", "PROVENANCE_TEXTS", "STATION_FIELDS",
+    "MOIST_AIR_FIELDS", "open", "version", "show", "find",
     "nearest", "pick",
 ]
 
@@ -73,7 +74,19 @@ WEATHER_FIELDS: Tuple[Tuple[str, type, str], ...] = (
     # weather fields end
 )
 
-# The moist-air values of the design points that the record carries after the weather values,
+# After the weather values: where they come from, and what the national design code says of the
+# row's station besides its design values; None where it is not known (a row a user added).
+PROVENANCE_TEXTS = ("SourceTitle", "SourceEdition", "StatisticsPeriod", "StationName")
+STATION_FIELDS: Tuple[Tuple[str, str], ...] = (
+    ("StationElevationM", "the station's elevation above sea level; m"),
+    ("StationAnnualMeanTempC", "its annual mean temperature; °C"),
+    ("StationExtremeMaxC", "its extreme maximum temperature on record; °C"),
+    ("StationExtremeMinC", "its extreme minimum temperature on record; °C"),
+    ("StationMaxFrostDepthCm", "the greatest frost depth; cm"),
+    ("StationWinterSunshinePct", "the winter sunshine percentage; percent"),
+)
+
+# The moist-air values of the design points that the record carries after the station's details,
 # derived from them: name, meaning and unit.
 MOIST_AIR_FIELDS: Tuple[Tuple[str, str], ...] = (
     ("SummerHumidityRatio", "summer air-conditioning point's humidity ratio; g per kg of dry air"),
@@ -136,13 +149,11 @@ class _Record(ctypes.Structure):
         ("CountryName", ctypes.c_char_p), ("ProvinceName", ctypes.c_char_p), ("CityName", ctypes.c_char_p),
         ("DataSource", ctypes.c_int32), ("reserved", ctypes.c_int32),
     ] + [(name, _Value) for name, _, _ in WEATHER_FIELDS] + [
-        # Where the row comes from and the station's details, as vodiduvor.h lays them out.
-        ("SourceTitle", ctypes.c_char_p), ("SourceEdition", ctypes.c_char_p), ("StatisticsPeriod", ctypes.c_char_p),
-        ("StationName", ctypes.c_char_p), ("StationId", ctypes.c_int64), ("has_provenance", ctypes.c_int32),
-        ("UserChanged", ctypes.c_int32), ("UserChangedAt", ctypes.c_char_p),
-        ("StationElevationM", _Value), ("StationAnnualMeanTempC", _Value), ("StationExtremeMaxC", _Value),
-        ("StationExtremeMinC", _Value), ("StationMaxFrostDepthCm", _Value), ("StationWinterSunshinePct", _Value),
-    ] + [(name, _Value) for name, _ in MOIST_AIR_FIELDS]
+        (name, ctypes.c_char_p) for name in PROVENANCE_TEXTS
+    ] + [
+        ("StationId", ctypes.c_int64), ("has_provenance", ctypes.c_int32), ("UserChanged", ctypes.c_int32),
+        ("UserChangedAt", ctypes.c_char_p),
+    ] + [(name, _Value) for name, _ in STATION_FIELDS] + [(name, _Value) for name, _ in MOIST_AIR_FIELDS]
 
 
 class _Place(ctypes.Structure):
@@ -161,14 +172,19 @@ City = dataclasses.make_dataclass(
      ("has_row", bool)]
     + [(name, Optional[kind], dataclasses.field(default=None, metadata={"meaning": meaning}))
        for name, kind, meaning in WEATHER_FIELDS]
+    + [(name, Optional[str], dataclasses.field(default=None)) for name in PROVENANCE_TEXTS]
+    + [("StationId", Optional[int], dataclasses.field(default=None)),
+       ("UserChanged", bool, dataclasses.field(default=False)),
+       ("UserChangedAt", Optional[str], dataclasses.field(default=None))]
     + [(name, Optional[float], dataclasses.field(default=None, metadata={"meaning": meaning}))
-       for name, meaning in MOIST_AIR_FIELDS],
+       for name, meaning in STATION_FIELDS + MOIST_AIR_FIELDS],
     frozen=True,
 )
 City.__module__ = __name__
 City.__doc__ = ("A city's record: its id and names, the data source of its values (DESIGN_CODE or HANDBOOK), "
-                "whether it has a row there, and the weather values in the record's units, None where the "
-                "catalogue holds no value.")
+                "whether it has a row there, the weather values in the record's units, None where the "
+                "catalogue holds no value, then where the values come from and the station's details, None "
+                "where that is not known.")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -245,12 +261,21 @@ def version() -> str:
     return _text(_c().vdv_version())
 
 
+def _optional_text(value: Optional[bytes]) -> Optional[str]:
+    return None if value is None else value.decode("utf-8")
+
+
 def _city(record: _Record) -> City:
     values = {}
     for name, kind, _ in WEATHER_FIELDS:
         value = getattr(record, name)
         values[name] = kind(value.value) if value.has_value else None
-    for name, _ in MOIST_AIR_FIELDS:
+    for name in PROVENANCE_TEXTS:
+        values[name] = _optional_text(getattr(record, name))
+    values["StationId"] = record.StationId or None
+    values["UserChanged"] = bool(record.UserChanged)
+    values["UserChangedAt"] = _optional_text(record.UserChangedAt)
+    for name, _ in STATION_FIELDS + MOIST_AIR_FIELDS:
         value = getattr(record, name)
         values[name] = value.value if value.has_value else None
     return City(CId=record.CId, CountryName=_text(record.CountryName), ProvinceName=_text(record.ProvinceName),

@@ -94,6 +94,7 @@ TEST_F(DesignConditionsCommand, StoresTheValuesIntoTheStationsRow) {
   ASSERT_EQ(Run({"init", "--catalogue", std::string(VDV_SOURCE_DIR) + "/data/design-code-stations.csv"}).exitStatus, 0);
   const CommandResult r = Run({"design-conditions", "--store", "--names", "中国", "河南", "郑州", kZhengzhou});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, kZhengzhou + ": warning: stored from a typical year, whose winter values are milder than the design code's\n");
   EXPECT_NE(r.out.find("\nimported 1 row into the design-code table (0 added, 1 updated, 0 new cities): 中国 / 河南 / 郑州 (city "),
             std::string::npos)
       << r.out;

@@ -64,6 +64,16 @@ def test_harbin_has_the_catalogues_values_and_none_for_what_it_does_not_give(nat
     assert vodiduvor.show(56) == harbin
 
 
+def test_the_record_says_where_its_values_come_from_and_what_the_code_says_of_the_station(national):
+    bazhou = vodiduvor.show(names=("中国", "河北", "廊坊（霸州）"))
+    assert (bazhou.SourceTitle, bazhou.SourceEdition, bazhou.StatisticsPeriod) == (
+        "民用建筑供暖通风与空气调节设计规范", "GB 50736-2012", "1971-2000")
+    assert (bazhou.StationName, bazhou.StationId, bazhou.UserChanged, bazhou.UserChangedAt) == ("霸州", 54518, False, None)
+    assert bazhou.StationElevationM == 9.0 and bazhou.StationExtremeMinC == -21.5
+    handbook = vodiduvor.show(names=("中国", "河北", "廊坊（霸州）"), source=vodiduvor.HANDBOOK)
+    assert (handbook.SourceEdition, handbook.StationId, handbook.StationElevationM) == (None, None, None)
+
+
 def test_a_city_without_a_handbook_row_has_no_value_at_all(national):
     guangzhou = vodiduvor.show(names=("中国", "广东", "广州"), source=vodiduvor.HANDBOOK)
     assert not guangzhou.has_row

@@ -93,6 +93,23 @@ TEST_F(ProvenanceLineTest, TheLineNamesTheCodeAndAUsersChangeIsMarkedUntilTheCod
   ExpectCleanScript();
 }
 
+// The editor's OK without a changed value (here a rename of the city) stores the row again as it
+// was: it stays the code's.
+TEST_F(ProvenanceLineTest, ARenameKeepsTheRowTheCodes) {
+  ui.QueueStep([&](CDialog&) { ui.Click(IDC_BTN_MODIFY); });
+  ui.QueueStep([&](CDialog&) {  // the editor
+    ASSERT_TRUE(ui.SetGridValue("城市", "霸州"));
+    ui.Click(IDOK);
+  });
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/河北/霸州");
+    EXPECT_EQ(Line(), std::string(kCodeLine) + "规范原值，未经用户修改。");
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+}
+
 // A fresh catalogue has no handbook rows, and the line says so; a row the user adds there is the
 // user's; the code's values cannot be restored into the handbook table.
 TEST_F(ProvenanceLineTest, TheHandbookSourceOfAFreshCatalogueSaysItHasNoRows) {

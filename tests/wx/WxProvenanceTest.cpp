@@ -158,4 +158,55 @@ TEST_F(WxProvenanceTest, AClickOnTheHandbookRadioOfAFreshCatalogueSaysItHasNoRow
   script.ExpectFinished();
 }
 
+// A province deleted with the delete button comes back through the tree's menu, with its cities
+// and their rows, and is selected.
+TEST_F(WxProvenanceTest, ADeletedProvinceComesBackThroughTheTreesMenu) {
+  const long long hebeiCities = m_db->Count(vdv_test::TempDatabase::CityTable(),
+                                            "PId=(select Id from " + vdv_test::TempDatabase::ProvinceTable() +
+                                                " where Name='河北')");
+  ASSERT_GT(hebeiCities, 5);
+  const std::string question = "确定要恢复省份 [中国/河北] 及其 " + std::to_string(hebeiCities) + " 个城市吗？";
+  const std::string told = "已恢复省份 [中国/河北]及其 " + std::to_string(hebeiCities) + " 个城市。";
+  UiScript script(*m_wx);
+  script.Then("the manager shows Hebei",
+              [&] { return script.DialogShown(kManager) && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "河北"})); },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "河北"})); });
+  script.Then("Hebei is selected", [&] { return SelectedText() == "河北"; },
+              [&] { script.ClickControl(kManager, IDC_BTN_DELETE); });
+  script.Then("the deletion is asked", [&] { return BoxShown(script, "确定要删除省份 [中国]/[河北] 所属的城市气象资料吗？"); },
+              [&] { script.ClickMessageBoxButton(IDOK); });
+  script.Then("the deletion is told", [&] { return BoxShown(script, "删除成功！"); }, [&] {
+    EXPECT_EQ(Item({"中国", "河北"}), nullptr);
+    script.ClickMessageBoxButton(IDOK);
+  });
+  script.Then("China is selected",
+              [&] { return !script.MessageBoxShown() && SelectedText() == "中国" && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国"})); },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国"}), 3); });
+  script.Then("the tree's menu is open", [&] { return Tree()->OpenContextMenu() != nullptr; }, [&] {
+    wxMenu* menu = Tree()->OpenContextMenu();
+    EXPECT_EQ(menu->FindItemByPosition(4)->GetItemLabelText(), wxString::FromUTF8("撤销删除"));
+    // The keys pass over the greyed entries (on a country: modify, copy, the code's values).
+    for (int k = 0; k <= 4; ++k)
+      if (menu->FindItemByPosition(static_cast<std::size_t>(k))->IsEnabled()) script.PressKey("Down");
+    script.PressKey("Return");
+  });
+  script.Then("the restore is asked", [&] { return BoxShown(script, question.c_str()); },
+              [&] { script.ClickMessageBoxButton(IDOK); });
+  script.Then("the restore is told", [&] { return BoxShown(script, told.c_str()); }, [&] {
+    EXPECT_EQ(SelectedText(), "河北");
+    EXPECT_NE(Item({"中国", "河北", "廊坊（霸州）"}), nullptr);
+    script.ClickMessageBoxButton(IDOK);
+  });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.MessageBoxShown(); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgByName("中国", "河北", "廊坊（霸州）", data);
+  script.ExpectFinished();
+  EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable(), "PId=(select Id from " +
+                                                                 vdv_test::TempDatabase::ProvinceTable() + " where Name='河北')"),
+            hebeiCities);
+  EXPECT_DOUBLE_EQ(StoredDryBulb(), 34.4);
+}
+
 }  // namespace
