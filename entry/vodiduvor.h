@@ -52,7 +52,7 @@ typedef int32_t vdv_status;
 #define VDV_INVALID_ARGUMENT 3 /* a null pointer, a struct_size too small, a text or number refused */
 #define VDV_DATABASE_ERROR 4   /* the database cannot be opened or read */
 #define VDV_NO_WINDOW 5        /* the manager cannot open: no display, no window backend */
-#define VDV_WRONG_THREAD 6     /* a window asked for off the window thread */
+#define VDV_WRONG_THREAD 6     /* a window asked for off the program's main thread */
 #define VDV_BUSY 7             /* another call into the module is running, or another catalogue is open */
 #define VDV_NO_MEMORY 8
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "install/InstalledPrefix.h"
 
@@ -29,6 +30,14 @@ TEST_F(InstalledCInterface, TheC99HostOfTheDocPrintsHarbinWithItsWindSpeedsMissi
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   const std::string expected = CHostLines(harbin);
   EXPECT_EQ(r.out, expected);
+  // The page shows what it prints.
+  const std::string page = ReadFile(fs::path(VDV_SOURCE_DIR) / "docs/c-api.md");
+  std::string shown;
+  const std::size_t printed = page.find("`./c-host 中国 黑龙江 哈尔滨` on the national catalogue prints\n\n");
+  ASSERT_NE(printed, std::string::npos);
+  std::istringstream lines(page.substr(page.find("\n\n", printed) + 2));
+  for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;) shown += line.substr(4) + "\n";
+  EXPECT_EQ(shown, r.out) << "docs/c-api.md";
   // The national design code gives no wind speeds.
   EXPECT_NE(expected.find("XjSwPjFs none\nDjSwPjFs none\n"), std::string::npos) << expected;
   EXPECT_EQ(expected.rfind("56 ", 0), 0u) << expected;
