@@ -183,8 +183,7 @@ void CWin32DialogView::SyncDialog(CDialog& model, WindowChange change) {
       ++m_nPlacing;
       CRect rect;
       model.GetWindowRect(&rect);
-      const native::Rect shown = native::WindowRect(m_window);
-      native::MoveWindow(m_window, native::Rect{rect.left, rect.top, rect.left + shown.Width(), rect.top + shown.Height()});
+      native::MoveWindow(m_window, NativeRectOf(rect));
       --m_nPlacing;
       break;
     }
@@ -198,14 +197,15 @@ void CWin32DialogView::OnMoved() {
   if (m_bClosing || m_nPlacing > 0 || m_window == nullptr) return;
   CDialog* model = Model();
   if (model == nullptr) return;
-  // The user (or the system) moved the window: the model follows, so that dialogs opened from it
-  // are centred over where it is.
+  // The user (or the system) moved or resized the window: the model follows, so that dialogs
+  // opened from it are centred over where it is and its own size is the window's.
   const native::Rect shown = native::WindowRect(m_window);
-  const CRect& rect = model->GetModelRect();
   ++m_nPlacing;
-  model->MoveWindow(shown.left, shown.top, rect.Width(), rect.Height(), FALSE);
+  model->MoveWindow(shown.left, shown.top, shown.Width(), shown.Height(), FALSE);
   --m_nPlacing;
 }
+
+void CWin32DialogView::OnSized() { OnMoved(); }
 
 void CWin32DialogView::OnControlCommand(NativeWindow control, int code) {
   if (m_bClosing) return;

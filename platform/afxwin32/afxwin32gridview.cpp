@@ -65,6 +65,7 @@ native::GridRow CWin32GridView::RowOf(const CPropertyGridItem& row) const {
   made.category = row.IsCategory();
   made.caption = Utf8Of(row.GetCaption());
   made.expanded = row.IsExpanded();
+  made.tip = Utf8Of(row.GetToolTip());
   if (!made.category) {
     made.value = Utf8Of(row.GetValueText());
     made.dropDown = row.GetStyle() == ItemDropDownList;

@@ -215,6 +215,7 @@ class CWin32DialogView final : public native::DialogHandler, public native::Loop
   void OnControlCommand(NativeWindow control, int code) override;
   void OnCloseBox() override;
   void OnMoved() override;
+  void OnSized() override;
   bool OnControlColours(NativeWindow control, std::uint32_t& text, std::uint32_t& background, bool& transparent) override;
 
   // LoopHandler

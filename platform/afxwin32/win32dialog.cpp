@@ -265,6 +265,9 @@ Rect FrameInsets(std::uint32_t style, std::uint32_t exStyle) {
 NativeWindow CreateDialogWindow(const DialogSpec& spec, NativeWindow owner, DialogHandler& handler) {
   HWND dialog = MakeDialog(spec, H(owner), &handler);
   if (dialog == nullptr) return nullptr;
+  // The keyboard's place is always drawn (a focus frame), not only once Tab was pressed: the loop
+  // walks the tab stops itself, where the dialog manager would have shown it.
+  SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   SetWindowPos(dialog, nullptr, spec.x, spec.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return dialog;
 }

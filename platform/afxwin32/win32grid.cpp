@@ -45,6 +45,8 @@ struct GridState {
   int refusedRow = -1;
   std::string refusal;
   HWND tips = nullptr;  // the refusal's tip, tracked at its cell
+  HWND rowTips = nullptr;  // the tip of the row under the pointer
+  int tipRow = -1;         // the row rowTips holds the text of
   bool committing = false;
 };
 
@@ -197,6 +199,55 @@ void ClearRefusal(GridState& s) {
   s.refusal.clear();
   HideRefusalTip(s);
   InvalidateRect(s.window, nullptr, FALSE);
+}
+
+// The row under the pointer shows its tool tip (after the system's delay), as a control's tip.
+void TrackRowTip(GridState& s, int row) {
+  if (row == s.tipRow) return;
+  s.tipRow = row;
+  if (s.rowTips == nullptr) {
+    s.rowTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                s.window, nullptr, ThisModule(), nullptr);
+    if (s.rowTips == nullptr) return;
+    SendMessageW(s.rowTips, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
+    SendMessageW(s.rowTips, TTM_SETMAXTIPWIDTH, 0, 360);
+    TOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = 0;  // the grid relays its mouse messages itself, after the text is the row's
+    info.hwnd = s.window;
+    info.uId = 2;
+    GetClientRect(s.window, &info.rect);
+    info.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(s.rowTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  std::wstring text = row >= 0 && row < static_cast<int>(s.rows.size()) ? Wide(s.rows[static_cast<std::size_t>(row)].tip)
+                                                                      : std::wstring();
+  TOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.hwnd = s.window;
+  info.uId = 2;
+  info.lpszText = text.data();
+  SendMessageW(s.rowTips, TTM_POP, 0, 0);
+  SendMessageW(s.rowTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(s.rowTips, TTM_ACTIVATE, text.empty() ? FALSE : TRUE, 0);
+}
+
+int RowAt(const GridState& s, int y, int x, bool* onValue, bool* onBox);
+
+// The pointer's row again, as if it moved: its tip follows a text the row was given meanwhile.
+void RetrackTipAtPointer(GridState& s) {
+  POINT point{};
+  RECT client{};
+  if (!GetCursorPos(&point) || !ScreenToClient(s.window, &point) || !GetClientRect(s.window, &client) ||
+      !PtInRect(&client, point)) {
+    return;
+  }
+  s.tipRow = -2;
+  TrackRowTip(s, RowAt(s, point.y, point.x, nullptr, nullptr));
+  if (s.rowTips != nullptr) {
+    MSG relayed{s.window, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y), 0, {0, 0}};
+    SendMessageW(s.rowTips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
 }
 
 void PlaceEditor(GridState& s) {
@@ -547,7 +598,24 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEMOVE: {
+      const int row = RowAt(s, static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam)), nullptr, nullptr);
+      TrackRowTip(s, row);
+      if (s.rowTips != nullptr) {
+        MSG relayed{window, message, wParam, lParam, 0, {0, 0}};
+        SendMessageW(s.rowTips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+      }
+      break;
+    }
     case WM_SIZE:
+      if (s.rowTips != nullptr) {
+        TOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = window;
+        info.uId = 2;
+        GetClientRect(window, &info.rect);
+        SendMessageW(s.rowTips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+      }
       PlaceSplitter(s);
       UpdateScroll(s);
       PlaceEditor(s);
@@ -596,6 +664,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      if (s.rowTips != nullptr) SendMessageW(s.rowTips, TTM_POP, 0, 0);
       bool onValue = false;
       bool onBox = false;
       const int row = RowAt(s, static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam)), &onValue, &onBox);
@@ -758,6 +827,7 @@ void GridSetRows(NativeWindow window, const std::vector<GridRow>& rows) {
   ClearRefusal(*s);
   s->rows = rows;
   s->selected = -1;
+  s->tipRow = -2;  // the tip's text is read again
   ComputeShown(*s);
   Measure(*s);
   PlaceSplitter(*s);
@@ -772,7 +842,9 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
   const bool valueChanged = old.value != row.value || old.choices != row.choices || old.dropDown != row.dropDown ||
                             old.viewOnly != row.viewOnly;
   const bool foldChanged = old.expanded != row.expanded;
+  const bool tipChanged = old.tip != row.tip && s->tipRow == index;
   old = row;
+  if (tipChanged) RetrackTipAtPointer(*s);
   if (valueChanged) {
     if (s->editRow == index && !s->committing) CloseEditor(*s);
     if (s->refusedRow == index && !s->committing) ClearRefusal(*s);
@@ -873,6 +945,19 @@ bool CellScreenRect(GridState* s, int index, bool value, Rect& rect) {
 bool GridValueScreenRect(NativeWindow window, int index, Rect& rect) { return CellScreenRect(Grid(window), index, true, rect); }
 bool GridCaptionScreenRect(NativeWindow window, int index, Rect& rect) {
   return CellScreenRect(Grid(window), index, false, rect);
+}
+
+std::string GridShownTip(NativeWindow window) {
+  GridState* s = Grid(window);
+  if (s == nullptr || s->rowTips == nullptr || !IsWindowVisible(s->rowTips)) return {};
+  wchar_t text[512] = {};
+  TOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.hwnd = s->window;
+  info.uId = 2;
+  info.lpszText = text;
+  SendMessageW(s->rowTips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+  return Utf8(text);
 }
 
 int GridCaptionWidth(NativeWindow window) {

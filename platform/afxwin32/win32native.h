@@ -266,7 +266,7 @@ struct GridRow {
   bool dropDown = false;
   bool viewOnly = false;
   bool expanded = true;  // a category's
-  std::string tip;       // the cell's tool tip; empty: none
+  std::string tip;       // shown while the pointer rests on the row; empty: none
 };
 
 // What the handler says of an input.
@@ -317,6 +317,8 @@ std::string GridRefusal(NativeWindow grid);
 NativeWindow GridEditor(NativeWindow grid);
 bool GridValueScreenRect(NativeWindow grid, int index, Rect& rect);
 bool GridCaptionScreenRect(NativeWindow grid, int index, Rect& rect);
+// The row tool tip shown now (the pointer rests on a row that has one); empty when none shows.
+std::string GridShownTip(NativeWindow grid);
 // The caption column's width, pixels, and the widest caption's (what fits it whole).
 int GridCaptionWidth(NativeWindow grid);
 int GridWidestCaption(NativeWindow grid);

@@ -8,6 +8,7 @@
 
 #include "WxTestDialog.h"
 #include "Win32TestSupport.h"
+#include "os/Environment.h"
 
 namespace {
 
@@ -37,6 +38,24 @@ class Win32BackendTest : public ::testing::Test {
   CWxTestDlg m_dlg;
 };
 
+// An entry point that finds no backend made current and no request gets the Win32 backend: the
+// window layer loads vodiduvor-afxwin32.dll beside itself by its registration, and the dialog
+// runs on it.
+TEST_F(Win32BackendTest, EntryPointsGetTheWin32BackendLoadedBesideTheWindowLayer) {
+  const std::optional<std::string> request = VdvOs::GetEnvironment("VODIDUVOR_UI");
+  VdvOs::SetEnvironment("VODIDUVOR_UI", std::nullopt);
+  CWindowBackend* previous = AfxSetWindowBackend(nullptr);
+  CString reason;
+  WindowBackendChoice choice = WindowBackendChoice::None;
+  CWindowBackend* chosen = AfxChooseWindowBackend(&reason, &choice);
+  AfxSetWindowBackend(previous);
+  VdvOs::SetEnvironment("VODIDUVOR_UI", request);
+  ASSERT_NE(chosen, nullptr) << reason.GetString();
+  EXPECT_EQ(choice, WindowBackendChoice::Windows);
+  EXPECT_STREQ(chosen->Name(), "win32");
+  EXPECT_EQ(chosen, m_win32) << "the library loaded on demand is the one this program links";
+}
+
 // Every control of the template stands where the dialog manager puts a control of those dialog
 // units in a dialog of that font (MapDialogRect of the native dialog), and the dialog's client
 // area is the template's size.
@@ -65,6 +84,7 @@ TEST_F(Win32BackendTest, ControlsStandWhereTheTemplatesDialogUnitsPutThem) {
       ++checked;
     }
     EXPECT_GE(checked, 6);
+    EXPECT_TRUE(script.Screenshot(IDD_WX_TEST, "win32-dialog.bmp"));
     script.PressKey("Escape");
   });
   script.Start();
@@ -208,6 +228,70 @@ TEST_F(Win32BackendTest, TreeRadioAndQuestionGoThroughTheModel) {
   EXPECT_EQ(m_dlg.DoModal(), IDOK);
   script.ExpectFinished();
   EXPECT_EQ(m_dlg.m_nRadio, 1);
+}
+
+// A row's tool tip shows while the pointer rests on the row, and goes with an empty one.
+TEST_F(Win32BackendTest, ARowsToolTipShowsWhileThePointerRestsOnIt) {
+  Win32Script script(*m_win32);
+  auto pointAt = [&](const CPropertyGridItem* row) {
+    afxwin32::native::Rect rect;
+    ASSERT_TRUE(afxwin32::native::GridCaptionScreenRect(Grid()->Window(), Grid()->IndexOf(row), rect));
+    vdv_test::win32::MoveMouse(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+  };
+  script.Then("the dialog is on the screen", [&] { return script.DialogShown(IDD_WX_TEST); }, [&] {
+    m_dlg.m_grid.SetItemToolTip(m_dlg.m_pValueRow, "含湿量 19.14 g/kg干空气");
+  });
+  script.Then("the row has its tip", [&] { return true; }, [&] { pointAt(m_dlg.m_pValueRow); });
+  script.Then("the tip shows", [&] { return !afxwin32::native::GridShownTip(Grid()->Window()).empty(); }, [&] {
+    EXPECT_EQ(afxwin32::native::GridShownTip(Grid()->Window()), "含湿量 19.14 g/kg干空气");
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(m_dlg.m_pValueRow), CString("1.50")) << "the row's value stays";
+    pointAt(m_dlg.m_pGradeRow);  // a row without a tip
+  });
+  unsigned long long pointedAt = 0;
+  script.Then("no tip shows over a row without one", [&] { return afxwin32::native::GridShownTip(Grid()->Window()).empty(); }, [&] {
+    m_dlg.m_grid.SetItemToolTip(m_dlg.m_pValueRow, "");
+    pointAt(m_dlg.m_pValueRow);
+    pointedAt = vdv_test::win32::NowMs();
+  });
+  // Longer than the tips' initial delay (500 ms), after which a tip would show.
+  script.Then("the pointer rested on the row", [&] { return vdv_test::win32::NowMs() - pointedAt > 1000; }, [&] {
+    EXPECT_EQ(afxwin32::native::GridShownTip(Grid()->Window()), "");
+    script.PressKey("Escape");
+  });
+  script.Start();
+  EXPECT_EQ(m_dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
+}
+
+// Typed text finds an item in a folded branch, which the native tree then unfolds to show; a right
+// click opens the tree's context menu, whose entry chosen with the keyboard reaches the dialog.
+TEST_F(Win32BackendTest, TypedTextFindsAFoldedItemAndTheContextMenuSendsItsCommand) {
+  Win32Script script(*m_win32);
+  HTREEITEM found = nullptr;
+  script.Then("the dialog is on the screen", [&] { return script.DialogShown(IDD_WX_TEST); }, [&] {
+    EXPECT_FALSE(m_dlg.m_tree.IsExpanded(m_dlg.m_provinces.at(3)));
+    afxwin32::native::SetFocus(Tree()->Window());
+    script.TypeText("省3市2");
+  });
+  script.Then("the typed city is selected", [&] { return m_dlg.m_selections.size() > 0 && m_dlg.m_selections.back() == "省3市2"; }, [&] {
+    found = m_dlg.m_tree.GetSelectedItem();
+    EXPECT_EQ(afxwin32::native::TreeSelectedItem(Tree()->Window()), reinterpret_cast<std::uintptr_t>(found));
+    EXPECT_TRUE(afxwin32::native::TreeIsExpanded(Tree()->Window(), reinterpret_cast<std::uintptr_t>(m_dlg.m_provinces.at(3))))
+        << "the view unfolds the found item's province";
+    script.ClickTreeItem(IDD_WX_TEST, IDC_WX_TREE, found, 3);
+  });
+  script.Then("the context menu is open", [&] { return afxwin32::native::IsMenuOpen(); }, [&] {
+    script.PressKey("Down");
+    script.PressKey("Return");
+  });
+  script.Then("the first entry's command reached the dialog", [&] { return !m_dlg.m_commands.empty(); }, [&] {
+    EXPECT_EQ(m_dlg.m_commands, (std::vector<UINT>{ID_WX_MENU_ADD}));
+    EXPECT_EQ(m_dlg.m_tree.GetSelectedItem(), found) << "the right click kept the item selected";
+    script.PressKey("Escape");
+  });
+  script.Start();
+  EXPECT_EQ(m_dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
 }
 
 }  // namespace

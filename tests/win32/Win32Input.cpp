@@ -127,6 +127,11 @@ void Click(int x, int y, int button) {
   SendInput(3, inputs, sizeof(INPUT));
 }
 
+void MoveMouse(int x, int y) {
+  INPUT input = Mouse(0, x, y);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
 void DoubleClick(int x, int y) {
   INPUT inputs[5] = {Mouse(0, x, y), Mouse(MOUSEEVENTF_LEFTDOWN, x, y), Mouse(MOUSEEVENTF_LEFTUP, x, y),
                      Mouse(MOUSEEVENTF_LEFTDOWN, x, y), Mouse(MOUSEEVENTF_LEFTUP, x, y)};

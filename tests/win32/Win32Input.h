@@ -24,6 +24,8 @@ void TypeText(const std::string& utf8);
 // Clicks at a screen point; button 1 left, 3 right.
 void Click(int x, int y, int button = 1);
 void DoubleClick(int x, int y);
+// Moves the pointer to a screen point.
+void MoveMouse(int x, int y);
 
 // The window's area on the screen as a 24-bit BMP file; false when it cannot be written.
 bool SaveScreenshot(NativeWindow window, const std::string& path);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,7 +16,6 @@
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "res/resource.h"
-#include "support/TempDatabase.h"
 #include "Win32TestSupport.h"
 
 namespace {
@@ -31,37 +32,49 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// A catalogue file of the sample cities of its own for each test, made and read through the
+// module as a host does.
 class Win32ManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VDV_START_WIN32_OR_SKIP(m_win32);
-    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
-    ASSERT_TRUE(m_db->IsReady());
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    m_path = std::filesystem::temp_directory_path() / ("vdv-win32-manager-" + std::to_string(stamp) + ".db");
     std::vector<host::WeatherCsvRow> rows;
     host::WeatherCsvError csvError;
     ASSERT_TRUE(host::ReadWeatherCsv(ReadFile(std::string(VDV_SOURCE_DIR) + "/data/sample-cities.csv"), rows, csvError))
         << csvError.message;
     std::string error;
-    std::string uri = m_db->Uri();
+    const std::string uri = "sqlite:" + m_path.generic_string();
     Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
     ASSERT_NE(db, nullptr) << error;
     host::ImportCounts counts;
     ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
-    m_guangzhou = CityId("广州");
-    m_shenzhen = CityId("深圳");
+    m_guangzhou = CityId("广东", "广州");
+    m_shenzhen = CityId("广东", "深圳");
+    ASSERT_GT(m_guangzhou, 0);
+    ASSERT_GT(m_shenzhen, 0);
     m_scope = std::make_unique<CWindowBackendScope>(*m_win32);
     m_win32->ClearMessageBoxes();
   }
   void TearDown() override {
     m_scope.reset();
-    m_db.reset();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(m_path.string() + suffix, ignored);
   }
 
-  long long CityId(const std::string& name) {
-    return m_db->Integer("select Id from " + vdv_test::TempDatabase::CityTable() + " where Name = ?", {name});
+  long CityId(const std::string& province, const std::string& city) {
+    std::string error;
+    const long id = host::FindCityId({"中国", province, city}, error);
+    EXPECT_GT(id, 0) << error;
+    return id;
   }
-  double Stored(long long city, const std::string& column) {
-    return m_db->Real("select " + column + " from " + vdv_test::TempDatabase::WeatherTable() + " where CId = " + std::to_string(city));
+  // The city's record as the host would get it from the design-code table (pressures in Pa).
+  CVODiduvorData Stored(long city) {
+    CVODiduvorData record;
+    std::string error;
+    EXPECT_TRUE(host::ConfirmedRecordOf(city, 0, record, error)) << error;
+    return record;
   }
 
   afxwin32::CWin32DialogView* Manager() { return vdv_test::FindDialogView(*m_win32, kManager); }
@@ -91,10 +104,10 @@ class Win32ManagerTest : public ::testing::Test {
   }
 
   CWin32WindowBackend* m_win32 = nullptr;
-  std::unique_ptr<vdv_test::TempDatabase> m_db;
+  std::filesystem::path m_path;
   std::unique_ptr<CWindowBackendScope> m_scope;
-  long long m_guangzhou = 0;
-  long long m_shenzhen = 0;
+  long m_guangzhou = 0;
+  long m_shenzhen = 0;
 };
 
 // Opened on Guangzhou, Down in the tree moves to Shenzhen, and Enter (OK) hands Shenzhen's record
@@ -113,12 +126,13 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
               [&] { script.PressKey("Return"); });
   script.Start();
   CVODiduvorData data;
-  const int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  const int result = Quelmor::ShowWeatherDlgById(m_guangzhou, data);
   script.ExpectFinished();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(data.CId, m_shenzhen);
   EXPECT_EQ(data.CityName, CString("深圳"));
-  EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen, "XjDqy") * 100.0) << "the summer pressure in Pa";
+  EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen).XjDqy) << "the record holds Shenzhen's stored values";
+  EXPECT_NE(data.XjDqy, Stored(m_guangzhou).XjDqy);
 }
 
 // In the editor a typed value replaces the cell's text and is stored; letters are refused with a
@@ -158,11 +172,11 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
   script.Start();
   CVODiduvorData data;
   data.CityName = "unchanged";
-  const int result = Quelmor::ShowWeatherDlgById(static_cast<long>(m_guangzhou), data);
+  const int result = Quelmor::ShowWeatherDlgById(m_guangzhou, data);
   script.ExpectFinished();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(data.CityName, CString("unchanged")) << "Cancel writes nothing into the host's record";
-  EXPECT_NEAR(Stored(m_guangzhou, "XjDqy"), 1012.345, 1e-9) << "the typed pressure is stored in hPa";
+  EXPECT_NEAR(Stored(m_guangzhou).XjDqy, 101234.5, 1e-6) << "the typed pressure is stored";
 }
 
 }  // namespace

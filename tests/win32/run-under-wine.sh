@@ -4,7 +4,8 @@
 # Exit status 77 (a skip for CTest) where wine or the display is missing. The prefix is made once
 # (wineboot) and told where Chinese glyphs are: the faces the dialogs and message boxes ask for
 # (宋体, SimSun, MS Shell Dlg, Tahoma) are replaced by Debian's WenQuanYi Zen Hei
-# (fonts-wqy-zenhei), and Wine draws the window frames itself, as no window manager runs on Xvfb.
+# (fonts-wqy-zenhei), and Wine manages and draws the windows itself, as no window manager runs on
+# Xvfb (a managed window that closes would wait two seconds for one).
 set -u
 program=$1
 shots=$2
@@ -23,7 +24,7 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DI
 # The system's own texts (message box buttons) in the module's language.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 mkdir -p "$prefix" "$shots"
-if [ ! -f "$prefix/.vdv-fonts" ]; then
+if [ ! -f "$prefix/.vdv-prefix-3" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "run-under-wine.sh: wineboot failed for $prefix" >&2; exit 1; }
   reg="$prefix/vdv-fonts.reg"
   cat >"$reg" <<'REG'
@@ -38,9 +39,10 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="N"
+"Managed"="N"
 REG
   wine regedit "$reg" >/dev/null 2>&1 || { echo "run-under-wine.sh: the font settings could not be written" >&2; exit 1; }
-  touch "$prefix/.vdv-fonts"
+  touch "$prefix/.vdv-prefix-3"
 fi
 
 VDV_SCREENSHOT_DIR="$shots" wine "$program"
