@@ -47,7 +47,8 @@ INT_PTR RunManager(const WeatherManagerStart& start, CVODiduvorData& data, CQVCi
   const WeatherManagerRun run = RunWeatherManager(start, data);
   if (run.refusal == WeatherManagerRefusal::ModuleNotReady) return -1;
   if (run.refusal != WeatherManagerRefusal::None)
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", run.reason.GetString());
+    std::fprintf(stderr, "%s: the weather manager cannot open: %s\n", CQVDBGlobalSetting::GetNoteName().GetString(),
+                 run.reason.GetString());
   if (chosenCity != nullptr) *chosenCity = run.chosenCity;
   return run.result;
 }

@@ -1,10 +1,13 @@
 #include "host/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <map>
 
 #include "entry/ModuleVersion.h"
 #include "host/DatabaseUri.h"
+#include "host/NumberText.h"
 
 namespace host {
 namespace {
@@ -23,8 +26,8 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "0 success; 1 the user cancelled the manager, find or nearest found no city, or an expectation of a "
         "scenario script failed; 2 bad arguments, a bad file or script, or a database that cannot be used; 3 show: "
         "the city has no row in the table.",
-        "Each command's --help describes it, and man vodiduvor describes them all. \"--\" ends the options: "
-        "every word after it is an operand, also one that begins with \"-\"."}},
+        "Each command's --help describes it (or vodiduvor help COMMAND), and man vodiduvor describes them all. "
+        "\"--\" ends the options: every word after it is an operand, also one that begins with \"-\"."}},
       {"manage",
        {"manage [--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY] [--source code|handbook] "
         "[--format json|csv|text]",
@@ -111,7 +114,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "(GB 50736-2012): the code's values, checked as every way in checks them, and no value where the code "
         "gives none; its provenance says the code's again."}},
       {"restore",
-       {"restore [--json] [ID]",
+       {"restore [--format text|json|csv] [ID]",
         "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
         "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
         "database that cannot be used.",
@@ -149,6 +152,48 @@ class HelpFormatter : public CLI::Formatter {
 std::string Footer(const std::string& command) {
   const std::string details = CommandLine::Details(command);
   return (details.empty() ? "" : details + "\n\n") + "Exit status: " + CommandLine::ExitStatusText(command);
+}
+
+// A whole number of the command line, read as strictly as a file's (records/StrictNumber.h), within
+// what the option's value holds: the parser's own conversion would take "12abc" or cut a number
+// too large to the largest it holds.
+CLI::Validator WholeNumber(long long low, long long high) {
+  return CLI::Validator(
+      [low, high](std::string& word) -> std::string {
+        long long value = 0;
+        const char* begin = word.data();
+        const char* end = begin + word.size();
+        const auto [at, failure] = std::from_chars(begin + (word.starts_with("+") ? 1 : 0), end, value);
+        if (word.empty() || failure != std::errc() || at != end)
+          return failure == std::errc::result_out_of_range ? "\"" + word + "\" is too large"
+                                                           : "\"" + word + "\" is not a whole number";
+        if (value < low || value > high)
+          return "\"" + word + "\" is not between " + std::to_string(low) + " and " + std::to_string(high);
+        return "";
+      },
+      "", "");
+}
+
+// A number of the command line: the whole word, '.' as the decimal point, finite.
+CLI::Validator Number() {
+  return CLI::Validator(
+      [](std::string& word) -> std::string {
+        double value = 0.0;
+        return ParseStrictDouble(word, value) ? "" : "\"" + word + "\" is not a number";
+      },
+      "", "");
+}
+
+// One of the words of choices, as the help lists them ("99.6|99|code").
+CLI::Validator OneOf(std::vector<std::string> choices) {
+  return CLI::Validator(
+      [choices](std::string& word) -> std::string {
+        if (std::find(choices.begin(), choices.end(), word) != choices.end()) return "";
+        std::string list;
+        for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
+        return "\"" + word + "\" is not one of " + list;
+      },
+      "", "");
 }
 
 // The table a command works on, by its name or its number: code (or 0) the design-code table,
@@ -206,7 +251,9 @@ constexpr const char* kRecordFormatHelp =
 
 // what: the city's part in the command ("the city to show").
 void AddCityOptions(CLI::App& command, CityArguments& city, const std::string& what) {
-  city.cityIdOption = command.add_option("--city-id", city.cityId, what)->type_name("N");
+  city.cityIdOption = command.add_option("--city-id", city.cityId, what)
+                          ->check(WholeNumber(std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
+                          ->type_name("N");
   city.namesOption = command.add_option("--names", city.names, what + ", by its country, province and city names")
                          ->expected(3)
                          ->type_name("COUNTRY PROVINCE CITY");
@@ -251,8 +298,9 @@ std::string CommandLine::Details(const std::string& command) {
 
 std::string CommandLine::OptionText(const CLI::Option& option) {
   if (!option.get_positional()) {
-    const std::string name = option.get_name(false, false);
-    return option.get_items_expected_max() == 0 ? name : name + " " + option.get_type_name();
+    // A flag with a short name as --help lists it: "-V,--version".
+    if (option.get_items_expected_max() == 0) return option.get_name(false, true);
+    return option.get_name(false, false) + " " + option.get_type_name();
   }
   return option.get_type_name();  // "LAT LON", "FILE"
 }
@@ -268,7 +316,7 @@ CommandLine::CommandLine()
             "comparison, import and export.",
             "vodiduvor") {
   m_app.formatter(std::make_shared<HelpFormatter>());
-  m_app.set_version_flag("--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
+  m_app.set_version_flag("-V,--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
   m_app.set_help_flag("-h,--help", "print this help and exit");
   m_app.require_subcommand(1);
   m_app.fallthrough();
@@ -318,8 +366,11 @@ CommandLine::CommandLine()
                    "the point's latitude and longitude in signed degrees (north and east positive)")
       ->expected(2)
       ->required()
+      ->check(Number())
       ->type_name("LAT LON");
-  nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")->type_name("N");
+  nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")
+      ->check(WholeNumber(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+      ->type_name("N");
   AddSource(*nearest, nearestSource,
             "the table whose rows place the cities: code (or 0) the design-code table (default), handbook (or 1) "
             "the handbook table");
@@ -386,12 +437,12 @@ CommandLine::CommandLine()
   importDesignDays
       ->add_option("--heating", designDays.heating,
                    "the winter values: code (default), or the heating design day 99.6 or 99 (percent) as it stands")
-      ->check(CLI::IsMember({"99.6", "99", "code"}).description(""))
+      ->check(OneOf({"99.6", "99", "code"}))
       ->type_name("99.6|99|code");
   importDesignDays
       ->add_option("--cooling", designDays.cooling,
                    "the summer values: code (default), or the cooling design day 0.4, 1 or 2 (percent) as it stands")
-      ->check(CLI::IsMember({"0.4", "1", "2", "code"}).description(""))
+      ->check(OneOf({"0.4", "1", "2", "code"}))
       ->type_name("0.4|1|2|code");
   importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
 
@@ -441,8 +492,13 @@ CommandLine::CommandLine()
 
   restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
   restore->footer(Footer("restore"));
-  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
-  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
+  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")
+                        ->check(WholeNumber(std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
+                        ->type_name("ID");
+  AddFormat(*restore, restoreFormat, OutputFormat::Text,
+            "how to print the list: text (default: ID, when, what, its name and how many cities), json (an array of "
+            "objects with ID, DeletedAt, Kind, Label and Cities) or csv (a header of those names, then a line per "
+            "deletion)");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));

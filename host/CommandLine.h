@@ -128,7 +128,7 @@ class CommandLine {
   CLI::App* restore = nullptr;
   long restoreId = 0;
   CLI::Option* restoreIdOption = nullptr;
-  bool restoreJson = false;
+  FormatArguments restoreFormat;
 
  private:
   CLI::App m_app;

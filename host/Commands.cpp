@@ -608,7 +608,7 @@ int RunRevert(const CommandContext& context, const CityChoice& choice) {
   return kExitSuccess;
 }
 
-int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {
+int RunRestore(const CommandContext& context, std::optional<long> id, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, id ? CQVDBGlobalSetting::Intent::Write : CQVDBGlobalSetting::Intent::Read) == nullptr)
     return status;
@@ -622,25 +622,19 @@ int RunRestore(const CommandContext& context, std::optional<long> id, bool json)
   CString error;
   if (!Quelmor::ListRecycledDeletions(deletions, error))
     return Fail(context, kExitBadInput, "cannot read the deletions: " + error.str());
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
-      list.push_back({{"ID", deletion.ID},
-                      {"DeletedAt", deletion.DeletedAt.str()},
-                      {"Kind", deletion.Kind.str()},
-                      {"Label", deletion.Label.str()},
-                      {"Cities", deletion.Cities}});
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::string lines;
   for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+    list.push_back({{"ID", deletion.ID},
+                    {"DeletedAt", deletion.DeletedAt.str()},
+                    {"Kind", deletion.Kind.str()},
+                    {"Label", deletion.Label.str()},
+                    {"Cities", deletion.Cities}});
     lines += std::to_string(deletion.ID) + "\t" + deletion.DeletedAt.str() + "\t" + deletion.Kind.str() + "\t" +
              deletion.Label.str() + "\t" + std::to_string(deletion.Cities) + (deletion.Cities == 1 ? " city" : " cities") +
              "\n";
   }
-  context.out << lines;
-  return kExitSuccess;
+  return PrintRows(context, format, {"ID", "DeletedAt", "Kind", "Label", "Cities"}, list, lines);
 }
 
 }  // namespace host

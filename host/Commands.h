@@ -53,7 +53,7 @@ int RunScenario(const CommandContext& context, const std::string& script, bool k
 // The city's design-code row gets its station's values of the shipped national catalogue back.
 int RunRevert(const CommandContext& context, const CityChoice& choice);
 // Without an id, lists the deletions that can be undone; with one, undoes it.
-int RunRestore(const CommandContext& context, std::optional<long> id, bool json);
+int RunRestore(const CommandContext& context, std::optional<long> id, OutputFormat format);
 
 // Writes "vodiduvor: message" as one line to err and returns status.
 int Fail(const CommandContext& context, int status, const std::string& message);

@@ -18,11 +18,8 @@ std::optional<double> PercentileOption(const std::string& text) {
   return value;
 }
 
-std::string Degrees(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
+// A coordinate or an elevation as the file gave it (-105.18, not -105.2).
+std::string Degrees(double value) { return FormatTableNumber(value); }
 
 // The lines after the import's summary line: the station, where the summer and winter values
 // come from, and the columns the file gave no value for.

@@ -120,9 +120,16 @@ bool WeatherCsvReader::ReadHeader(const CsvRecord& header, WeatherCsvError& erro
       if (AfxEqualNoCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
     if (!column.nameField) column.weather = FindWeatherColumn(column.name);
     if (!column.nameField && !column.weather) {
-      error = {header.line, k + 1, "",
-               column.name.empty() ? "the header has an empty column name"
-                                   : QuotedForMessage(column.name) + " is not a column of the weather tables", {}};
+      std::string message = column.name.empty() ? "the header has an empty column name"
+                                                : QuotedForMessage(column.name) + " is not a column of the weather tables";
+      // A spreadsheet saved with semicolons (as where the decimal point is a comma) has one long column.
+      for (const char separator : {';', '\t'}) {
+        if (column.name.find(separator) == std::string::npos) continue;
+        message += std::string("; the fields seem to be separated by ") + (separator == ';' ? "\";\"" : "tabs") +
+                   ", where the file needs commas (save it as CSV, comma-separated, with . as the decimal point)";
+        break;
+      }
+      error = {header.line, k + 1, "", std::move(message), {}};
       error.place = PlaceInRecord(header.line, k + 1);
       return false;
     }

@@ -49,6 +49,12 @@ class CQVDBGlobalSetting {
   // The singleton; never null.
   static CQVDBGlobalSetting* GetGlobalSetting();
 
+  // The name the module's notes on standard error begin with ("VODiduvor: the new database …"),
+  // unless the host names itself: a command-line host gives its own program's name, so that every
+  // line it prints begins alike. Set it before the first GetGlobalSetting, whose notes use it too.
+  static void SetNoteName(const CString& name);
+  static CString GetNoteName();
+
   CQVDBGlobalSetting(const CQVDBGlobalSetting&) = delete;
   CQVDBGlobalSetting& operator=(const CQVDBGlobalSetting&) = delete;
 

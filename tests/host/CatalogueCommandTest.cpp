@@ -137,7 +137,7 @@ TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
   // A file with an error is refused as import refuses it; --sample and --catalogue exclude each other.
   const fs::path bad = File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n");
   ExpectFileFailure(Run({"init", "--catalogue", bad.string()}), bad.string() + ":2:8: DjDqy: \"x\" is not a number");
-  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "excludes");
+  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "--sample and --catalogue cannot be given together");
 }
 
 TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) {

@@ -60,8 +60,10 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
   };
   const std::vector<Case> cases = {
       {"vodiduvor ",
-       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run"}},
+       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run", "help"}},
       {"vodiduvor n", {"words", "n", "nearest"}},
+      {"vodiduvor help f", {"words", "f", "find"}},
+      {"vodiduvor help find ", {"words", ""}},
       {"vodiduvor --", {"words", "--", "--db", "--help", "--version"}},
       {"vodiduvor show --",
        {"words", "--", "--help", "--city-id", "--names", "--source", "--format", "--json", "--"}},

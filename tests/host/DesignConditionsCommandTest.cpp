@@ -151,7 +151,7 @@ TEST_F(DesignConditionsCommand, RefusesWhatItCannotUseInOneLine) {
   const Case cases[] = {
       {{"design-conditions", bad.string()}, bad.string() + ":3:1: an hourly line has 7 fields, not the 22 or more up to the wind speed\n"},
       {{"design-conditions", (folder_ / "none.epw").string()}, "vodiduvor: " + (folder_ / "none.epw").string() + ": cannot open the file\n"},
-      {{"design-conditions", "--names", "中国", "河南", "郑州", kZhengzhou}, "--names requires --store"},
+      {{"design-conditions", "--names", "中国", "河南", "郑州", kZhengzhou}, "--names goes with --store, which is not given"},
       {{"design-conditions", "--format", "csv", kZhengzhou}, "\"csv\" is not a format; give one of text|json"},
       {{"design-conditions"}, "FILE"},
   };

@@ -85,6 +85,10 @@ TEST(WeatherCsvRead, ErrorsNameTheLineAndColumn) {
       {"too few fields", header + "中国,上海,上海,夏热冬冷地区,1005.3\n", 2, 6, "5 fields"},
       {"too many fields", header + "中国,上海,上海,夏热冬冷地区,1005.3,1,9\n", 2, 7, "7 fields"},
       {"bad quoting", header + good + "中国,上海,\"上海\"x,夏热冬冷地区,1005.3,1\n", 3, 3, "quote"},
+      // A spreadsheet's other separators make one long column, which the message explains.
+      {"semicolons", "Country;Province;City;JD\n中国;广东;广州;113,3\n", 1, 1, "separated by \";\", where the file needs commas"},
+      {"semicolons after a comma", "Country,Province;City\n", 1, 2, "separated by \";\""},
+      {"tabs", "Country\tProvince\tCity\n", 1, 1, "separated by tabs"},
   };
   for (const Case& c : cases) {
     std::vector<WeatherCsvRow> rows;
