@@ -100,7 +100,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "temperature on 1 day, the winter ventilation temperature and humidity the coldest month's means, the "
         "summer dry and wet bulbs those exceeded in 50 hours a year, the summer ventilation values the hottest "
         "month's means at 14:00, the summer daily mean that exceeded on 5 days, pressures and wind speeds the means "
-        "of the three coldest and the three hottest months. Missing hours (the format's 99.9 and 9999 codes) are "
+        "of the three coldest and the three hottest months. Missing hours (the format's codes 99.9, 999 and 999999) are "
         "skipped and counted. A single typical year gives milder winter values than the code's."}},
       {"export",
        {"export [--source code|handbook] [--format csv|json|text] [--bom]",
