@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "entry/vodiduvor.h"
+#include "support/BackendTest.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 #include "zovo/WeatherColumns.h"
@@ -278,28 +279,30 @@ TEST_F(NationalCatalogueC, FindAndNearestListCitiesWithTheirPaths) {
   EXPECT_EQ(h.Message(), "the item 3 is not in the list of 3");
 }
 
-// Records on a catalogue of our own, where a cell is NULL or holds 0.
-class CatalogueC : public ::testing::Test {
+// Records on a catalogue of our own, on each engine, where a cell is NULL or holds 0.
+class CatalogueC : public vdv_test::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_db.IsReady());
-    const long long country = m_db.AddCountry("中国");
-    const long long province = m_db.AddProvince(country, "广东");
-    m_cityId = m_db.AddCity(province, "广州");
+    vdv_test::BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const long long country = Db().AddCountry("中国");
+    const long long province = Db().AddProvince(country, "广东");
+    m_cityId = Db().AddCity(province, "广州");
     // Table units: hPa and percent. The wind speed is a stored 0, not a missing one.
-    m_db.AddWeather(m_cityId, {{"XjDqy", 1004.0}, {"ZlYPjXdSd", 72.0}, {"XjSwPjFs", 0.0}, {"DistrictCode", 5}});
-    ASSERT_TRUE(m_db.AllowEmptyCells(vdv_test::TempDatabase::WeatherTable()));
-    ASSERT_TRUE(m_db.Exec("update " + vdv_test::TempDatabase::WeatherTable() +
+    Db().AddWeather(m_cityId, {{"XjDqy", 1004.0}, {"ZlYPjXdSd", 72.0}, {"XjSwPjFs", 0.0}, {"DistrictCode", 5}});
+    ASSERT_TRUE(Db().AllowEmptyCells(vdv_test::TempDatabase::WeatherTable()));
+    ASSERT_TRUE(Db().Exec("update " + vdv_test::TempDatabase::WeatherTable() +
                           " set DjDqy=NULL, DjSwPjFs=NULL, JD=NULL, WD=NULL where CId=" + std::to_string(m_cityId)));
     CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
   }
+  std::string Uri() { return Db().Uri(); }
 
-  vdv_test::TempDatabase m_db;
   long long m_cityId = 0;
 };
+VDV_INSTANTIATE_BACKENDS(CatalogueC);
 
-TEST_F(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   vdv_record record = NewRecord();
   ASSERT_EQ(vdv_city_by_id(h.catalogue, m_cityId, VDV_SOURCE_DESIGN_CODE, &record), VDV_OK) << h.Message();
@@ -315,8 +318,8 @@ TEST_F(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
   }
 }
 
-TEST_F(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOnesTailIsZeroed) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOnesTailIsZeroed) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   // An older header's record ended before DBMZLYPJWD: its last field, and the bytes after, are
   // the caller's.
@@ -349,8 +352,8 @@ TEST_F(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOn
   for (unsigned char byte : newer.after) EXPECT_EQ(byte, 0xAB);
 }
 
-TEST_F(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   struct Case {
     const char* country;
@@ -376,8 +379,8 @@ TEST_F(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
   EXPECT_EQ(h.Message(), "");
 }
 
-TEST_F(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   vdv_record record = NewRecord();
   vdv_record unsized = NewRecord();
