@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/CommandLine.h"
 #include "host/RunCommand.h"
 
 namespace {
@@ -97,6 +98,37 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
       {"vodiduvor shwo ", {"words", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(Complete(c.line), c.says) << c.line;
+}
+
+// Every option of every command completes its value: the words of a list of choices, file names
+// for a FILE, nothing for a number (no option is left without completion by an oversight).
+TEST(CompletionOfValues, EveryOptionOfEveryCommand) {
+  host::CommandLine line;
+  int checked = 0;
+  for (const CLI::App* command : line.Commands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_positional() || option->get_items_expected_max() == 0) continue;
+      const std::string name = option->get_name(false, false);
+      const std::string type = option->get_type_name();
+      std::vector<std::string> wanted;
+      if (name == "--names") continue;  // names from the catalogue, above
+      if (type == "FILE") {
+        wanted = {"files", ""};
+      } else if (type.find('|') != std::string::npos) {
+        wanted = {"words", ""};
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = type.find('|', start)) != std::string::npos; start = bar + 1)
+          wanted.push_back(type.substr(start, bar - start));
+        wanted.push_back(type.substr(start));
+      } else {
+        wanted = {"words", ""};  // a number or an id: nothing to offer
+      }
+      const CommandResult r = RunVodiduvor({"complete", "vodiduvor " + command->get_name() + " " + name + " "});
+      EXPECT_EQ(Lines(r.out), wanted) << command->get_name() << " " << name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
 }
 
 TEST_F(Completion, NeverMakesADatabase) {
