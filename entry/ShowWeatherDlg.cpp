@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 
 #include "afx/afxbackend.h"
@@ -19,6 +20,7 @@
 #include "records/QVProvince.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -53,10 +55,19 @@ INT_PTR RunManager(const WeatherManagerStart& start, CVODiduvorData& data, CQVCi
   return run.result;
 }
 
-WeatherManagerStart StartAtCity(long cityId) {
+WeatherManagerStart StartAtCity(long cityId, std::optional<Quelmor::WeatherColumnSet> asked = std::nullopt) {
   WeatherManagerStart start;
   start.cityId = cityId;
+  start.askedColumns = asked;
   return start;
+}
+
+// The columns among the load calculation's that the named columns are: those a call hands on.
+Quelmor::WeatherColumnSet LoadColumnsOf(std::initializer_list<const char*> names) {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : names)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns & CQvUiWeatherManagerDlg::LoadCalculationColumns();
 }
 
 }  // namespace
@@ -98,6 +109,7 @@ WeatherManagerRun RunWeatherManager(WeatherManagerStart start, CVODiduvorData& d
   // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
   dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
+  if (start.askedColumns) dialog.AskForMissingValues(*start.askedColumns);
   {
     // The dialog loads its templates and icons in DoModal; the host's resources are current again
     // when the switch ends, before the dialog is destroyed.
@@ -127,7 +139,8 @@ int ShowWeatherDlgById(long cityId, CVODiduvorData& data) {
 int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure, double& winterPressure) {
   CVODiduvorData data;
   CQVCity chosen;
-  if (RunManager(StartAtCity(cityId), data, &chosen) != IDOK) return 0;
+  // Only the pressures are handed on.
+  if (RunManager(StartAtCity(cityId, LoadColumnsOf({"XjDqy", "DjDqy"})), data, &chosen) != IDOK) return 0;
   cityId = chosen.ID;
   cityName = chosen.Name;
   summerPressure = data.XjDqy;
@@ -136,8 +149,9 @@ int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure,
 }
 
 int ShowWeatherDlg() {
+  // For browsing: no value is handed on, so OK asks about none.
   CVODiduvorData data;
-  return ShowWeatherDlgById(1, data);
+  return RunManager(StartAtCity(1, Quelmor::WeatherColumnSet{}), data) == IDOK ? 1 : 0;
 }
 
 }  // namespace Quelmor
@@ -145,8 +159,10 @@ int ShowWeatherDlg() {
 int ShowWeatherDlg(long* cityId, CString* cityName, double* p1, double* p2, double* p3, double* p4,
                    double* p5, double* p6, int* dataSource) {
   CVODiduvorData data;
-  // Without an id to start from, the manager opens at the root (no city has id 0).
-  const int result = Quelmor::ShowWeatherDlgById(cityId != nullptr ? *cityId : 0, data);
+  // Without an id to start from, the manager opens at the root (no city has id 0). OK asks about
+  // the missing values among those handed on below.
+  const Quelmor::WeatherColumnSet asked = LoadColumnsOf({"XjDqy", "DjDqy", "XjKtSwGqWd", "DjKtSwGqWd"});
+  const int result = RunManager(StartAtCity(cityId != nullptr ? *cityId : 0, asked), data) == IDOK ? 1 : 0;
   if (result == 0) return result;
   // A null output is one the caller does not want.
   if (cityId) *cityId = data.CId;

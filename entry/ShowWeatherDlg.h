@@ -8,7 +8,10 @@
 //
 // On OK the record holds the chosen city's id (CId), its three names, JD and WD in signed radians,
 // pressures in Pa, relative humidities as fractions and the data source shown last. On Cancel
-// nothing is written.
+// nothing is written. Before it hands over a city whose row in the table shown has no value for
+// one of the values of a load calculation that the call hands on (the heating, the winter and the
+// summer air-conditioning temperatures, the two pressures: the host would read 0 there), OK asks
+// the user, naming the table and the missing rows; Cancel, the default, keeps the manager open.
 //
 // The manager opens on the backend AfxChooseWindowBackend (afx/afxbackend.h) picks: real windows
 // when a display is there, the headless backend when the program or VODIDUVOR_UI=headless asks

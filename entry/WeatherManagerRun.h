@@ -20,6 +20,10 @@ struct WeatherManagerStart {
   CQVCity city;
   // A window of the host (an X11 window id, an HWND) the manager is modal to; 0 for none.
   UINT_PTR nativeOwner = 0;
+  // The values of a load calculation that the caller hands on: OK asks before it hands over a
+  // city whose row has none of one of them. Unset: all of them
+  // (CQvUiWeatherManagerDlg::LoadCalculationColumns).
+  std::optional<Quelmor::WeatherColumnSet> askedColumns;
 };
 
 // Why a manager did not open.

@@ -132,11 +132,11 @@ int ReadWeatherProvenance(long cityId, int source, tagWeatherProvenance& provena
   sql.Format("select Title, Edition, Period, StationId, StationName, Changed, ChangedAt from %s where CId=? and "
              "Source=? order by ID",
              ProvenanceTable());
-  if (!rs.Open(sql, {cityId, SourceColumn(source)})) {
-    // An older catalogue read as it is has no table for it: nothing is known.
-    return database->IsOpen() && !database->TableExists(ProvenanceTable()) ? 1 : 0;
-  }
-  if (rs.IsEOF()) return rs.LastErrorText().IsEmpty() ? 1 : 0;
+  // An older catalogue read as it is has no table for it: nothing is known. (A server reports the
+  // missing table when the first row is asked for, SQLite when the query is opened.)
+  auto failed = [&] { return database->IsOpen() && !database->TableExists(ProvenanceTable()) ? 1 : 0; };
+  if (!rs.Open(sql, {cityId, SourceColumn(source)})) return failed();
+  if (rs.IsEOF()) return rs.LastErrorText().IsEmpty() ? 1 : failed();
   provenance.Known = true;
   rs.ReadFieldAt(0, provenance.Title);
   rs.ReadFieldAt(1, provenance.Edition);

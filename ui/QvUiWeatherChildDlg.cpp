@@ -151,9 +151,11 @@ int CQvUiWeatherChildDlg::CheckData() {
   ApplySigns();
 
   // The columns the editor checks (the eight infiltration corrections, north first, clockwise),
-  // each against its range; a NaN fails too.
+  // each against its range; a NaN fails too. A value left empty is stored as none and not checked.
+  const Quelmor::WeatherColumnSet written = ColumnsToWrite();
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (!column.editorRange || column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
+    if (!column.editorRange || !written.test(Quelmor::WeatherColumnIndex(column))) continue;
+    if (column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
     RefuseRow(column.editorMessage, weather_grid::FindColumnRow(m_grid, column));
     return 0;
   }
@@ -161,7 +163,6 @@ int CQvUiWeatherChildDlg::CheckData() {
   // The other values of the grid that will be written, each against the range every station's
   // value lies in: what the catalogue's import refuses is not stored here either, so that an
   // exported catalogue can be imported again. The message gives the range in the grid's units.
-  const Quelmor::WeatherColumnSet written = ColumnsToWrite();
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     if (column.editorRange || !column.plausibleRange || !column.InGrid()) continue;
     if (!written.test(Quelmor::WeatherColumnIndex(column))) continue;
@@ -206,22 +207,21 @@ bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet
   return false;
 }
 
-Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {
-  Quelmor::WeatherColumnSet written;
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::EmptyColumns() const {
+  Quelmor::WeatherColumnSet empty;
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     const std::size_t index = Quelmor::WeatherColumnIndex(column);
-    bool keepsNoValue =
-        m_missingColumns.test(index) && Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
-    // A grid row shown empty is given a value only by typing one; a typed number is a value even
-    // where it equals the record's default (a typed 0).
-    if (m_missingColumns.test(index) && column.InGrid()) {
-      if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
-        keepsNoValue = row->GetKind() == PropertyItemKind::Text ? m_grid.GetItemText(row).IsEmpty() : !row->HasValue();
-    }
-    written.set(index, !keepsNoValue);
+    // A grid row shown empty: one the row never had a value for and nobody typed, or one the user
+    // cleared. A column outside the grid keeps what was read.
+    CPropertyGridItem* row = column.InGrid() ? weather_grid::FindColumnRow(m_grid, column) : nullptr;
+    empty.set(index, row ? weather_grid::ShowsNoValue(m_grid, *row) : m_missingColumns.test(index));
   }
-  return written;
+  return empty;
 }
+
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const { return ~EmptyColumns(); }
+
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ClearedColumns() const { return EmptyColumns() & ~m_missingColumns; }
 
 void CQvUiWeatherChildDlg::OnOK() {
   if (!CheckData()) return;
@@ -231,6 +231,7 @@ void CQvUiWeatherChildDlg::OnOK() {
   how.source = m_nDataSource;
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::Refuse;
   how.writtenColumns = ColumnsToWrite();
+  how.clearedColumns = ClearedColumns();
   // A modify that leaves every value as it was read (a rename, an OK without a change) keeps where
   // the row comes from; any typed value marks it a user's.
   if (m_nMode == kModeModify) {

@@ -23,6 +23,13 @@ constexpr int kMenuEntryRestoreCode = 5;
 // Room between the grid and the line under it, in dialog units.
 constexpr int kProvenanceGap = 2;
 
+// The data sources as the module names them to the user, by selector.
+constexpr const char* kSourceNames[] = {"《采暖通风与空气调节设计规范》", "《实用供热空调设计手册》第二版"};
+
+// The values a heating or cooling load calculation starts from: a city handed to the host without
+// one of them would be computed with 0 there.
+constexpr const char* kLoadColumns[] = {"DjCnSwGqWd", "DjKtSwGqWd", "XjKtSwGqWd", "DjDqy", "XjDqy"};
+
 constexpr int kButtonIconSize = 16;  // pixels
 constexpr int kToolTipAutoPop = 10000;  // ms
 constexpr int kToolTipWidth = 150;  // pixels
@@ -425,5 +432,37 @@ int CQvUiWeatherManagerDlg::CheckData() {
     AfxMessageBox("请选择某一城市！", MB_ICONEXCLAMATION);
     return 0;
   }
+  if (m_pAttachedData && !ConfirmLoadValues()) return 0;
   return 1;
+}
+
+Quelmor::WeatherColumnSet CQvUiWeatherManagerDlg::LoadCalculationColumns() {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : kLoadColumns)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns;
+}
+
+bool CQvUiWeatherManagerDlg::ConfirmLoadValues() {
+  CString rows;
+  CPropertyGridItem* first = nullptr;  // the first missing value's row
+  for (const char* name : kLoadColumns) {
+    const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name);
+    if (!column) continue;
+    const std::size_t index = Quelmor::WeatherColumnIndex(*column);
+    if (!m_askedColumns.test(index) || !m_missingColumns.test(index)) continue;
+    rows += CString("  ") + column->grid.caption + "\r\n";
+    if (!first) first = weather_grid::FindColumnRow(m_grid, *column);
+  }
+  if (rows.IsEmpty()) return true;
+  CString message;
+  message.Format("%s中城市 [%s]/[%s]/[%s] 缺少负荷计算所需的以下数值：\r\n%s选用该城市时，这些数值将按0交给负荷计算。仍要选用吗？",
+                 kSourceNames[m_nDataSource == 0 ? 0 : 1], m_country.Name, m_province.Name, m_city.Name, rows);
+  // Cancel is the default, as in every question of the module; the user stays on the city.
+  if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK) return true;
+  if (first) {
+    if (CPropertyGridItem* category = first->GetParentItem()) m_grid.ExpandItem(category);
+    m_grid.SelectItem(first);
+  }
+  return false;
 }

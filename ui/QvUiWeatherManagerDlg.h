@@ -45,6 +45,15 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   // The caller's record that OK fills; not owned, null for none.
   void AttachData(CVODiduvorData* pData) { m_pAttachedData = pData; }
 
+  // The values a heating or cooling load calculation starts from: the heating, the winter and the
+  // summer air-conditioning temperatures and the two pressures (DjCnSwGqWd, DjKtSwGqWd,
+  // XjKtSwGqWd, DjDqy, XjDqy).
+  static Quelmor::WeatherColumnSet LoadCalculationColumns();
+  // OK with a record attached asks before it hands the host a city whose row in the table shown
+  // has no value in one of these columns (the host would read 0 there). The load calculation's
+  // columns unless a caller that hands on fewer values says which.
+  void AskForMissingValues(const Quelmor::WeatherColumnSet& columns) { m_askedColumns = columns; }
+
   void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
 
   // The columns the row the grid shows holds no value for (every column when the city has no row
@@ -92,6 +101,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   int m_nHandbookRows = -1;
   // The province whose cities the grid's city row offers.
   CQVProvince m_listedProvince;
+  // The columns OK asks about when the city's row has no value there.
+  Quelmor::WeatherColumnSet m_askedColumns = LoadCalculationColumns();
   // The tree's context-menu items, owned by the settings singleton.
   CArray<stuMenuItem>* m_pMenuItems = nullptr;
 
@@ -122,6 +133,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void _InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent);
   void TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city);
   int CheckData();
+  // Before a city whose row in the table shown lacks a value of m_askedColumns is handed to the
+  // host: asks, naming the data source and the missing rows, Cancel the default. False (the
+  // first missing row selected) when the user goes back.
+  bool ConfirmLoadValues();
   void MakeJWD();
   void MakeTrueJwd();
   void GetData(CVODiduvorData* pData);

@@ -28,7 +28,7 @@ constexpr PropertyItemStyle kList = ItemDropDownList;
 
 constexpr RowLayout Text(const char* caption, RowShows shows, UINT id, PropertyItemStyle editor,
                          PropertyItemStyle manager, std::span<const char* const> choices = {}) {
-  return RowLayout{caption, RowKind::Text, shows, nullptr, nullptr, id, editor, manager, choices};
+  return RowLayout{caption, RowKind::Text, shows, nullptr, nullptr, id, editor, manager, choices, false};
 }
 
 // The rows that show no weather column, at their places in their categories.
@@ -58,8 +58,10 @@ RowLayout ColumnRow(const Quelmor::WeatherColumn& column) {
   if (column.unit == Quelmor::WeatherUnit::ZoneCode)
     return Text(column.grid.caption, RowShows::District, 0, kList, kView, kDistrictChoices);
   if (column.IsInteger())
-    return RowLayout{column.grid.caption, RowKind::Integer, RowShows::Field, nullptr, column.integer, 0, kEdit, kView, {}};
-  return RowLayout{column.grid.caption, RowKind::Real, RowShows::Field, column.real, nullptr, 0, kEdit, kView, {}};
+    return RowLayout{column.grid.caption, RowKind::Integer, RowShows::Field, nullptr, column.integer, 0, kEdit, kView, {},
+                     column.nullable};
+  return RowLayout{column.grid.caption, RowKind::Real, RowShows::Field, column.real, nullptr, 0, kEdit, kView, {},
+                   column.nullable};
 }
 
 // The grid's categories and rows, placed from the text rows above and the weather columns.
@@ -166,8 +168,10 @@ void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets
       Link(grid, item, row, owner, targets);
       if (row.id != 0) grid.SetItemId(item, row.id);
       grid.SetItemStyle(item, row.StyleFor(owner));
-      if (owner == GridOwner::Editor)
+      if (owner == GridOwner::Editor) {
         for (const char* choice : row.editorChoices) grid.AddChoice(item, choice);
+        if (row.mayBeCleared) grid.SetItemNoValueAllowed(item, TRUE);
+      }
     }
   }
   for (CPropertyGridItem* categoryItem : grid.GetCategories()) grid.ExpandItem(categoryItem);
@@ -184,6 +188,10 @@ CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::Weath
   for (const auto& [category, caption] : kCategoryCaptions)
     if (category == column.grid.category && column.InGrid()) return FindRow(grid, caption, column.grid.caption);
   return nullptr;
+}
+
+bool ShowsNoValue(const CPropertyGrid& grid, const CPropertyGridItem& row) {
+  return row.GetKind() == PropertyItemKind::Text ? grid.GetItemText(&row).IsEmpty() : !row.HasValue();
 }
 
 CString EastWestOf(double longitude) { return longitude >= 0.0 ? kEast : kWest; }

@@ -66,6 +66,7 @@ struct RowLayout {
   PropertyItemStyle editorStyle;
   PropertyItemStyle managerStyle;
   std::span<const char* const> editorChoices;  // fixed choices of the editor's drop-down rows
+  bool mayBeCleared = false;  // a number the tables may hold no value for: the editor lets it be cleared
 
   PropertyItemStyle StyleFor(GridOwner owner) const {
     return owner == GridOwner::Editor ? editorStyle : managerStyle;
@@ -99,8 +100,8 @@ BOOL CreateGridOverHolder(CPropertyGrid& grid, CWnd& dialog);
 
 // Appends the categories and rows of the table in order: each row is constructed with the current
 // value of what it shows, appended, linked (editor: every row; manager: real and integer rows),
-// given its id, its style and, in the editor, its fixed choices. Then every category is expanded
-// and the host's grid theme applied.
+// given its id, its style and, in the editor, its fixed choices and whether the user may clear
+// it. Then every category is expanded and the host's grid theme applied.
 void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets);
 
 // Row look-ups; null when the grid has no such row.
@@ -108,6 +109,9 @@ CPropertyGridItem* FindRow(const CPropertyGrid& grid, const char* category, cons
 // The row of a weather column within its category (captions such as "室外平均风速(m/s)" occur in
 // two categories); null for a column outside the grid.
 CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::WeatherColumn& column);
+
+// Whether a row shows no value: a number row without one, or an empty text row.
+bool ShowsNoValue(const CPropertyGrid& grid, const CPropertyGridItem& row);
 
 // The hemisphere texts of a signed longitude and latitude (degrees): zero counts as east and north.
 CString EastWestOf(double longitude);

@@ -28,10 +28,13 @@ enum class GridEditResult {
   ViewOnly,      // the row's style forbids edits
   NotAChoice,    // a drop-down row was given a text that is not one of its choices
   NotANumber,    // a real or integer row was given a text that is not a finite number of its kind
+  ValueRequired, // blank text on a real or integer row that must keep a value
 };
 
 // A clear one-line text for an edit result, for messages and test failures.
 const char* GridEditResultText(GridEditResult result);
+// What the user is told of a refused edit, in the windows' language; empty for an accepted one.
+CString GridEditRefusalText(GridEditResult result, PropertyItemKind kind);
 
 // A list of rows in display order; the rows are owned by the grid.
 class CPropertyGridItems {
@@ -77,9 +80,15 @@ class CPropertyGridItem {
   // The value as the grid shows it (reals through their format); empty for a category and for
   // a row without a value.
   virtual CString GetValueText() const { return CString(); }
-  // False for a real or integer row after CPropertyGrid::SetItemNoValue until the program or the
-  // user gives it a value again; true for every other row.
+  // False for a real or integer row after CPropertyGrid::SetItemNoValue, or after the user cleared
+  // it, until the program or the user gives it a value again; true for every other row.
   bool HasValue() const { return m_bHasValue; }
+  // Whether the user may clear the row's value (blank input on a real or integer row);
+  // CPropertyGrid::SetItemNoValueAllowed. False for a new row.
+  bool IsNoValueAllowed() const { return m_bNoValueAllowed; }
+  // Why the user's last edit of the row was refused, for the cell's tool tip; empty once an edit
+  // of the row was accepted or the program set its value.
+  const CString& GetRefusal() const { return m_strRefusal; }
   // Whether the row is marked (CPropertyGrid::SetItemMarked): shown set apart from the others.
   bool IsMarked() const { return m_bMarked; }
 
@@ -96,6 +105,9 @@ class CPropertyGridItem {
 
  private:
   friend class CPropertyGrid;
+
+  bool m_bNoValueAllowed = false;
+  CString m_strRefusal;
 
   PropertyItemKind m_kind;
   CString m_strCaption;

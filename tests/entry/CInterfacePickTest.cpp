@@ -25,16 +25,21 @@ constexpr double kDegree = 0.017453292519943295;  // radians
 using vdv_test::ScopedEnvironment;
 
 // Beijing with a row in both tables, Shanghai in the design-code table, Guangzhou without a row.
+// The rows hold the values a load calculation needs, so that OK hands a city over without asking.
 class CPicker : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_db.IsReady());
     const long long china = m_db.AddCountry("中国");
     m_beijing = m_db.AddCity(m_db.AddProvince(china, "北京"), "北京");
-    m_db.AddWeather(m_beijing, {{"JD", 116.41}, {"WD", 39.90}, {"XjDqy", 998.6}, {"DjKtSwXdSd", 45}, {"DistrictCode", 3}});
-    m_db.AddWeather(m_beijing, {{"JD", 116.5}, {"WD", 39.8}, {"XjDqy", 1000.0}}, true);
+    m_db.AddWeather(m_beijing, {{"JD", 116.41}, {"WD", 39.90}, {"XjDqy", 998.6}, {"DjKtSwXdSd", 45}, {"DistrictCode", 3},
+                                {"DjDqy", 1020.4}, {"XjKtSwGqWd", 33.5}, {"DjKtSwGqWd", -9.9}, {"DjCnSwGqWd", -7.6}});
+    m_db.AddWeather(m_beijing, {{"JD", 116.5}, {"WD", 39.8}, {"XjDqy", 1000.0}, {"DjDqy", 1021.7}, {"XjKtSwGqWd", 33.2},
+                                {"DjKtSwGqWd", -9.8}, {"DjCnSwGqWd", -7.6}},
+                    true);
     m_shanghai = m_db.AddCity(m_db.AddProvince(china, "上海"), "上海");
-    m_db.AddWeather(m_shanghai, {{"JD", 121.47}, {"WD", 31.23}, {"XjDqy", 1005.3}, {"XjSwPjFs", 3.1}});
+    m_db.AddWeather(m_shanghai, {{"JD", 121.47}, {"WD", 31.23}, {"XjDqy", 1005.3}, {"XjSwPjFs", 3.1}, {"DjDqy", 1025.1},
+                                 {"XjKtSwGqWd", 34.4}, {"DjKtSwGqWd", -2.2}, {"DjCnSwGqWd", -0.3}});
     m_guangzhou = m_db.AddCity(m_db.AddProvince(china, "广东"), "广州");
     ASSERT_EQ(vdv_open(m_db.Uri().c_str(), &m_catalogue), VDV_OK) << vdv_message(m_catalogue);
     m_ui.Backend().Reset();
@@ -101,9 +106,12 @@ TEST_F(CPicker, TheTableShownLastGivesTheValuesAndTheirFlags) {
 TEST_F(CPicker, ACityWithoutARowComesBackWithEveryValueMissing) {
   Step([&] {
     EXPECT_TRUE(m_ui.SelectTreePath("中国/广东/广州"));
+    m_ui.QueueAnswer(IDOK);  // OK asks before it hands over a city without the load values
     EXPECT_TRUE(m_ui.Click(IDOK));
   });
   ASSERT_EQ(vdv_pick(m_catalogue, m_beijing, VDV_SOURCE_DESIGN_CODE, 0, &m_record), VDV_OK) << Message();
+  ASSERT_FALSE(m_ui.MessageBoxes().empty());
+  EXPECT_GE(m_ui.MessageBoxes().back().text.Find("缺少负荷计算所需的以下数值"), 0);
   EXPECT_EQ(m_record.CId, m_guangzhou);
   EXPECT_EQ(m_record.has_row, 0);
   for (const vdv_value* value = &m_record.JD; value <= &m_record.DBMZLYPJWD; ++value) EXPECT_EQ(value->has_value, 0);

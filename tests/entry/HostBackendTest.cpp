@@ -32,9 +32,12 @@ class HostBackend : public ::testing::Test {
     ASSERT_TRUE(db_.IsReady());
     const long long china = db_.AddCountry("中国");
     beijing_ = db_.AddCity(db_.AddProvince(china, "北京"), "北京");
-    db_.AddWeather(beijing_, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}});
+    // With every value a load calculation needs, so that OK hands a city over without asking.
+    db_.AddWeather(beijing_, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}, {"XjKtSwGqWd", 33.5}, {"DjKtSwGqWd", -9.9},
+                              {"DjCnSwGqWd", -7.6}});
     shanghai_ = db_.AddCity(db_.AddProvince(china, "上海"), "上海");
-    db_.AddWeather(shanghai_, {{"XjDqy", 1005.3}, {"DjDqy", 1025.1}});
+    db_.AddWeather(shanghai_, {{"XjDqy", 1005.3}, {"DjDqy", 1025.1}, {"XjKtSwGqWd", 34.4}, {"DjKtSwGqWd", -2.2},
+                               {"DjCnSwGqWd", -0.3}});
     AfxGetHeadlessBackend().Reset();
   }
   void TearDown() override { AfxGetHeadlessBackend().Reset(); }

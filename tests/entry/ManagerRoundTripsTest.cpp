@@ -22,7 +22,8 @@ TEST(ManagerRoundTrips, OpeningTheManagerTakesAtMostFiveRoundTrips) {
   ASSERT_TRUE(db.IsReady());
   const long long china = db.AddCountry("中国");
   const long long beijing = db.AddCity(db.AddProvince(china, "北京"), "北京");
-  db.AddWeather(beijing, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}});
+  // With the values a load calculation needs, so that OK hands it over without a question.
+  db.AddWeather(beijing, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}, {"XjKtSwGqWd", 33.5}, {"DjKtSwGqWd", -9.9}, {"DjCnSwGqWd", -7.6}});
   db.AddCity(db.AddProvince(china, "广东"), "广州");
 
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();

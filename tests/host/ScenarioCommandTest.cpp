@@ -96,6 +96,7 @@ TEST(ScenarioRun, WithKeepGoingFailedExpectationsAreListedAndGiveStatus1) {
       "expect selected /中国/上海/上海\n"
       "expect enabled 5011 0\n"
       "click 9999\n"
+      "answer OK\n"  // the sample gives no heating temperature: OK asks first
       "click 1\n"
       "expect title nothing\n",
       {"--keep-going"});
@@ -103,12 +104,12 @@ TEST(ScenarioRun, WithKeepGoingFailedExpectationsAreListedAndGiveStatus1) {
   EXPECT_NE(r.out.find("fail 2: expect grid 城市: saw \"上海\", expected \"北京\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fail 4: expect enabled 5011: saw 1, expected 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fail 5: click: the dialog \"气象参数管理器\" has no control 9999\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("fail 7: no dialog is open"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fail 8: no dialog is open"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("fail 3"), std::string::npos) << r.out;
-  // The script went on after the failures: OK on line 6 confirmed Shanghai.
+  // The script went on after the failures: OK on line 7 confirmed Shanghai.
   EXPECT_NE(r.out.find("return 1 {\"CId\":2,"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "vodiduvor: " + (db.Folder() / "script.txt").string() +
-                       ": 4 expectations did not hold (lines 2, 4, 5, 7)\n");
+                       ": 4 expectations did not hold (lines 2, 4, 5, 8)\n");
   EXPECT_EQ(r.out.find("stop "), std::string::npos) << r.out;
 }
 
@@ -193,15 +194,17 @@ TEST(ScenarioRun, AnswersAreReportedWhenNoBoxTakesThemOrTheBoxDoesNotOfferThem) 
       "answer CANCEL\n"
       "click 1\n"  // no city: the box offers OK only
       "select /中国/广东/广州\n"
+      "answer OK\n"  // for the question about the heating temperature the sample does not give
       "answer OK\n"
-      "click 1\n");  // confirmed without a box
+      "click 1\n");
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("box exclamation okcancel cancel \"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？\" -> OK\n"
                        "box information ok ok \"删除成功！\" -> OK\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("box exclamation ok ok \"请选择某一城市！\" -> OK\nnote 6: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("note 8: no message box took this answer\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("缺少负荷计算所需的以下数值"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("note 9: no message box took this answer\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("return 1 {\"CId\":3,"), std::string::npos) << r.out;
 }
 
@@ -217,7 +220,7 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
   const Case cases[] = {{1, 0}, {1, 1}, {15, 0}, {17, 0}, {17, 1}, {3, 1}};
   for (const Case& c : cases) {
     const std::string id = std::to_string(c.cityId), source = std::to_string(c.source);
-    const CommandResult run = db.RunScript("call ShowWeatherDlgById " + id + " " + source + "\nclick 1\n");
+    const CommandResult run = db.RunScript("call ShowWeatherDlgById " + id + " " + source + "\nanswer OK\nclick 1\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string marker = "return 1 ";
     const std::size_t at = run.out.find(marker);

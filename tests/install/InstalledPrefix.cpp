@@ -15,6 +15,11 @@ void InstalledPrefix::SetUp() {
   m_uri = "sqlite:" + (m_scratch / "weather.db").string();
   const hosttest::CommandResult init = Vodiduvor({"--db", m_uri, "init", "--sample"});
   ASSERT_EQ(init.exitStatus, 0) << init.err;
+  // With the heating temperatures the sample does not give, a city is handed over without a
+  // question about missing values.
+  const hosttest::CommandResult heating =
+      Vodiduvor({"--db", m_uri, "import", std::string(VDV_SOURCE_DIR) + "/tests/support/sample-heating.csv"});
+  ASSERT_EQ(heating.exitStatus, 0) << heating.err;
 }
 
 hosttest::CommandResult InstalledPrefix::Vodiduvor(const std::vector<std::string>& args) const {

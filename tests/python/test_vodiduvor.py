@@ -163,7 +163,8 @@ PICK_HARBIN = """
 
 @pytest.mark.parametrize("script, printed", [
     ("expect selected /中国/黑龙江/哈尔滨\nselect /中国/黑龙江/齐齐哈尔\nclick 1\n", "57 齐齐哈尔 None 0\n"),
-    ("click 5112\nclick 1\n", "56 哈尔滨 None 1\n"),
+    # The handbook table has no row for it: OK asks first.
+    ("click 5112\nanswer OK\nclick 1\n", "56 哈尔滨 None 1\n"),
     ("click 2\n", "cancelled\n"),
 ])
 def test_the_picker_plays_a_scenario_script_headless(national, tmp_path, script, printed):

@@ -9,6 +9,7 @@
 
 #include "ostrel/ADODatabase.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherProvenance.h"
 #include "support/BackendTest.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
@@ -134,6 +135,10 @@ TEST_P(CatalogueIntentTest, AnOlderCatalogueKeepsEveryRowAndGainsTheModulesTable
   ASSERT_TRUE(weather.ReadRowOfCity(static_cast<long>(city), 0, state, found));
   EXPECT_TRUE(found);
   EXPECT_DOUBLE_EQ(weather.XjKtSwGqWd, 34.4);
+  // Where its rows come from is not known there, which is no failure.
+  Quelmor::tagWeatherProvenance origin;
+  EXPECT_EQ(Quelmor::ReadWeatherProvenance(static_cast<long>(city), 0, origin), 1);
+  EXPECT_FALSE(origin.Known);
 
   ASSERT_TRUE(OpenWith(Intent::Write));
   EXPECT_EQ(TableCount(), 8);

@@ -639,6 +639,39 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingValuesCase{"AddACityFromARowWithGaps", CQvUiWeatherChildDlg::kModeAdd, 0}),
     [](const ::testing::TestParamInfo<MissingValuesCase>& info) { return std::string(info.param.name); });
 
+// A value the user clears is stored as no value in the table shown; a cleared correction is not
+// checked against its range (it holds none), and the row's other values stay as they were.
+class EditorClearedValuesTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EditorClearedValuesTest, AreStoredAsNoValue) {
+  const int source = GetParam();
+  const bool handbook = source != 0;
+  ASSERT_TRUE(Db().Exec("update " + std::string(handbook ? TempDatabase::WeatherNewTable() : TempDatabase::WeatherTable()) +
+                        " set DjLfStCxXz_N = 0.5, XjKtSwGqWd = 33.5 where CId = " + std::to_string(c.beijing)));
+  const double latitude = WeatherValue(c.beijing, "WD", handbook);
+  const double pressure = WeatherValue(c.beijing, "XjDqy", handbook);
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing, source);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("北", "7"));  // out of its range, then cleared
+    ASSERT_TRUE(ui.SetGridValue("北", ""));
+    ASSERT_TRUE(ui.SetGridValue("空调室外干球温度(℃)", " "));
+    ASSERT_TRUE(ui.SetGridValue("经度", ""));
+    EXPECT_EQ(ui.GridText("空调室外干球温度(℃)").Value(), "");
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes();
+  for (const char* column : {"XjKtSwGqWd", "JD", "DjLfStCxXz_N"})
+    EXPECT_TRUE(HoldsNoValue(Db(), c.beijing, column, handbook)) << column << " was cleared";
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "XjDqy", handbook), pressure) << "the other values stay";
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "WD", handbook), latitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EditorClearedValuesTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? "DesignCode" : "Handbook"; });
+
 TEST_F(WeatherChildDlgTest, AZeroTypedOverAGivenValueIsStored) {
   CQvUiWeatherChildDlg dlg;
   Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing);
