@@ -198,12 +198,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
   // A row a user changed: which values are not the code's, while JD and WD still hold their signs.
-  m_changedColumns.reset();
-  if (m_nDataSource == 0 && m_provenance.Known && m_provenance.Changed && m_provenance.StationId > 0) {
-    if (const Quelmor::tagStationDetails* station = Quelmor::FindShippedStation(m_provenance.StationId))
-      if (const Quelmor::WeatherCsvRow* code = Quelmor::FindShippedCodeRow(*station))
-        m_changedColumns = Quelmor::ColumnsDifferingFromCode(m_weather, m_missingColumns, *code);
-  }
+  m_changedColumns = weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, m_provenance, m_nDataSource);
 
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
@@ -215,11 +210,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
 }
 
 void CQvUiWeatherManagerDlg::ShowProvenance() {
-  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (!column.InGrid()) continue;
-    if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
-      m_grid.SetItemMarked(row, m_changedColumns.test(Quelmor::WeatherColumnIndex(column)));
-  }
+  weather_grid::MarkChangedRows(m_grid, m_changedColumns);
   SetDlgItemText(IDC_PROVENANCE, ProvenanceText());
   ShowHandbookTip();
 }

@@ -141,7 +141,9 @@ TEST(Manual, NamesEveryEnvironmentVariableTheSourcesRead) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(VDV_SOURCE_DIR) / folder)) {
       const std::string file = entry.path().filename().string();
       // The Windows files read Windows' own folders; the test stand-ins are not the command's.
-      if (!entry.is_regular_file() || file.find("_win32") != std::string::npos || entry.path().string().find("win32") != std::string::npos)
+      // (Within the source tree: the tree's own folder may have any name.)
+      const std::string inTree = fs::relative(entry.path(), VDV_SOURCE_DIR).generic_string();
+      if (!entry.is_regular_file() || file.find("_win32") != std::string::npos || inTree.find("win32") != std::string::npos)
         continue;
       if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
       if (file == "ManPage.cpp") continue;  // the manual's own list

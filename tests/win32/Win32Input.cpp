@@ -191,6 +191,28 @@ std::string MessageBoxText(NativeWindow box) {
   return Utf8(buffer);
 }
 
+NativeWindow CreateHostWindow(const std::string& title) {
+  static const bool registered = [] {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    cls.lpszClassName = L"VdvTestHostWindow";
+    return RegisterClassExW(&cls) != 0;
+  }();
+  if (!registered) return nullptr;
+  HWND window = CreateWindowExW(0, L"VdvTestHostWindow", Wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400,
+                                300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return window;
+}
+
+void DestroyHostWindow(NativeWindow window) {
+  if (window != nullptr) DestroyWindow(static_cast<HWND>(window));
+}
+
+NativeWindow OwnerOf(NativeWindow window) { return GetWindow(static_cast<HWND>(window), GW_OWNER); }
+
 bool HasFocus(NativeWindow window) {
   HWND focus = GetFocus();
   return focus != nullptr && (focus == static_cast<HWND>(window) || IsChild(static_cast<HWND>(window), focus));

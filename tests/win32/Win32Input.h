@@ -33,6 +33,11 @@ bool SaveScreenshot(NativeWindow window, const std::string& path);
 NativeWindow MessageBoxButton(NativeWindow box, int answer);
 // The text a message box shows.
 std::string MessageBoxText(NativeWindow box);
+// A plain top-level window of a host program, shown; DestroyHostWindow takes it away.
+NativeWindow CreateHostWindow(const std::string& title);
+void DestroyHostWindow(NativeWindow window);
+// The window that owns window (GW_OWNER), or null.
+NativeWindow OwnerOf(NativeWindow window);
 // Whether window is the one with the keyboard focus, or holds it.
 bool HasFocus(NativeWindow window);
 NativeWindow FocusWindow();

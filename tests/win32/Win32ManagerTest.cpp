@@ -13,6 +13,7 @@
 #include <string>
 
 #include "entry/ShowWeatherDlg.h"
+#include "entry/vodiduvor.h"
 #include "host/Catalogue.h"
 #include "host/WeatherCsv.h"
 #include "res/resource.h"
@@ -177,6 +178,39 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
   EXPECT_EQ(result, 0);
   EXPECT_EQ(data.CityName, CString("unchanged")) << "Cancel writes nothing into the host's record";
   EXPECT_NEAR(Stored(m_guangzhou).XjDqy, 101234.5, 1e-6) << "the typed pressure is stored";
+}
+
+// A host of the C interface picks a city in the real window, modal to a window of its own: the
+// manager is owned by the host's window, which cannot be used meanwhile, and the city chosen with
+// the keyboard comes back with its values and their flags.
+TEST_F(Win32ManagerTest, TheCInterfacesPickerIsModalToTheHostsWindowAndHandsBackTheChosenCity) {
+  m_scope.reset();  // the picker chooses its backend as an entry point does: the Win32 one
+  const std::string uri = "sqlite:" + m_path.generic_string();
+  vdv_catalogue* catalogue = nullptr;
+  ASSERT_EQ(vdv_open(uri.c_str(), &catalogue), VDV_OK) << vdv_message(catalogue);
+  afxwin32::NativeWindow host = vdv_test::win32::CreateHostWindow("负荷计算");
+  ASSERT_NE(host, nullptr);
+  Win32Script script(*m_win32);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; }, [&] {
+    EXPECT_EQ(vdv_test::win32::OwnerOf(Manager()->Window()), host) << "the host's window owns the manager";
+    EXPECT_FALSE(afxwin32::native::IsEnabled(host)) << "the host's window waits while the manager is open";
+    afxwin32::native::SetFocus(vdv_test::FindControlView(Manager(), IDC_TREE_CITY)->Window());
+    script.PressKey("Down");
+  });
+  script.Then("Shenzhen is selected", [&] { return SelectedCity() == "深圳"; }, [&] { script.PressKey("Return"); });
+  script.Start();
+  vdv_record record{};
+  record.struct_size = sizeof record;
+  const vdv_status status = vdv_pick(catalogue, m_guangzhou, VDV_SOURCE_DESIGN_CODE, reinterpret_cast<uintptr_t>(host), &record);
+  script.ExpectFinished();
+  EXPECT_EQ(status, VDV_OK) << vdv_message(catalogue);
+  EXPECT_EQ(record.CId, m_shenzhen);
+  EXPECT_STREQ(record.CityName, "深圳");
+  EXPECT_EQ(record.XjDqy.has_value, 1);
+  EXPECT_DOUBLE_EQ(record.XjDqy.value, Stored(m_shenzhen).XjDqy);
+  EXPECT_TRUE(afxwin32::native::IsEnabled(host)) << "the host's window is usable again";
+  vdv_test::win32::DestroyHostWindow(host);
+  vdv_close(catalogue);
 }
 
 }  // namespace
