@@ -595,6 +595,7 @@ HTREEITEM CWxTreeView::SelectedInView() const {
 bool CWxTreeView::ItemScreenRect(HTREEITEM item, wxRect* rect) {
   CTreeCtrl* model = TreeModel();
   if (model == nullptr || !m_bAttached || !model->IsValidItem(item)) return false;
+  if (!gtk_widget_get_realized(GTK_WIDGET(GtkTree()))) return false;
   for (HTREEITEM parent = model->GetParentItem(item); parent != nullptr; parent = model->GetParentItem(parent)) {
     if (!IsExpandedInView(parent)) return false;
   }
@@ -943,7 +944,9 @@ void CWxTreeView::ShowContextMenu(wxPoint position) {
 void CWxTreeView::OnLaidOut() {
   HTREEITEM item = m_pendingScroll;
   CTreeCtrl* model = TreeModel();
-  if (item == nullptr || model == nullptr || Owner().IsClosing()) return;
+  // A tree allocated before it is realized has no rows on the screen yet: a later allocation does it.
+  if (item == nullptr || model == nullptr || Owner().IsClosing() || !gtk_widget_get_realized(GTK_WIDGET(GtkTree())))
+    return;
   if (!model->IsValidItem(item) || model->GetSelectedItem() != item) {
     m_pendingScroll = nullptr;
     return;
