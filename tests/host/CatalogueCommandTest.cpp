@@ -243,6 +243,53 @@ TEST_F(CatalogueCommand, Gb18030FilesAreDetectedAndConverted) {
   EXPECT_EQ(Export(Uri()), before);
 }
 
+// A file that is UTF-8 but for a few bytes within its lines (a name typed in Latin-1 among Chinese
+// ones) is UTF-8 with errors: refused at its first bad byte, nothing stored, never read as GB18030,
+// which would store the Chinese names as other characters.
+TEST_F(CatalogueCommand, FilesThatAreUtf8ButForSomeBytesAreRefusedAtTheFirstOfThem) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  const fs::path fixtures = fs::path(VDV_SOURCE_DIR) / "tests/host/encoding";
+  const std::string rest =
+      " is not UTF-8, while the rest of the text is (%s); a file must be UTF-8 or GB18030 throughout (convert it, "
+      "e.g. with iconv)";
+  struct Case {
+    const char* file;
+    const char* place;   // LINE:COLUMN of the first bad byte, in characters
+    const char* byte;
+    const char* counts;
+  };
+  const Case cases[] = {
+      // 中国,北京,Caf\xE9s: as GB18030 its country would be 涓浗.
+      {"latin1-city-name.csv", "2:10", "0xE9", "4 UTF-8 characters beyond ASCII, 1 byte that is not"},
+      // 寒冷地\xE9区: as GB18030 the zone would be 瀵掑喎鍦...
+      {"latin1-climate-zone.csv", "2:13", "0xE9", "10 UTF-8 characters beyond ASCII, 1 byte that is not"},
+      // Line 2 is UTF-8 through and through, line 3 has a Latin-1 ü.
+      {"latin1-later-line.csv", "3:8", "0xFC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = fixtures / c.file;
+    const CommandResult r = Run({"import", file.string()});
+    std::string message = c.counts[0] ? rest : std::string(" is not UTF-8, while line 2 is UTF-8 text; a file must be "
+                                                           "UTF-8 or GB18030 throughout (convert it, e.g. with iconv)");
+    if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, c.counts);
+    ExpectFileFailure(r, file.string() + ":" + c.place + ": the byte " + c.byte + message);
+    EXPECT_EQ(r.out.find("GB18030"), std::string::npos) << r.out;
+    EXPECT_EQ(Export(Uri()), before);
+  }
+
+  // The national catalogue written in GB18030, where some names read as UTF-8 characters by accident
+  // of their bytes, still converts, as the same file in UTF-8 imports.
+  const std::string national = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/design-code-stations.csv");
+  const fs::path gbk = File("national-gbk.csv", ToGbk(national));
+  const CommandResult converted = Run({"import", gbk.string()}, Uri("gbk.db"));
+  ASSERT_EQ(converted.exitStatus, 0) << converted.err;
+  EXPECT_NE(converted.out.find("converted from GB18030"), std::string::npos) << converted.out;
+  ASSERT_EQ(Run({"import", File("national.csv", national).string()}, Uri("utf8.db")).exitStatus, 0);
+  EXPECT_EQ(Export(Uri("gbk.db")), Export(Uri("utf8.db")));
+}
+
 TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const CommandResult byNames = Run({"show", "--names", "中国", "北京", "北京"});
