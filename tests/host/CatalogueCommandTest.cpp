@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,65 @@ class CatalogueCommand : public ::testing::Test {
     EXPECT_EQ(r.err.rfind("vodiduvor: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(part), std::string::npos) << "wanted \"" << part << "\" in: " << r.err;
   }
+
+  // Runs the command (or program, with args as given) as user, who may not enter a build under
+  // /root: it runs from a copy of the command and its libraries in the test's folder. As a user
+  // that is not root, it runs as that user whatever user says.
+  bool CanRunAsOtherUsers() const { return geteuid() != 0 || fs::exists(kRunuser); }
+  CommandResult RunAs(const std::string& user, std::vector<std::string> args, const std::string& uri,
+                      const std::string& program = "") const {
+    std::string path = program;
+    if (path.empty()) {
+      path = CommandCopy().string();
+      args.insert(args.begin(), {"--db", uri});
+    }
+    if (geteuid() != 0) return hosttest::FinishVodiduvor(hosttest::StartProgram(path, args), 60);
+    args.insert(args.begin(), {"-u", user, "--", path});
+    return hosttest::FinishVodiduvor(hosttest::StartProgram(kRunuser, args), 60);
+  }
+  fs::path CommandCopy() const {
+    const fs::path command = folder_ / "command";
+    if (fs::exists(command / "bin/vodiduvor")) return command / "bin/vodiduvor";
+    fs::create_directories(command / "bin");
+    fs::copy_file(hosttest::VodiduvorPath(), command / "bin/vodiduvor");
+    fs::copy(fs::path(VDV_BINARY_DIR) / "lib", command / "lib",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const auto& entry : fs::recursive_directory_iterator(command)) {
+      if (!entry.is_symlink()) fs::permissions(entry.path(), kEnterable);
+    }
+    fs::permissions(command, kEnterable);
+    fs::permissions(folder_, kEnterable);
+    return command / "bin/vodiduvor";
+  }
+  // The sample catalogue where any user can read it.
+  fs::path ReadableSample() const {
+    const fs::path sample = folder_ / "cities.csv";
+    if (!fs::exists(sample)) fs::copy_file(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv", sample);
+    fs::permissions(sample, kReadable);
+    return sample;
+  }
+  // A folder every user may write to, where each may remove only their own files (as /tmp).
+  fs::path SharedFolder() const {
+    const fs::path shared = folder_ / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(folder_, kEnterable);
+    return shared;
+  }
+  // The names in a folder, one a line, sorted.
+  static std::string Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+  }
+
+  static constexpr const char* kRunuser = "/usr/sbin/runuser";
+  static constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  static constexpr fs::perms kEnterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec;
 
   fs::path folder_;
 };
@@ -524,42 +584,74 @@ TEST_F(CatalogueCommand, OutputThatCannotBeWrittenIsAnErrorAndNotASuccess) {
 // reading commands read it, a writing one says why it cannot and how to read it. Root may write
 // any file, so as root the commands run as the user nobody.
 TEST_F(CatalogueCommand, AFileReadOnlyForTheUserIsSaidSoWithTheReadOnlyForm) {
-  const bool root = geteuid() == 0;
-  const fs::path runuser = "/usr/sbin/runuser";
-  if (root && !fs::exists(runuser)) GTEST_SKIP() << "root without runuser";
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "root without runuser";
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const fs::path file = folder_ / "weather.db";
   const std::string before = ReadAll(file);
-  const fs::path sample = folder_ / "cities.csv";
-  fs::copy_file(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv", sample);
-  // The command and its libraries where that user can run them (a build under /root is not).
-  const fs::path command = folder_ / "command";
-  fs::create_directories(command / "bin");
-  fs::copy_file(hosttest::VodiduvorPath(), command / "bin/vodiduvor");
-  fs::copy(fs::path(VDV_BINARY_DIR) / "lib", command / "lib", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  for (const auto& entry : fs::recursive_directory_iterator(command)) {
-    if (!entry.is_symlink()) fs::permissions(entry.path(), enterable);
-  }
-  fs::permissions(command, enterable);
-  fs::permissions(file, readable);
-  fs::permissions(sample, readable);
-  fs::permissions(folder_, enterable);
-  auto runAsUser = [&](std::vector<std::string> args, const std::string& uri) {
-    args.insert(args.begin(), {"--db", uri});
-    const std::string program = (command / "bin/vodiduvor").string();
-    if (!root) return hosttest::FinishVodiduvor(hosttest::StartProgram(program, args), 60);
-    args.insert(args.begin(), {"-u", "nobody", "--", program});
-    return hosttest::FinishVodiduvor(hosttest::StartProgram(runuser.string(), args), 60);
-  };
-  const CommandResult import = runAsUser({"import", sample.string()}, Uri());
+  const fs::path sample = ReadableSample();
+  fs::permissions(file, kReadable);
+  fs::permissions(folder_, kEnterable);
+  const CommandResult import = RunAs("nobody", {"import", sample.string()}, Uri());
   ExpectOneLineFailure(import, "the file is read-only for this user (" + Uri() + "?mode=ro reads it)");
-  const CommandResult shown = runAsUser({"show", "--city-id", "1"}, Uri() + "?mode=ro");
+  const CommandResult shown = RunAs("nobody", {"show", "--city-id", "1"}, Uri() + "?mode=ro");
   EXPECT_EQ(shown.exitStatus, 0) << shown.err;
   EXPECT_NE(shown.out.find("\"CityName\":\"北京\""), std::string::npos) << shown.out;
   EXPECT_EQ(ReadAll(file), before);
+}
+
+// The same file in a folder the user may write to is refused when it is opened, with the same
+// reason, not at the first statement that writes; nothing is made beside it.
+TEST_F(CatalogueCommand, AReadOnlyFileInAWritableFolderIsRefusedWhenItIsOpened) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "root without runuser";
+  const fs::path shared = SharedFolder();
+  const std::string uri = "sqlite:" + (shared / "weather.db").string();
+  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  fs::permissions(shared / "weather.db", kReadable);
+  const std::string before = ReadAll(shared / "weather.db");
+  const CommandResult import = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  ExpectOneLineFailure(import, "cannot open the database \"" + (shared / "weather.db").string() +
+                                   "\": the file is read-only for this user (" + uri + "?mode=ro reads it)");
+  EXPECT_EQ(import.err.find("statement"), std::string::npos) << import.err;
+  EXPECT_EQ(ReadAll(shared / "weather.db"), before);
+  EXPECT_EQ(Listing(shared), "weather.db\n");
+}
+
+// A reader of another user (a colleague's show of a shared catalogue, in a folder all may write to
+// such as /tmp) leaves nothing beside the file, so the owner's next import and edit work; files such
+// a reader of an older version left are named with their owner when the owner's writer meets them.
+TEST_F(CatalogueCommand, AReaderOfAnotherUserLeavesNothingThatBlocksTheOwnersWrites) {
+  if (!CanRunAsOtherUsers() || geteuid() != 0) GTEST_SKIP() << "two users need root and runuser";
+  const fs::path shared = SharedFolder();
+  const fs::path file = shared / "weather.db";
+  const std::string uri = "sqlite:" + file.string();
+  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  ASSERT_EQ(Listing(shared), "weather.db\n");
+  for (const std::vector<std::string>& read : {std::vector<std::string>{"show", "--city-id", "1"}, {"export"}}) {
+    SCOPED_TRACE(read[0]);
+    const CommandResult shown = RunAs("nobody", read, uri);
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_NE(shown.out.find("北京"), std::string::npos) << shown.out;
+    EXPECT_EQ(Listing(shared), "weather.db\n");
+  }
+  const CommandResult import = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  EXPECT_EQ(import.exitStatus, 0) << import.err;
+  EXPECT_NE(import.out.find("imported 13 rows"), std::string::npos) << import.out;
+
+  // What an older reader left: an empty -wal and a -shm of the user nobody, which the owner may
+  // not write. The owner's writer says what they are and whose, before it writes anything.
+  const std::string before = ReadAll(file);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string left = file.string() + suffix;
+    ASSERT_EQ(RunAs("nobody", {"-c", "umask 022; : > \"$0\"", left}, "", "/bin/sh").exitStatus, 0);
+  }
+  const CommandResult blocked = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  ExpectOneLineFailure(blocked, "its file " + file.string() +
+                                    "-wal belongs to the user nobody and is read-only for this user (an empty "
+                                    "write-ahead log that SQLite keeps beside a database while a program has it open");
+  EXPECT_EQ(ReadAll(file), before);
+  // Readers still read, and while a -wal is there they read through it as SQLite does.
+  const CommandResult reread = RunAs("nobody", {"show", "--city-id", "1"}, uri);
+  EXPECT_EQ(reread.exitStatus, 0) << reread.err;
 }
 
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
