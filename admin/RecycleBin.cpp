@@ -55,12 +55,18 @@ class Restore {
     if (!transaction.Commit()) return Failed();
     m_out.result = RestoreResult::Restored;
     const tagRecycledDeletion& what = m_out.deletion;
-    m_out.message = FormatString("restored the %s %s", what.Kind, what.Label);
-    if (what.Kind != "city" && what.Cities > 0)
-      m_out.message.AppendFormat(" with %d %s", what.Cities, what.Cities == 1 ? "city" : "cities");
+    if (what.Kind == "cities") {
+      // A province kept for a city another writer added: its cities deleted, not the province.
+      m_out.message.Format("restored %d %s of %s", what.Cities, what.Cities == 1 ? "city" : "cities", what.Label);
+      m_out.userMessage.Format("已恢复 [%s] 的 %d 个城市", what.Label, what.Cities);
+    } else {
+      m_out.message = FormatString("restored the %s %s", what.Kind, what.Label);
+      if (what.Kind != "city" && what.Cities > 0)
+        m_out.message.AppendFormat(" with %d %s", what.Cities, what.Cities == 1 ? "city" : "cities");
+      m_out.userMessage = FormatString("已恢复%s [%s]", CString(KindText(what.Kind)), what.Label);
+      if (what.Kind != "city" && what.Cities > 0) m_out.userMessage.AppendFormat("及其 %d 个城市", what.Cities);
+    }
     m_out.message.AppendFormat(" (deleted %s)", what.DeletedAt);
-    m_out.userMessage = FormatString("已恢复%s [%s]", CString(KindText(what.Kind)), what.Label);
-    if (what.Kind != "city" && what.Cities > 0) m_out.userMessage.AppendFormat("及其 %d 个城市", what.Cities);
     m_out.userMessage += "。";
   }
 
