@@ -125,11 +125,20 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   });
   script.Then("Down selected Shenzhen and the grid shows it", [&] { return SelectedCity() == "深圳" && Shown(Manager(), "城市") == "深圳"; },
               [&] { script.PressKey("Return"); });
+  // The sample's Shenzhen lacks a value load calculations need: OK asks first, Cancel the default.
+  script.Then("the missing value is asked about", [&] { return script.MessageBoxShown(); }, [&] {
+    EXPECT_NE(script.MessageBoxText().find("[深圳]"), std::string::npos) << script.MessageBoxText();
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-missing-values.bmp"));
+    script.ClickMessageBoxButton(IDOK);
+  });
   script.Start();
   CVODiduvorData data;
   const int result = Quelmor::ShowWeatherDlgById(m_guangzhou, data);
   script.ExpectFinished();
   EXPECT_EQ(result, 1);
+  ASSERT_EQ(m_win32->MessageBoxes().size(), 1u);
+  EXPECT_EQ(m_win32->MessageBoxes()[0].defaultButton, IDCANCEL) << "a question has Cancel as its default";
+  EXPECT_EQ(m_win32->MessageBoxes()[0].answer, IDOK);
   EXPECT_EQ(data.CId, m_shenzhen);
   EXPECT_EQ(data.CityName, CString("深圳"));
   EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen).XjDqy) << "the record holds Shenzhen's stored values";
@@ -198,6 +207,8 @@ TEST_F(Win32ManagerTest, TheCInterfacesPickerIsModalToTheHostsWindowAndHandsBack
     script.PressKey("Down");
   });
   script.Then("Shenzhen is selected", [&] { return SelectedCity() == "深圳"; }, [&] { script.PressKey("Return"); });
+  script.Then("the missing value is asked about", [&] { return script.MessageBoxShown(); },
+              [&] { script.ClickMessageBoxButton(IDOK); });
   script.Start();
   vdv_record record{};
   record.struct_size = sizeof record;
