@@ -76,6 +76,7 @@ class DeletionScope {
   }
   // The rows read for role under key were deleted.
   void Taken(admin_detail::RowRole role, long key) { m_deleted.Take(role, key); }
+  void SetKind(const char* kind) { m_kind = kind; }
 
   // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
   // table, with the given icon flags, and returns 0.
@@ -337,6 +338,7 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
                                                 0, held);
   if (done) deletion.Taken(RowRole::Province, province.ID);
+  else deletion.SetKind("cities");  // the province stays: what can be undone is its cities
   m_bLastDeletionStored = deletion.Finish();
   return m_bLastDeletionStored ? done : 0;
 }

@@ -128,8 +128,7 @@ if(TARGET vodiduvor)
 endif()
 # The command's documentation keeps the source tree's layout under DOCDIR (README.md, docs/…), so
 # that the links between its pages work where they are installed; the host programmer's pages go
-# into the -dev package's folder, in the same layout (docs/…, platform/afx/README.md,
-# platform/afxwin32/README.md).
+# into the -dev package's folder, in the same layout (docs/…, platform/NAME/README.md).
 set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_DEV})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
@@ -149,10 +148,12 @@ install(FILES
   DESTINATION ${VDV_DEV_DOCDIR}/docs COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/python.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON}/docs COMPONENT python)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
-  DESTINATION ${VDV_DEV_DOCDIR}/platform/afx COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/afxwin32/README.md
-  DESTINATION ${VDV_DEV_DOCDIR}/platform/afxwin32 COMPONENT dev)
+# What each platform folder is (architecture.md links to each).
+file(GLOB VDV_PLATFORM_READMES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/README.md)
+foreach(readme IN LISTS VDV_PLATFORM_READMES)
+  get_filename_component(folder ${readme} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${readme} DESTINATION ${VDV_DEV_DOCDIR}/${folder} COMPONENT dev)
+endforeach()
 
 # Every package's folder holds the copyright file and the changelog, compressed as Debian keeps
 # it (gzip -9n: no name or time stamp in it, so that the file is the same at every build).

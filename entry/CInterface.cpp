@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "admin/CitySearch.h"
 #include "records/CatalogueLevels.h"
 #include "records/CityRecord.h"
+#include "records/NameText.h"
 #include "afx/afxdlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -44,6 +46,19 @@ struct vdv_catalogue {
 };
 
 namespace {
+
+// Why one of the names is no name (a control character in it, which no stored name holds), or "".
+std::string NameFaultText(const char* country, const char* province, const char* city) {
+  const char* const names[] = {country, province, city};
+  const char* const levels[] = {"country", "province", "city"};
+  for (int k = 0; k < 3; ++k) {
+    if (const std::optional<Quelmor::NameFault> fault = Quelmor::FindNameFault(names[k])) {
+      return std::string("the ") + levels[k] + "'s name holds " + Quelmor::NameFaultCharacter(*fault) + " at character " +
+             std::to_string(fault->character) + "; a name is one line of text without control characters";
+    }
+  }
+  return "";
+}
 
 // Every call into the module goes through one connection and the module's process-wide
 // settings: one call at a time. A call waits this long for another to end (a look-up takes
@@ -306,6 +321,8 @@ vdv_status vdv_city_by_names(vdv_catalogue* catalogue, const char* country, cons
   return RecordCall(catalogue, record, source, [&] {
     if (country == nullptr || province == nullptr || city == nullptr)
       return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
+    if (const std::string fault = NameFaultText(country, province, city); !fault.empty())
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, fault);
     std::string error;
     const long cityId = Quelmor::FindCityIdByNames({country, province, city}, error);
     if (cityId < 0) return Fail(catalogue, VDV_DATABASE_ERROR, error);
@@ -434,6 +451,9 @@ vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, u
 vdv_status vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, uintptr_t parent_window, vdv_record* record) {
   return RecordCall(catalogue, record, source, [&] {
+    if (const std::string fault = NameFaultText(country ? country : "", province ? province : "", city ? city : "");
+        !fault.empty())
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, fault);
     WeatherManagerStart start;
     start.country.Name = country != nullptr ? country : "";
     start.province.Name = province != nullptr ? province : "";

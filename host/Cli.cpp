@@ -101,18 +101,19 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
                   "compare needs --city-id N, --names COUNTRY PROVINCE CITY, -- COUNTRY PROVINCE CITY or --all");
     return RunCompare(context, line.compareCity.Choice(), line.compareFormat.Choice(OutputFormat::Text));
   }
-  if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile);
-  if (*line.import) return RunImport(context, line.importSource, line.importFile);
-  if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
+  if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile, line.initFormat.Choice(OutputFormat::Text));
+  if (*line.import) return RunImport(context, line.importSource, line.importFile, line.importFormat.Choice(OutputFormat::Text));
+  if (*line.importDesignDays)
+    return RunImportDesignDays(context, line.designDays, line.designDaysFormat.Choice(OutputFormat::Text));
   if (*line.designConditions)
     return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
-  if (*line.run) return RunScenario(context, line.script, line.keepGoing);
+  if (*line.run) return RunScenario(context, line.script, line.keepGoing, line.runFormat.Choice(OutputFormat::Text));
   if (*line.revert) {
     if (!line.revertCity.Given())
       return Fail(context, kExitBadInput,
                   "revert needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
-    return RunRevert(context, line.revertCity.Choice());
+    return RunRevert(context, line.revertCity.Choice(), line.revertFormat.Choice(OutputFormat::Text));
   }
   if (*line.restore)
     return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreFormat.Choice(OutputFormat::Text));

@@ -68,19 +68,19 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "Both tables' values with their units, marking values that differ and values a table lacks. --all "
         "lists every city whose two rows differ or that has a row in one table only."}},
       {"init",
-       {"init [--sample | --catalogue FILE]",
+       {"init [--sample | --catalogue FILE] [--format text|json|csv]",
         "0 the tables are ready (and the catalogue was imported); 2 a table cannot be created, the catalogue "
         "cannot be imported, or a database that cannot be used.",
         "A new default database is filled with the national catalogue on its first use; with --sample or "
         "--catalogue it gets that file instead."}},
       {"import",
-       {"import [--source code|handbook] [--] FILE",
+       {"import [--source code|handbook] [--format text|json|csv] [--] FILE",
         "0 the file was imported (warnings may have been given); 2 a bad file or value, a stored row that does "
         "not read (nothing is imported then), or a database that cannot be used.",
         "One transaction for the whole file: a file with an error changes nothing. FILE - is standard input."}},
       {"import-design-days",
        {"import-design-days [--source code|handbook] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
-        "[--cooling 0.4|1|2|code] [--] FILE",
+        "[--cooling 0.4|1|2|code] [--format text|json] [--] FILE",
         "0 the station was imported; 2 a bad file or value, bad arguments, or a database that cannot be used "
         "(nothing is imported then).",
         "FILE is a design-day file (.ddy) or a weather file (.epw), of which only the header is read. The station "
@@ -107,7 +107,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
       {"revert",
-       {"revert (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY)",
+       {"revert (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--format text|json]",
         "0 the city's design-code row holds the code's values again; 2 bad arguments, no such city, a city that is "
         "not a station of the national design code, or a database that cannot be used (nothing is changed then).",
         "The city's row in the design-code table becomes its station's row of the shipped national catalogue "
@@ -122,7 +122,7 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
         "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
-       {"run [--keep-going] [--] SCRIPT",
+       {"run [--keep-going] [--format text|json] [--] SCRIPT",
         "0 every expectation of the script held; 1 one did not (the script stopped there, unless --keep-going); 2 "
         "the script cannot be read, or a database that cannot be used.",
         ""}},
@@ -241,6 +241,12 @@ void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback
   format.jsonOption = command.add_flag("--json", format.json, "the same as --format json");
   format.jsonOption->excludes(format.formatOption);
 }
+
+// The --format help of import's summary.
+constexpr const char* kImportFormatHelp =
+    "how to print what was stored: text (default: one line), json (an object with Table, Rows, Added, Updated, "
+    "NewCities, Encoding and Warnings, the number of warnings on standard error) or csv (a header of those names, "
+    "then one line)";
 
 // The --format help of the commands that print a city's record.
 constexpr const char* kRecordFormatHelp =
@@ -415,6 +421,11 @@ CommandLine::CommandLine()
       ->type_name("FILE")
       ->excludes(sample);
 
+  AddFormat(*init, initFormat, OutputFormat::Text,
+            "how to print what was done: text (default: a line for the tables and, with a catalogue, the import's "
+            "line), json (an object with Database and, with a catalogue, the import's Table, Rows, Added, Updated, "
+            "NewCities, Encoding and Warnings) or csv (a header of those names, then one line)");
+
   import = m_app.add_subcommand("import", "add or update cities from a CSV file");
   import->footer(Footer("import"));
   AddSource(*import, importSource,
@@ -423,6 +434,8 @@ CommandLine::CommandLine()
   import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GB18030; - for standard input")
       ->required()
       ->type_name("FILE");
+
+  AddFormat(*import, importFormat, OutputFormat::Text, kImportFormatHelp);
 
   importDesignDays = m_app.add_subcommand(
       "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
@@ -445,6 +458,12 @@ CommandLine::CommandLine()
       ->check(OneOf({"0.4", "1", "2", "code"}))
       ->type_name("0.4|1|2|code");
   importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
+  AddFormat(*importDesignDays, designDaysFormat, OutputFormat::Text,
+            "how to print what was stored: text (default: the import's line, the station, where the summer and "
+            "winter values came from, the columns without a value) or json (one object: the import's Table, Rows, "
+            "Added, Updated, NewCities, then CId, the names, LatitudeDeg and LongitudeDeg in signed degrees, Summer, "
+            "Winter, Pressure and NoValue)",
+            {OutputFormat::Text, OutputFormat::Json});
 
   designConditions = m_app.add_subcommand(
       "design-conditions", "compute the design code's values of a station from its hourly weather records (.epw)");
@@ -489,6 +508,9 @@ CommandLine::CommandLine()
   revert = m_app.add_subcommand("revert", "give a station of the national design code its code values back");
   revert->footer(Footer("revert"));
   AddCityOptions(*revert, revertCity, "the city whose design-code row gets the code's values back");
+  AddFormat(*revert, revertFormat, OutputFormat::Text,
+            "how to print what was done: text (default: one line) or json (an object with CId and Message)",
+            {OutputFormat::Text, OutputFormat::Json});
 
   restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
   restore->footer(Footer("restore"));
@@ -503,6 +525,10 @@ CommandLine::CommandLine()
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));
   run->add_option("SCRIPT", script, "the scenario script to run")->required()->type_name("SCRIPT");
+  AddFormat(*run, runFormat, OutputFormat::Text,
+            "how to print the transcript: text (default: a line per dialog, message box and result) or json (an "
+            "object with Script, Transcript, its lines, and Held, whether every expectation held)",
+            {OutputFormat::Text, OutputFormat::Json});
   run->add_flag("--keep-going", keepGoing,
                 "go on after a line that fails (an expectation that does not hold, an action on something not there) "
                 "instead of stopping there");

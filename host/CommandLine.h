@@ -101,13 +101,16 @@ class CommandLine {
   CLI::App* init = nullptr;
   bool loadSample = false;
   std::string catalogueFile;  // empty: none
+  FormatArguments initFormat;
 
   CLI::App* import = nullptr;
   int importSource = 0;
   std::string importFile;
+  FormatArguments importFormat;
 
   CLI::App* importDesignDays = nullptr;
   DesignDayCommandOptions designDays;
+  FormatArguments designDaysFormat;
 
   CLI::App* designConditions = nullptr;
   DesignConditionsCommandOptions designConditionsOptions;
@@ -120,10 +123,12 @@ class CommandLine {
 
   CLI::App* run = nullptr;
   std::string script;
+  FormatArguments runFormat;
   bool keepGoing = false;  // run: go on after a failure, as before the stop became the default
 
   CLI::App* revert = nullptr;
   CityArguments revertCity;
+  FormatArguments revertFormat;
 
   CLI::App* restore = nullptr;
   long restoreId = 0;

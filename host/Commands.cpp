@@ -192,8 +192,22 @@ bool OpenForImport(const std::string& path, OpenFile& opened, std::string& error
   return Spool(file.file, opened, error, path);
 }
 
-int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
-               const std::string& file) {
+// What an import stored, with the keys of its JSON and CSV forms.
+nlohmann::ordered_json ImportSummaryJson(std::size_t rows, int source, const ImportCounts& counts, TextEncoding encoding,
+                                         std::size_t warnings) {
+  return {{"Table", WeatherTableText(source)},
+          {"Rows", rows},
+          {"Added", counts.rowsAdded},
+          {"Updated", counts.rowsUpdated},
+          {"NewCities", counts.citiesAdded},
+          {"Encoding", encoding == TextEncoding::Gb18030 ? "GB18030" : "UTF-8"},
+          {"Warnings", warnings}};
+}
+
+// Imports file; summary, when given, receives what was stored instead of the summary line going
+// to standard output.
+int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source, const std::string& file,
+               nlohmann::ordered_json* summary = nullptr) {
   const std::string label = FileLabel(file);
   std::string error;
   OpenFile opened;
@@ -214,9 +228,24 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   // Stored all the same: a contradiction can be real.
   for (const WeatherCsvMessage& warning : check.warnings)
     WarnInFile(context, label, TextPosition{warning.place.line, warning.place.column}, warning.message);
+  if (summary) {
+    *summary = ImportSummaryJson(check.rows, source, counts, check.encoding, check.warnings.size());
+    return kExitSuccess;
+  }
   context.out << ImportSummaryLine(check.rows, source, counts)
               << (check.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
+}
+
+// One object in the chosen format: JSON as it is, CSV as a header of its keys and one line.
+void PrintObject(const CommandContext& context, OutputFormat format, const nlohmann::ordered_json& object) {
+  if (format == OutputFormat::Json) {
+    WriteJson(context.out, object);
+    return;
+  }
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  WriteCsvRows(context.out, keys, nlohmann::ordered_json::array({object}));
 }
 
 int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json) {
@@ -315,7 +344,7 @@ int Fail(const CommandContext& context, int status, const std::string& message) 
   return status;
 }
 
-int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile) {
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile, OutputFormat format) {
   const bool load = loadSample || !catalogueFile.empty();
   // A new default database gets the file given here instead of the national catalogue.
   if (load) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
@@ -327,24 +356,37 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
   if (!settings->EnsureTables())
     return Fail(context, kExitBadInput,
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
-  context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
-  if (!load) return kExitSuccess;
-  const int imported =
-      ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
-  if (imported != kExitSuccess) return imported;
-  // The rows that hold the national code's values (the national catalogue's file) say so.
-  int recorded = 0;
-  std::string error;
-  if (!Quelmor::RecordCodeProvenance(*db, recorded, error))
-    context.err << "vodiduvor: warning: the provenance of the code's rows was not recorded: " << error << '\n';
+  const bool text = format == OutputFormat::Text;
+  if (text) context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
+  nlohmann::ordered_json summary = {{"Database", db->GetConnectionText().str()}};
+  nlohmann::ordered_json imported = ImportSummaryJson(0, 0, {}, TextEncoding::Utf8, 0);
+  for (auto& item : imported.items()) item.value() = nullptr;  // nothing imported: empty cells
+  if (load) {
+    const int done = ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile,
+                                text ? nullptr : &imported);
+    if (done != kExitSuccess) return done;
+    // The rows that hold the national code's values (the national catalogue's file) say so.
+    int recorded = 0;
+    std::string error;
+    if (!Quelmor::RecordCodeProvenance(*db, recorded, error))
+      context.err << "vodiduvor: warning: the provenance of the code's rows was not recorded: " << error << '\n';
+  }
+  if (text) return kExitSuccess;
+  if (format == OutputFormat::Json) summary["Import"] = load ? imported : nullptr;
+  else summary.update(imported);
+  PrintObject(context, format, summary);
   return kExitSuccess;
 }
 
-int RunImport(const CommandContext& context, int source, const std::string& file) {
+int RunImport(const CommandContext& context, int source, const std::string& file, OutputFormat format) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
-  return ImportFile(context, *db, source, file);
+  if (format == OutputFormat::Text) return ImportFile(context, *db, source, file);
+  nlohmann::ordered_json summary;
+  const int done = ImportFile(context, *db, source, file, &summary);
+  if (done == kExitSuccess) PrintObject(context, format, summary);
+  return done;
 }
 
 int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom) {
@@ -422,7 +464,7 @@ int RunManage(const CommandContext& context, const CityChoice& choice, OutputFor
   return PrintRecord(context, data, stored.missing, format);
 }
 
-int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing) {
+int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing, OutputFormat format) {
   std::string bytes, error;
   if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
@@ -435,9 +477,16 @@ int RunScenario(const CommandContext& context, const std::string& script, bool k
     return FailInFile(context, script, TextPosition{syntaxError.line, 1}, syntaxError.message);
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
-  ScenarioRunner runner(script, steps, context.out, context.err,
-                        keepGoing ? ScenarioRunner::OnFailure::KeepGoing : ScenarioRunner::OnFailure::Stop);
-  return runner.Run();
+  const ScenarioRunner::OnFailure onFailure = keepGoing ? ScenarioRunner::OnFailure::KeepGoing : ScenarioRunner::OnFailure::Stop;
+  if (format == OutputFormat::Text) return ScenarioRunner(script, steps, context.out, context.err, onFailure).Run();
+  // The transcript's lines as one JSON object once the script has run.
+  std::ostringstream transcript;
+  const int held = ScenarioRunner(script, steps, transcript, context.err, onFailure).Run();
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  std::istringstream in(transcript.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  PrintObject(context, format, {{"Script", script}, {"Transcript", lines}, {"Held", held == kExitSuccess}});
+  return held;
 }
 
 int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, OutputFormat format) {
@@ -597,14 +646,15 @@ int RunCompareAll(const CommandContext& context, OutputFormat format) {
                    list, lines);
 }
 
-int RunRevert(const CommandContext& context, const CityChoice& choice) {
+int RunRevert(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
   const long cityId = CityIdOf(context, choice, status);
   if (status != kExitSuccess) return status;
   const Quelmor::tagCodeValuesOutcome outcome = Quelmor::RestoreCodeValues(cityId);
   if (!outcome.restored) return Fail(context, kExitBadInput, outcome.message.str());
-  context.out << outcome.message.str() << '\n';
+  if (format == OutputFormat::Text) context.out << outcome.message.str() << '\n';
+  else PrintObject(context, format, {{"CId", cityId}, {"Message", outcome.message.str()}});
   return kExitSuccess;
 }
 

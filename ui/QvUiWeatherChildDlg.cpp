@@ -88,12 +88,19 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
 
   // In add mode m_city still has the id of the city that was current, so a new city starts with
   // that city's parameters.
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
+  Quelmor::tagWeatherProvenance provenance;
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, provenance);
   m_weatherAsRead = m_weather;
+  // A modify shows which values a user changed from the code's, as the manager does; a new city's
+  // values are the user's own.
+  const Quelmor::WeatherColumnSet changed =
+      m_nMode == kModeModify ? weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, provenance, m_nDataSource)
+                             : Quelmor::WeatherColumnSet{};
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
+  weather_grid::MarkChangedRows(m_grid, changed);
 }
 
 void CQvUiWeatherChildDlg::MakeJWD() {

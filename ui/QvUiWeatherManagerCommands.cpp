@@ -148,6 +148,7 @@ void CQvUiWeatherManagerDlg::OnMenuUndoDelete() {
   CString question;
   question.Format("确定要恢复%s [%s] 吗？", CString(kind), latest.Label);
   if (latest.Kind != "city" && latest.Cities > 0) question.Format("确定要恢复%s [%s] 及其 %d 个城市吗？", CString(kind), latest.Label, latest.Cities);
+  if (latest.Kind == "cities") question.Format("确定要恢复 [%s] 的 %d 个城市吗？", latest.Label, latest.Cities);
   if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
   const Quelmor::tagRestoreOutcome restored = Quelmor::RestoreRecycledDeletion(latest.ID);
   if (restored.result != Quelmor::RestoreResult::Restored) {

@@ -281,4 +281,20 @@ void ZeroParameters(CVODiduvorData& weather) {
   Quelmor::ResetWeatherColumns(weather);
 }
 
+Quelmor::WeatherColumnSet ColumnsChangedFromCode(const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing,
+                                                 const Quelmor::tagWeatherProvenance& provenance, int source) {
+  if (source != 0 || !provenance.Known || !provenance.Changed || provenance.StationId < 1) return {};
+  const Quelmor::tagStationDetails* station = Quelmor::FindShippedStation(provenance.StationId);
+  const Quelmor::WeatherCsvRow* code = station ? Quelmor::FindShippedCodeRow(*station) : nullptr;
+  return code ? Quelmor::ColumnsDifferingFromCode(weather, missing, *code) : Quelmor::WeatherColumnSet{};
+}
+
+void MarkChangedRows(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& changed) {
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.InGrid()) continue;
+    if (CPropertyGridItem* row = FindColumnRow(grid, column))
+      grid.SetItemMarked(row, changed.test(Quelmor::WeatherColumnIndex(column)));
+  }
+}
+
 }  // namespace weather_grid

@@ -12,6 +12,7 @@
 
 #include "afx/afxstr.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "records/WeatherProvenance.h"
 #include "zovo/VODiduvorData.h"
 #include "zovo/WeatherColumns.h"
 
@@ -125,6 +126,14 @@ CString NorthSouthOf(double latitude);
 // shown) show no value instead of the record's defaults, which are not data, and so do the
 // climate zone's text and the hemisphere of a missing coordinate; the record keeps its defaults.
 void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Quelmor::WeatherColumnSet& missing);
+
+// The columns of a design-code row (source 0) that a user changed from its station's code values,
+// per its provenance: none for a row the provenance does not say is a changed station's. weather
+// in the record's units, JD and WD with their signs.
+Quelmor::WeatherColumnSet ColumnsChangedFromCode(const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing,
+                                                 const Quelmor::tagWeatherProvenance& provenance, int source);
+// Marks the rows of those columns, and only those.
+void MarkChangedRows(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& changed);
 
 // The manager's tool tips on the rows the design points' moist air comes from (records/MoistAir.h):
 // the summer point's humidity ratio, enthalpy and dew point on its pressure, dry-bulb and

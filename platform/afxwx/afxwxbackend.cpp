@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "afx/afxdlg.h"
@@ -22,6 +23,7 @@
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxmessagebox.h"
 #include "afxwx/afxwxresources.h"
+#include "os/Display.h"
 
 namespace afxwx {
 
@@ -260,8 +262,8 @@ const std::vector<MessageBoxRecord>& CWxWindowBackend::MessageBoxes() const { re
 void CWxWindowBackend::ClearMessageBoxes() { m_impl->MessageBoxes().clear(); }
 
 bool AfxWxDisplayConfigured() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
+  std::string reason;
+  return VdvOs::HasDisplay(reason);
 }
 
 CWxWindowBackend* AfxWxStartBackend(CString* error) {

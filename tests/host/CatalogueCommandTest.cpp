@@ -120,6 +120,53 @@ TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
   EXPECT_EQ(Export(Uri(), 1), kHeader);
 }
 
+// What init, import and run did, for a program: one JSON object (or CSV line) in place of the
+// lines, the same counts; warnings stay lines on standard error.
+TEST_F(CatalogueCommand, WhatWasStoredInEachFormat) {
+  const CommandResult init = Run({"init", "--sample", "--format", "json"});
+  ASSERT_EQ(init.exitStatus, 0) << init.err;
+  const auto initJson = nlohmann::json::parse(init.out);
+  EXPECT_EQ(initJson["Database"], Uri());
+  EXPECT_EQ(initJson["Import"]["Rows"], 13);
+  EXPECT_EQ(initJson["Import"]["Added"], 13);
+  EXPECT_EQ(initJson["Import"]["NewCities"], 13);
+  EXPECT_EQ(Run({"init", "--format", "json"}).out, "{\"Database\":\"" + Uri() + "\",\"Import\":null}\n");
+
+  const fs::path file = File("two.csv", "Country,Province,City,WD,XjKtSwSqWd,XjKtSwGqWd\n中国,北京,北京,39.8,34,33\n中国,新疆,吐鲁番,42.9,,\n");
+  const CommandResult json = Run({"import", "--source", "handbook", "--format", "json", file.string()});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"Table\":\"handbook\",\"Rows\":2,\"Added\":2,\"Updated\":0,\"NewCities\":1,\"Encoding\":\"UTF-8\","
+            "\"Warnings\":1}\n");
+  EXPECT_NE(json.err.find(file.string() + ":2:"), std::string::npos) << "the warning is a line still: " << json.err;
+  const CommandResult csv = Run({"import", "--source", "handbook", "--format", "csv", file.string()});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  EXPECT_EQ(csv.out, "Table,Rows,Added,Updated,NewCities,Encoding,Warnings\r\nhandbook,2,0,2,0,UTF-8,1\r\n");
+
+  const fs::path script = File("check.txt", "call ShowWeatherDlgById 1\nexpect grid 城市 北京\nclick 1\n");
+  const CommandResult run = Run({"run", "--format", "json", script.string()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const auto transcript = nlohmann::json::parse(run.out);
+  EXPECT_EQ(transcript["Held"], true);
+  ASSERT_TRUE(transcript["Transcript"].is_array());
+  EXPECT_EQ(transcript["Transcript"][0], "open 5460 \"气象参数管理器\"") << run.out;
+}
+
+// Every command takes --format, listed in its help.
+TEST_F(CatalogueCommand, EveryCommandTakesFormat) {
+  const CommandResult top = hosttest::RunVodiduvor({"--help"});
+  std::istringstream lines(top.out.substr(top.out.find("Subcommands:")));
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  ASSERT_GT(commands.size(), 10u) << top.out;
+  for (const std::string& command : commands) {
+    const CommandResult help = hosttest::RunVodiduvor({command, "--help"});
+    EXPECT_NE(help.out.find("\n  --format "), std::string::npos) << command << ":\n" << help.out;
+  }
+}
+
 TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
   const fs::path file = File("own.csv", "Country,Province,City,DjDqy\n中国,新疆,吐鲁番,1028.4\n中国,西藏,那曲,\n");
   // On a fresh default database it takes the place of the national catalogue.

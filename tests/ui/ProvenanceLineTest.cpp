@@ -69,7 +69,13 @@ TEST_F(ProvenanceLineTest, TheLineNamesTheCodeAndAUsersChangeIsMarkedUntilTheCod
     EXPECT_EQ(line.rfind(std::string(kCodeLine) + "用户修改于20", 0), 0u) << line;
     EXPECT_NE(line.find(" UTC\n蓝色的值与规范值不同。"), std::string::npos) << line;
     EXPECT_EQ(Marked(), std::vector<std::string>{kSummerDryBulb});
-
+    ui.Click(IDC_BTN_MODIFY);
+  });
+  ui.QueueStep([&](CDialog&) {  // the editor marks the same value
+    EXPECT_EQ(Marked(), std::vector<std::string>{kSummerDryBulb});
+    ui.Click(IDCANCEL);
+  });
+  ui.QueueStep([&](CDialog&) {
     // Another city of the code is unchanged; the line follows the selection.
     ASSERT_TRUE(ui.SelectTreePath("中国/河北/石家庄"));
     EXPECT_EQ(Line(), "来源：GB 50736-2012，1971-2000\n气象台站：石家庄（53698）\n规范原值，未经用户修改。");

@@ -1,0 +1,79 @@
+// Folding through Windows' own text functions: compatibility decomposition (NormalizeString),
+// combining marks dropped (GetStringTypeW), lower case by the linguistic rules (LCMapStringEx).
+// Windows offers no transliteration of Han characters, so no pinyin: a Chinese name is found by
+// its own characters there.
+
+#include "textfold/TextFold.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace textfold {
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  const std::wstring wide = Wide(text);
+  std::wstring decomposed = wide;
+  const int needed = NormalizeString(NormalizationKD, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0);
+  if (needed > 0) {
+    decomposed.assign(static_cast<std::size_t>(needed), L'\0');
+    const int made = NormalizeString(NormalizationKD, wide.c_str(), static_cast<int>(wide.size()), decomposed.data(), needed);
+    if (made > 0) decomposed.resize(static_cast<std::size_t>(made));
+    else decomposed = wide;
+  }
+  std::vector<WORD> types(decomposed.size());
+  std::wstring bare;
+  if (!decomposed.empty() &&
+      GetStringTypeW(CT_CTYPE3, decomposed.c_str(), static_cast<int>(decomposed.size()), types.data())) {
+    for (std::size_t k = 0; k < decomposed.size(); ++k)
+      if ((types[k] & C3_NONSPACING) == 0) bare += decomposed[k];
+  } else {
+    bare = decomposed;
+  }
+  if (bare.empty()) return {};
+  const DWORD flags = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), nullptr, 0,
+                                   nullptr, nullptr, 0);
+  if (length <= 0) return Utf8(bare);
+  std::wstring lower(static_cast<std::size_t>(length), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), lower.data(), length, nullptr,
+                nullptr, 0);
+  return Utf8(lower);
+}
+
+std::vector<std::string> HanToLatin(std::string_view) { return {}; }
+
+}  // namespace textfold
