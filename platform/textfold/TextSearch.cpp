@@ -163,7 +163,7 @@ NameMatch MatchWith(std::string_view name, const SearchText& text, TokensOfName 
 SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
   bool letter = false;
   for (char c : m_folded) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '\'' || c == '-') continue;  // between syllables: "bei jing", "xi'an", "bei-jing"
     if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
       m_latin.clear();
       return;
