@@ -171,7 +171,11 @@ SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
     letter = letter || IsAsciiLetter(c);
     m_latin += c;
   }
-  if (!letter) m_latin.clear();
+  // An apostrophe or a hyphen stands between syllables, not at either end ("-x" is no pinyin).
+  const std::size_t first = m_folded.find_first_not_of(' ');
+  const std::size_t last = m_folded.find_last_not_of(' ');
+  const auto separator = [](char c) { return c == '\'' || c == '-'; };
+  if (!letter || first == std::string::npos || separator(m_folded[first]) || separator(m_folded[last])) m_latin.clear();
 }
 
 NameMatch MatchName(std::string_view name, const SearchText& text) {

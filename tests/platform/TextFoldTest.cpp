@@ -97,6 +97,8 @@ TEST(TextSearch, TheLatinFormIsLettersAndDigitsWithoutBlanks) {
   EXPECT_EQ(textfold::SearchText("1234").Latin(), "");  // no letter
   EXPECT_EQ(textfold::SearchText("xi'an").Latin(), "xian");
   EXPECT_EQ(textfold::SearchText("Bei-Jing").Latin(), "beijing");
+  EXPECT_EQ(textfold::SearchText("-x").Latin(), "");
+  EXPECT_EQ(textfold::SearchText("xi' ").Latin(), "");
   EXPECT_EQ(textfold::SearchText("d.iv").Latin(), "");
   EXPECT_EQ(textfold::SearchText("北京").Latin(), "");
   EXPECT_TRUE(textfold::SearchText("\xCC\x81").Empty());  // a combining mark alone folds to nothing
