@@ -63,6 +63,7 @@ set(VDV_MODULE_HEADERS
   entry/ModuleVersion.h
   ui/QvUiWeatherChildDlg.h
   ui/QvUiWeatherManagerDlg.h
+  ui/DialogAnchors.h
   res/resource.h)
 foreach(header ${VDV_MODULE_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)

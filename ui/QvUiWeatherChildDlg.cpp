@@ -33,6 +33,7 @@ double RowReal(CPropertyGridItem* row, double fallback) {
 IMPLEMENT_DYNAMIC(CQvUiWeatherChildDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CQvUiWeatherChildDlg, CDialog)
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CQvUiWeatherChildDlg::CQvUiWeatherChildDlg(CWnd* pParent) : CDialog(IDD_WEATHER_CHILD, pParent) {}
@@ -67,8 +68,17 @@ BOOL CQvUiWeatherChildDlg::OnInitDialog() {
   }
 
   ShowUIData();
+
+  using A = CDialogAnchors;
+  m_anchors.Anchor(IDC_GRID_HOLDER, A::All);
+  m_anchors.Anchor(IDC_WEATHER_GRID, A::All);
+  m_anchors.Anchor(IDOK, A::Right | A::Bottom);
+  m_anchors.Anchor(IDCANCEL, A::Right | A::Bottom);
+  m_anchors.Capture(*this);
   return TRUE;
 }
+
+void CQvUiWeatherChildDlg::OnSize(UINT, int cx, int cy) { m_anchors.Apply(*this, cx, cy); }
 
 void CQvUiWeatherChildDlg::DrawUI() {
   weather_grid::CreateGridOverHolder(m_grid, *this);

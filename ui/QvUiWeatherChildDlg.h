@@ -23,6 +23,7 @@
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "ui/DialogAnchors.h"
 
 // The members alternate between public and private in the order the host's interface declares
 // them, so the access sections repeat; keep the order.
@@ -71,11 +72,15 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   // because a refused OK can leave m_country or m_province holding another row of the typed name.
   int m_nEditedCountryId = 0;
   int m_nEditedProvinceId = 0;
+  // Where the controls go when the user resizes the dialog.
+  CDialogAnchors m_anchors;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // The user resized the dialog: the grid takes the room, OK and Cancel stay at the foot.
+  void OnSize(UINT nType, int cx, int cy);
 
  private:
   // Non-zero when the input may be written; otherwise the user was told and the row selected.

@@ -25,6 +25,7 @@
 #include "records/VODiduvor.h"
 #include "toolkitpro/IconPushButton.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "ui/DialogAnchors.h"
 #include "vurorozod/CtrlMenumGlobalSetting.h"
 
 // The members alternate between public and private in the order the host's interface declares
@@ -103,6 +104,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   CQVProvince m_listedProvince;
   // The columns OK asks about when the city's row has no value there.
   Quelmor::WeatherColumnSet m_askedColumns = LoadCalculationColumns();
+  // Where the controls go when the user resizes the dialog.
+  CDialogAnchors m_anchors;
   // The tree's context-menu items, owned by the settings singleton.
   CArray<stuMenuItem>* m_pMenuItems = nullptr;
 
@@ -125,6 +128,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
   void OnRadOne();
   void OnRadTwo();
+  // The user resized the dialog: the tree grows downwards, the grid takes the rest of the room.
+  void OnSize(UINT nType, int cx, int cy);
 
  private:
   void DrawUI();
