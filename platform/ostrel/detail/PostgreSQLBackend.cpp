@@ -43,12 +43,12 @@ constexpr int kClientGraceMilliseconds = 1000;
 // different schemas of one database do not wait for each other.
 constexpr int kWriterLockClass = 0x56445631;
 // Inside a transaction, a table that has had this many rows inserted gets its ids reserved from
-// its sequence in blocks (first 16, doubling up to 1024), so that later inserts into it carry their
+// its sequence in blocks (first 16, doubling up to 8192), so that later inserts into it carry their
 // id and need not wait for the server: they travel with the next exchange. Ids left over when the
 // transaction ends are not used (a gap, as a rolled-back insert leaves one).
 constexpr int kInsertsBeforeReserving = 2;
 constexpr int kFirstReservedBlock = 16;
-constexpr int kLargestReservedBlock = 1024;
+constexpr int kLargestReservedBlock = 8192;
 // Statements waiting to be sent; one more is sent at once in an exchange of its own.
 constexpr std::size_t kPendingLimit = 2048;
 // Statements sent ahead that are all plain inserts go by COPY, a table's rows in one, from this
