@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,41 @@ constexpr int kToolTipWidth = 150;  // pixels
 
 // A tree item's data holds the node id, which is -1 for the root.
 int NodeIdOf(DWORD_PTR data) { return static_cast<int>(static_cast<std::intptr_t>(data)); }
+
+// Whether each item with children is unfolded, by the names on its path from the root item.
+using TreeFolds = std::map<std::vector<std::string>, bool>;
+
+// Calls fn(item, path) for every item with children below parent (TVI_ROOT: the whole tree),
+// parents first. Items without children (the cities) are not walked into.
+template <class Fn>
+void ForEachBranch(CTreeCtrl& tree, HTREEITEM parent, std::vector<std::string>& path, Fn fn) {
+  HTREEITEM child = parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent);
+  for (; child; child = tree.GetNextSiblingItem(child)) {
+    if (!tree.ItemHasChildren(child)) continue;
+    path.emplace_back(tree.GetItemText(child).GetString());
+    fn(child, path);
+    ForEachBranch(tree, child, path, fn);
+    path.pop_back();
+  }
+}
+
+TreeFolds RecordFolds(CTreeCtrl& tree) {
+  TreeFolds folds;
+  std::vector<std::string> path;
+  ForEachBranch(tree, TVI_ROOT, path,
+                [&](HTREEITEM item, const std::vector<std::string>& at) { folds.emplace(at, tree.IsExpanded(item)); });
+  return folds;
+}
+
+void RestoreFolds(CTreeCtrl& tree, const TreeFolds& folds) {
+  if (folds.empty()) return;
+  std::vector<std::string> path;
+  ForEachBranch(tree, TVI_ROOT, path, [&](HTREEITEM item, const std::vector<std::string>& at) {
+    auto found = folds.find(at);
+    if (found != folds.end() && found->second != tree.IsExpanded(item))
+      tree.Expand(item, found->second ? TVE_EXPAND : TVE_COLLAPSE);
+  });
+}
 
 template <class Record>
 void TakeItem(Record& record, const std::pair<CString, int>& item) {
@@ -267,8 +304,12 @@ void CQvUiWeatherManagerDlg::GetData(CVODiduvorData* pData) {
 void CQvUiWeatherManagerDlg::RestData(CVODiduvor& weather) { weather_grid::ZeroParameters(weather); }
 
 void CQvUiWeatherManagerDlg::ShowUIData() {
+  // The branches the user unfolded or folded stay so across the rebuild; new ones take the
+  // administrator's state.
+  const TreeFolds folds = RecordFolds(m_treeCity);
   m_treeCity.DeleteAllItems();
   _InitLabelTree(m_weatherAdmin.GetCityNodes(1), TVI_ROOT);
+  RestoreFolds(m_treeCity, folds);
   // The tree was read again (a city may have been added, renamed or deleted): the city row's
   // choices are made again from it, also for the province they were made for.
   m_listedProvince.Init();

@@ -156,6 +156,7 @@ class CWin32GridView final : public CWin32ControlView, public native::GridHandle
   native::GridReply OnUserEdit(int row, const std::string& text) override;
   void OnUserSelect(int row) override;
   void OnUserExpand(int row, bool expand) override;
+  void OnUserCancelEdit(int row) override;
 
  private:
   void Rebuild(CPropertyGrid& model);

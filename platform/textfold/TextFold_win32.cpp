@@ -74,6 +74,14 @@ std::string FoldCase(std::string_view text) {
   return Utf8(lower);
 }
 
-std::vector<std::string> HanToLatin(std::string_view) { return {}; }
+bool IsHan(char32_t character) {
+  return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0x3400 && character <= 0x4DBF) ||
+         (character >= 0x20000 && character <= 0x3134F) || (character >= 0xF900 && character <= 0xFAFF);
+}
+
+const std::vector<std::string>& HanReadings(char32_t) {
+  static const std::vector<std::string> none;
+  return none;
+}
 
 }  // namespace textfold

@@ -35,14 +35,16 @@ TEST(TextFold, FoldsCaseAndAccentsBeyondLatinOne) {
   EXPECT_EQ(textfold::FoldCase("A\xFF"), "a\xEF\xBF\xBD");
 }
 
-TEST(TextFold, HanToLatinGivesEachReadingOnce) {
-  EXPECT_EQ(textfold::HanToLatin("北京"), std::vector<std::string>{"bei jing"});
-  EXPECT_EQ(textfold::HanToLatin("城市12"), std::vector<std::string>{"cheng shi 12"});
-  EXPECT_EQ(textfold::HanToLatin("Ürümqi 乌鲁木齐"), std::vector<std::string>{"urumqi wu lu mu qi"});
-  // 长 is zhang in the common reading, chang in names.
-  EXPECT_EQ(textfold::HanToLatin("长沙"), (std::vector<std::string>{"zhang sha", "chang sha"}));
-  EXPECT_TRUE(textfold::HanToLatin("Côte d'Ivoire").empty());
-  EXPECT_TRUE(textfold::HanToLatin("").empty());
+TEST(TextFold, EachHanCharacterHasItsReadingsOnce) {
+  EXPECT_EQ(textfold::HanReadings(U'北'), std::vector<std::string>{"bei"});
+  // 长 is zhang in the common reading, chang in names; 重 zhong and chong.
+  EXPECT_EQ(textfold::HanReadings(U'长'), (std::vector<std::string>{"zhang", "chang"}));
+  EXPECT_EQ(textfold::HanReadings(U'重'), (std::vector<std::string>{"zhong", "chong"}));
+  EXPECT_EQ(&textfold::HanReadings(U'北'), &textfold::HanReadings(U'北')) << "kept where they are";
+  EXPECT_TRUE(textfold::HanReadings(U'a').empty());
+  EXPECT_TRUE(textfold::HanReadings(U'（').empty());
+  EXPECT_TRUE(textfold::IsHan(U'北'));
+  EXPECT_FALSE(textfold::IsHan(U'ü'));
 }
 
 TEST(TextSearch, NamesMatchWhatPeopleType) {
@@ -68,6 +70,11 @@ TEST(TextSearch, NamesMatchWhatPeopleType) {
       {"重庆", "chongqing", NameMatch::Whole},
       {"城市1234", "cs1234", NameMatch::Whole},
       {"城市1234", "chengshi12", NameMatch::Start},
+      {"Ürümqi 乌鲁木齐", "wulumuqi", NameMatch::Part},
+      {"Ürümqi 乌鲁木齐", "urumqiwulu", NameMatch::Start},
+      {"长春", "changchun", NameMatch::Whole},
+      {"长春", "cc", NameMatch::Whole},
+      {"长春", "zc", NameMatch::Whole},
       // Case and accents beyond ASCII.
       {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
       {"Việt Nam", "viet", NameMatch::Start},

@@ -112,16 +112,16 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   script.Then("the province is selected", [&] { return managerUp() && SelectedText() == "广东"; },
               [&] { script.ClickControl(kManager, IDOK); });
   script.Then("OK asks for a city", [&] { return BoxShown(script, "请选择某一城市！"); }, [&] { script.PressKey("Escape"); });
-  // The refresh after the deletion folded the provinces again (the selected one shows its place).
-  script.Then("the manager stays open",
-              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
-              [&] { script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); });
-  script.Then("Guangdong unfolds again",
+  // The refresh after the deletion keeps Guangdong unfolded, as the user left it.
+  script.Then("the manager stays open with Guangdong still unfolded",
               [&] {
-                return TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                return managerUp() && !script.MessageBoxShown() && TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
                        script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
               },
-              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
+              [&] {
+                EXPECT_TRUE(Tree()->IsExpandedInView(Item({"中国", "广东"})));
+                script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              });
   script.Then("Guangzhou again", [&] { return SelectedText() == "广州"; }, [&] { script.PressKey("Return"); });
   // Its handbook row holds four values: OK asks before the host gets zeros for the others, and
   // Enter answers Cancel.
