@@ -103,7 +103,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_RESTORE_CODE, &CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues)
 END_MESSAGE_MAP()
 
-CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
+CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CQvUiWeatherGridDlg(IDD_WEATHER_MANAGER, pParent) {
   CCtrlMenumGlobalSetting& menus = GetCtrlMenumGlobalSetting();
   m_pMenuItems = menus.GetBSListMenuAry();
   (void)menus.Attach(kMenuSetName);
@@ -175,8 +175,7 @@ void CQvUiWeatherManagerDlg::DrawUI() {
     }
   }
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
-                           {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
-                            &m_strNorthSouth, &m_weather});
+                           GridTargets());
 }
 
 void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city) {
@@ -201,8 +200,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   m_changedColumns = weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, m_provenance, m_nDataSource);
 
   MakeJWD();
-  weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+  weather_grid::ShowWeatherValues(m_grid, GridTargets(),
                                   m_missingColumns);
   weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   ShowProvenance();
@@ -271,11 +269,6 @@ CString CQvUiWeatherManagerDlg::ProvenanceText() {
     if (m_changedColumns.any()) text += "\n蓝色的值与规范值不同。";
   }
   return text;
-}
-
-void CQvUiWeatherManagerDlg::MakeJWD() {
-  m_strEastWest = weather_grid::EastWestOf(m_weather.JD);
-  m_strNorthSouth = weather_grid::NorthSouthOf(m_weather.WD);
 }
 
 void CQvUiWeatherManagerDlg::MakeTrueJwd() {
