@@ -64,6 +64,7 @@ set(VDV_MODULE_HEADERS
   ui/QvUiWeatherGridDlg.h
   ui/QvUiWeatherChildDlg.h
   ui/QvUiWeatherManagerDlg.h
+  ui/DialogAnchors.h
   res/resource.h)
 foreach(header ${VDV_MODULE_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)

@@ -33,6 +33,7 @@ double RowReal(CPropertyGridItem* row, double fallback) {
 IMPLEMENT_DYNAMIC(CQvUiWeatherChildDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CQvUiWeatherChildDlg, CDialog)
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CQvUiWeatherChildDlg::CQvUiWeatherChildDlg(CWnd* pParent) : CQvUiWeatherGridDlg(IDD_WEATHER_CHILD, pParent) {}
@@ -67,6 +68,9 @@ BOOL CQvUiWeatherChildDlg::OnInitDialog() {
   }
 
   ShowUIData();
+
+  AnchorGridAndButtons();
+  m_anchors.Capture(*this);
   return TRUE;
 }
 

@@ -15,6 +15,7 @@
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "ui/DialogAnchors.h"
 #include "zovo/WeatherColumns.h"
 
 namespace weather_grid {
@@ -53,4 +54,12 @@ class VODIDUVOR_API CQvUiWeatherGridDlg : public CDialog {
   void MakeJWD();
   // What the grid's rows show: the names, the three texts and m_weather.
   weather_grid::GridTargets GridTargets();
+
+  // Where the controls go when the user resizes the dialog: the grid (and its frame) takes the
+  // room, OK and Cancel stay at the right of the foot. A dialog anchors its own controls after
+  // AnchorGridAndButtons, then captures the places (m_anchors.Capture) in OnInitDialog.
+  CDialogAnchors m_anchors;
+  void AnchorGridAndButtons();
+  // WM_SIZE (each dialog's message map sends it here).
+  void OnSize(UINT nType, int cx, int cy);
 };

@@ -246,9 +246,16 @@ void CWnd::ClientToScreen(LPRECT lpRect) const {
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
   CRect rect(x, y, x + nWidth, y + nHeight);
   if (rect == m_rect) return;
+  const bool resized = rect.Width() != m_rect.Width() || rect.Height() != m_rect.Height();
   m_rect = rect;
   NotifyViewChanged(WindowChange::Position);
   if (bRepaint) Invalidate();
+  // As on the platform, a window whose size changed hears it with its new client size.
+  if (resized && m_hWnd != nullptr) {
+    CRect client;
+    GetClientRect(&client);
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  }
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {

@@ -64,6 +64,11 @@ void CWxDialogView::Build() {
   CRect client;
   model->GetClientRect(&client);
   m_window->SetClientSize(client.Width(), client.Height());
+  // A sizing border lets the user make the dialog larger, never smaller than its template.
+  if ((model->GetStyle() & WS_THICKFRAME) != 0) {
+    const CSize least = model->GetTemplateClientSize();
+    m_window->SetMinClientSize(wxSize(least.cx, least.cy));
+  }
   PlaceWindow(*model);
 
   for (CWnd* child : model->GetChildWindows()) CreateView(*child);
@@ -77,6 +82,7 @@ void CWxDialogView::Build() {
   m_window->Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
   m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
+  m_window->Bind(wxEVT_SIZE, &CWxDialogView::OnSize, this);
   m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
   m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
     event.Skip();
@@ -230,6 +236,23 @@ void CWxDialogView::OnMove(wxMoveEvent& event) {
   ++m_nPlacing;
   model->MoveWindow(position.x, position.y, rect.Width(), rect.Height(), FALSE);
   --m_nPlacing;
+}
+
+void CWxDialogView::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (m_bClosing || m_nPlacing > 0) return;
+  CDialog* model = Model();
+  if (model == nullptr || (model->GetStyle() & WS_THICKFRAME) == 0) return;
+  // The user (or the window manager) resized the window: the model takes the new client size and
+  // places its controls (WM_SIZE); their views follow.
+  const wxSize size = m_window->GetClientSize();
+  CRect client;
+  model->GetClientRect(&client);
+  if (size.x == client.Width() && size.y == client.Height()) return;
+  ++m_nPlacing;
+  AfxUserResizeWindow(*model, size.x, size.y);
+  --m_nPlacing;
+  AfterInput();
 }
 
 bool CWxDialogView::IsTabStop(const CWxControlView& view) const {

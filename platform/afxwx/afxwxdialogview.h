@@ -94,6 +94,7 @@ class CWxDialogView {
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMove(wxMoveEvent& event);
+  void OnSize(wxSizeEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
 
   CWxBackendImpl& m_backend;

@@ -1,6 +1,7 @@
 // The manager as a window on real input: finding a city in a large catalogue by typing its name
 // shows that city's values and nobody else's, and brings it into view.
 
+#include <wx/dcclient.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 namespace {
 
+using vdv_test::kEditor;
 using vdv_test::kManager;
 using vdv_test::UiScript;
 
@@ -123,3 +125,127 @@ TEST_F(WxLargeCatalogueTest, TypeToFindShowsOnlyTheFoundCitysValuesAndBringsItIn
 }
 
 }  // namespace
+
+namespace {
+
+// The national catalogue, as a new default database holds it.
+class WxNationalCatalogueTest : public vdv_test::WxManagerTest {
+ protected:
+  void SetUp() override {
+    VDV_START_WX_OR_SKIP(m_wx);
+    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
+    ASSERT_TRUE(m_db->IsReady());
+    std::vector<host::WeatherCsvRow> rows;
+    host::WeatherCsvError csvError;
+    ASSERT_TRUE(host::ReadWeatherCsv(vdv_test::ReadFile(std::string(VDV_SOURCE_DIR) + "/data/design-code-stations.csv"),
+                                     rows, csvError))
+        << csvError.message;
+    std::string error;
+    std::string uri = m_db->Uri();
+    Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
+    ASSERT_NE(db, nullptr) << error;
+    host::ImportCounts counts;
+    ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
+    m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
+    m_wx->ClearMessageBoxes();
+  }
+
+  // The captions of the grid that are not whole left of the splitter, by the grid's own font.
+  static std::vector<std::string> CutCaptions(afxwx::CWxGridView& view) {
+    wxPropertyGrid* grid = view.Grid();
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetFont());
+    std::vector<std::string> cut;
+    for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) {
+      wxPGProperty* property = *it;
+      if (property->IsCategory()) continue;
+      // The toolkit draws a caption from 5 pixels after the margin.
+      if (grid->GetMarginWidth() + 5 + dc.GetTextExtent(property->GetLabel()).x > grid->GetSplitterPosition())
+        cut.push_back(std::string(property->GetLabel().utf8_str()));
+    }
+    return cut;
+  }
+};
+
+}  // namespace
+
+// Opened on 成都, whose province's city list holds long names such as 甘孜州（康定）, the captions
+// are as whole as on 北京: the caption column fits the longest caption whatever the values.
+TEST_F(WxNationalCatalogueTest, CaptionsAreWholeWhateverCityTheManagerOpensOn) {
+  const std::pair<const char*, const char*> cities[] = {{"四川", "成都"}, {"北京", "北京"}};
+  std::vector<int> splitters;
+  for (const auto& [province, city] : cities) {
+    SCOPED_TRACE(city);
+    UiScript script(*m_wx);
+    script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted(); },
+                [&, city = city] {
+                  EXPECT_EQ(Shown(Manager(), "城市"), city);
+                  const std::vector<std::string> cut = CutCaptions(*Grid(Manager()));
+                  for (const std::string& caption : cut) ADD_FAILURE() << "the caption " << caption << " is cut";
+                  splitters.push_back(Grid(Manager())->Grid()->GetSplitterPosition());
+                  vdv_test::ImageStats stats;
+                  SaveShot(Manager()->Window(), std::string("manager-") + (std::string(city) == "成都" ? "chengdu" : "beijing") + ".png",
+                           &stats);
+                  script.PressKey("Escape");
+                });
+    script.Start();
+    CVODiduvorData data;
+    Quelmor::ShowWeatherDlgByName("中国", province, city, data);
+    script.ExpectFinished();
+  }
+  ASSERT_EQ(splitters.size(), 2u);
+  EXPECT_EQ(splitters[0], splitters[1]) << "the caption column is as wide on 成都 as on 北京";
+}
+
+// The user makes the manager and then the editor larger (under a desktop by their frames; here the
+// window manager's part is the window's new size): the grid takes the room, the buttons follow
+// the corner, and the editor then shows all of its rows without scrolling.
+TEST_F(WxNationalCatalogueTest, ResizingTheManagerAndTheEditorGivesTheGridTheRoom) {
+  constexpr int dx = 240;
+  constexpr int dy = 160;  // pixels
+  wxSize gridBefore;
+  wxPoint okBefore;
+  auto okPosition = [&](afxwx::CWxDialogView* dialog) {
+    return vdv_test::FindControlView(dialog, IDOK)->Window()->GetPosition();
+  };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted(); }, [&] {
+    gridBefore = Grid(Manager())->Window()->GetSize();
+    okBefore = okPosition(Manager());
+    const wxSize client = Manager()->Window()->GetClientSize();
+    Manager()->Window()->SetClientSize(client.x + dx, client.y + dy);
+  });
+  script.Then("the manager is larger",
+              [&] { return Grid(Manager())->Window()->GetSize() != gridBefore; },
+              [&] {
+                EXPECT_EQ(Grid(Manager())->Window()->GetSize(), gridBefore + wxSize(dx, dy));
+                EXPECT_EQ(okPosition(Manager()), okBefore + wxPoint(dx, dy));
+                EXPECT_TRUE(CutCaptions(*Grid(Manager())).empty());
+                vdv_test::ImageStats stats;
+                SaveShot(Manager()->Window(), "manager-larger.png", &stats);
+                script.ClickControl(kManager, IDC_BTN_MODIFY);
+              });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor) && Editor()->HasBeenPainted(); }, [&] {
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_GT(grid->GetVirtualSize().y, grid->GetClientSize().y) << "the rows need scrolling at the template's size";
+    gridBefore = Grid(Editor())->Window()->GetSize();
+    const wxSize client = Editor()->Window()->GetClientSize();
+    // Tall enough for every row, and moved up so that it stays on the screen, as a window
+    // manager keeps it.
+    Editor()->Window()->Move(Editor()->Window()->GetPosition().x, 10);
+    Editor()->Window()->SetClientSize(client.x + dx, client.y + grid->GetVirtualSize().y - grid->GetClientSize().y + 8);
+  });
+  script.Then("the editor is larger", [&] { return Grid(Editor())->Window()->GetSize() != gridBefore; }, [&] {
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
+    vdv_test::ImageStats stats;
+    SaveShot(Editor()->Window(), "editor-larger.png", &stats);
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("back in the manager", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.PressKey("Escape"); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgByName("中国", "北京", "北京", data);
+  script.ExpectFinished();
+}
