@@ -277,6 +277,23 @@ CWnd* CWnd::GetDlgItem(int nID) const {
   return nullptr;
 }
 
+CWnd* CWnd::GetNextDlgTabItem(const CWnd* pWndCtl, BOOL bPrevious) const {
+  const std::size_t count = m_children.size();
+  if (count == 0) return nullptr;
+  const bool forward = bPrevious == FALSE;
+  std::size_t start = forward ? count - 1 : 0;  // from null: the first or the last
+  for (std::size_t i = 0; i < count; ++i) {
+    if (m_children[i] == pWndCtl) start = i;
+  }
+  for (std::size_t step = 1; step <= count; ++step) {
+    CWnd* child = m_children[forward ? (start + step) % count : (start + count - step) % count];
+    if (child != pWndCtl && (child->GetStyle() & WS_TABSTOP) != 0 && child->IsWindowVisible() && child->IsWindowEnabled()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
 CWnd* CWnd::GetWindow(UINT nCmd) const {
   if (nCmd == GW_CHILD) return m_children.empty() ? nullptr : m_children.front();
   if (m_pParent == nullptr) return nullptr;

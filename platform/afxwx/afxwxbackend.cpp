@@ -180,16 +180,7 @@ int CWxBackendImpl::ShowMessageBox(const MessageBoxRequest& request) {
   int answer = box.Run();
   m_modal.erase(std::find_if(m_modal.begin(), m_modal.end(), [&box](const ModalEntry& entry) { return entry.box == &box; }));
 
-  MessageBoxRecord record;
-  record.text = request.text;
-  record.caption = request.caption;
-  record.type = request.type;
-  record.icon = request.Icon();
-  record.buttons = request.Buttons();
-  record.defaultButton = request.DefaultAnswer();
-  record.answer = answer;
-  record.ownerTitle = request.ownerTitle;
-  m_boxes.push_back(record);
+  m_boxes.push_back(MessageBoxRecord::Of(request, answer));
   EndPendingTop();
   return answer;
 }
