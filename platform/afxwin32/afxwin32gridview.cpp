@@ -66,6 +66,8 @@ native::GridRow CWin32GridView::RowOf(const CPropertyGridItem& row) const {
   made.caption = Utf8Of(row.GetCaption());
   made.expanded = row.IsExpanded();
   made.tip = Utf8Of(row.GetToolTip());
+  made.marked = row.IsMarked();
+  made.refusal = Utf8Of(row.GetRefusal());
   if (!made.category) {
     made.value = Utf8Of(row.GetValueText());
     made.dropDown = row.GetStyle() == ItemDropDownList;
@@ -174,7 +176,11 @@ native::GridReply CWin32GridView::OnUserEdit(int index, const std::string& text)
     result = model->UserEdit(row, CStringOf(text));
   }
   reply.accepted = result == GridEditResult::Changed || result == GridEditResult::Unchanged;
-  if (!reply.accepted) reply.reason = GridEditResultText(result);
+  // The model's words on the refusal, which the row keeps until an input is accepted or dropped.
+  if (!reply.accepted) {
+    reply.reason = Utf8Of(row->GetRefusal());
+    if (reply.reason.empty()) reply.reason = Utf8Of(GridEditRefusalText(result, row->GetKind()));
+  }
   // The row then shows the model's text ("12.3" typed shows as "12.30").
   m_dirtyRows.push_back(row);
   RequestFlush();
@@ -190,6 +196,19 @@ void CWin32GridView::OnUserSelect(int index) {
     model->SelectItem(RowAt(index));
   }
   m_bSelectionDirty = false;  // the native grid already shows it
+  Owner().AfterInput();
+}
+
+void CWin32GridView::OnUserCancelEdit(int index) {
+  CPropertyGrid* model = GridModel();
+  CPropertyGridItem* row = RowAt(index);
+  if (model == nullptr || row == nullptr || Owner().IsClosing()) return;
+  {
+    CInEvent inEvent(m_nInEvent);
+    model->UserCancelEdit(row);
+  }
+  m_dirtyRows.push_back(row);
+  RequestFlush();
   Owner().AfterInput();
 }
 

@@ -20,6 +20,8 @@ constexpr UINT kCloseListMessage = WM_APP + 1;  // closes the drop-down list onc
 constexpr COLORREF kRefusedFace = RGB(255, 222, 222);
 constexpr COLORREF kRefusedText = RGB(176, 0, 0);
 constexpr COLORREF kCategoryText = RGB(32, 32, 32);
+constexpr COLORREF kMarkedText = RGB(0, 0, 160);
+constexpr COLORREF kMarkedFace = RGB(226, 234, 255);
 
 struct GridState {
   HWND window = nullptr;
@@ -161,7 +163,8 @@ void HideRefusalTip(GridState& s) {
 
 void ShowRefusalTip(GridState& s) {
   const int position = PositionOf(s, s.refusedRow);
-  if (s.refusal.empty() || position < 0) {
+  // Shown at the cell while its row is the selected one (the cell stays marked otherwise).
+  if (s.refusal.empty() || position < 0 || (s.selected != s.refusedRow && s.editRow != s.refusedRow)) {
     HideRefusalTip(s);
     return;
   }
@@ -394,6 +397,7 @@ void Select(GridState& s, int row) {
   s.selected = row;
   s.handler->OnUserSelect(row);
   EnsureShown(s, row);
+  ShowRefusalTip(s);
 }
 
 // Moves the selection by delta shown rows (clamped), committing an open edit first.
@@ -427,10 +431,13 @@ LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_RETURN: CommitEditor(s); return 0;
-        case VK_ESCAPE:
-          if (s.refusedRow == s.editRow) ClearRefusal(s);
+        case VK_ESCAPE: {
+          const int row = s.editRow;
+          if (s.refusedRow == row) ClearRefusal(s);
           CloseEditor(s);
+          if (row >= 0) s.handler->OnUserCancelEdit(row);
           return 0;
+        }
         case VK_UP:
         case VK_DOWN: {
           const int delta = wParam == VK_UP ? -1 : 1;
@@ -510,9 +517,15 @@ void Paint(GridState& s, HDC target) {
       DeleteObject(marginBrush);
       RECT captionCell{s.margin, rect.top, s.splitter, rect.bottom - 1};
       const bool isSelected = index == s.selected;
+      if (row.marked) {
+        HBRUSH pale = CreateSolidBrush(kMarkedFace);
+        RECT cells{s.margin, rect.top, rect.right, rect.bottom - 1};
+        FillRect(dc, &cells, pale);
+        DeleteObject(pale);
+      }
       if (isSelected) FillRect(dc, &captionCell, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       SelectObject(dc, s.font);
-      SetTextColor(dc, GetSysColor(isSelected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(dc, isSelected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : row.marked ? kMarkedText : GetSysColor(COLOR_WINDOWTEXT));
       RECT captionText{captionCell.left + 4, captionCell.top, captionCell.right - 2, captionCell.bottom};
       DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       RECT valueCell = ValueRect(s, position);
@@ -522,7 +535,7 @@ void Paint(GridState& s, HDC target) {
         FillRect(dc, &valueCell, pink);
         DeleteObject(pink);
       }
-      SetTextColor(dc, refused ? kRefusedText : GetSysColor(row.viewOnly ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(dc, refused ? kRefusedText : row.marked ? kMarkedText : GetSysColor(row.viewOnly ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       std::wstring value = Wide(row.value);
       RECT valueText{valueCell.left + 4, valueCell.top, valueCell.right - 2, valueCell.bottom};
       if (index != s.editRow || s.list != nullptr) {
@@ -820,6 +833,22 @@ NativeWindow CreateGrid(NativeWindow dialog, int id, const Rect& rect, GridHandl
   return made;
 }
 
+namespace {
+// The refusal a row holds is the one shown (the handler's word on the row's last input).
+void ShowRowRefusal(GridState& s, int index) {
+  const GridRow& row = s.rows[static_cast<std::size_t>(index)];
+  if (!row.refusal.empty()) {
+    if (s.refusedRow == index && s.refusal == row.refusal) return;
+    s.refusedRow = index;
+    s.refusal = row.refusal;
+    InvalidateRect(s.window, nullptr, FALSE);
+    ShowRefusalTip(s);
+  } else if (s.refusedRow == index && !s.committing) {
+    ClearRefusal(s);
+  }
+}
+}  // namespace
+
 void GridSetRows(NativeWindow window, const std::vector<GridRow>& rows) {
   GridState* s = Grid(window);
   if (s == nullptr) return;
@@ -828,6 +857,9 @@ void GridSetRows(NativeWindow window, const std::vector<GridRow>& rows) {
   s->rows = rows;
   s->selected = -1;
   s->tipRow = -2;  // the tip's text is read again
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (!rows[static_cast<std::size_t>(i)].refusal.empty()) ShowRowRefusal(*s, i);
+  }
   ComputeShown(*s);
   Measure(*s);
   PlaceSplitter(*s);
@@ -845,10 +877,7 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
   const bool tipChanged = old.tip != row.tip && s->tipRow == index;
   old = row;
   if (tipChanged) RetrackTipAtPointer(*s);
-  if (valueChanged) {
-    if (s->editRow == index && !s->committing) CloseEditor(*s);
-    if (s->refusedRow == index && !s->committing) ClearRefusal(*s);
-  }
+  if (valueChanged && s->editRow == index && !s->committing) CloseEditor(*s);
   if (foldChanged) {
     ComputeShown(*s);
     if (PositionOf(*s, s->editRow) < 0) CloseEditor(*s);
@@ -858,6 +887,7 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
   Measure(*s);
   PlaceSplitter(*s);
   PlaceEditor(*s);
+  ShowRowRefusal(*s, index);
   InvalidateRect(s->window, nullptr, FALSE);
 }
 
@@ -867,6 +897,7 @@ void GridSetSelection(NativeWindow window, int index) {
   if (index != s->selected && s->editRow >= 0 && s->editRow != index && !s->committing) CloseEditor(*s);
   s->selected = index;
   EnsureShown(*s, index);
+  ShowRefusalTip(*s);
   InvalidateRect(s->window, nullptr, FALSE);
 }
 

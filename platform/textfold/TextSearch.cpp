@@ -163,7 +163,7 @@ NameMatch MatchWith(std::string_view name, const SearchText& text, TokensOfName 
 SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
   bool letter = false;
   for (char c : m_folded) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '\'' || c == '-') continue;  // between syllables: "bei jing", "xi'an", "bei-jing"
     if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
       m_latin.clear();
       return;
@@ -171,7 +171,11 @@ SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
     letter = letter || IsAsciiLetter(c);
     m_latin += c;
   }
-  if (!letter) m_latin.clear();
+  // An apostrophe or a hyphen stands between syllables, not at either end ("-x" is no pinyin).
+  const std::size_t first = m_folded.find_first_not_of(' ');
+  const std::size_t last = m_folded.find_last_not_of(' ');
+  const auto separator = [](char c) { return c == '\'' || c == '-'; };
+  if (!letter || first == std::string::npos || separator(m_folded[first]) || separator(m_folded[last])) m_latin.clear();
 }
 
 NameMatch MatchName(std::string_view name, const SearchText& text) {
