@@ -36,11 +36,14 @@ class CWxBackendApp final : public wxApp {
 };
 
 // Controls of the platform's sizes (a 14-unit button, an 18 by 16 icon button) are smaller than
-// the theme's paddings allow; inside our dialogs the paddings shrink so text and icons fit.
+// the theme's paddings allow; inside our dialogs the paddings shrink so text and icons fit. The
+// button that has the keyboard is framed in the focus colour (the dialog view frames a focused
+// tree or grid in the same colour, kFocusFrame).
 const char kDialogCss[] = R"css(
 .vdv-dialog button { padding: 0px 3px; min-height: 0px; min-width: 0px; }
 .vdv-dialog radiobutton, .vdv-dialog checkbutton { padding: 0px; min-height: 0px; }
 .vdv-dialog radiobutton radio, .vdv-dialog checkbutton check { margin: 0px 4px 0px 0px; }
+.vdv-dialog button:focus { outline: 2px solid #e66100; outline-offset: -2px; transition: none; }
 )css";
 
 void InstallDialogCss() {

@@ -4,7 +4,9 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -248,4 +250,78 @@ TEST_F(WxNationalCatalogueTest, ResizingTheManagerAndTheEditorGivesTheGridTheRoo
   CVODiduvorData data;
   Quelmor::ShowWeatherDlgByName("中国", "北京", "北京", data);
   script.ExpectFinished();
+}
+
+namespace {
+
+using WxFocusFrameTest = vdv_test::WxManagerTest;
+
+// The pixels of the focus frame's orange (no other part of the dialog is drawn in it: the
+// selection is blue, the notes red) within a window's rectangle grown by a few pixels (a frame
+// may lie just outside it), in a capture of the dialog's client area.
+int FocusFramePixels(const wxImage& shot, wxWindow& dialog, wxWindow& control) {
+  const wxPoint origin = control.GetScreenPosition() - dialog.ClientToScreen(wxPoint(0, 0));
+  const wxSize size = control.GetSize();
+  int count = 0;
+  for (int y = std::max(origin.y - 3, 0); y < std::min(origin.y + size.y + 3, shot.GetHeight()); ++y) {
+    for (int x = std::max(origin.x - 3, 0); x < std::min(origin.x + size.x + 3, shot.GetWidth()); ++x) {
+      const int r = shot.GetRed(x, y), g = shot.GetGreen(x, y), b = shot.GetBlue(x, y);
+      if (r > 180 && g > 60 && g < 150 && b < 70) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// Tab walks the tab stops; the control that has the keyboard is framed where the eye finds it (an
+// orange frame around the button, the tree or the grid), and the one it left is not.
+TEST_F(WxFocusFrameTest, TheControlThatHasTheKeyboardIsFramed) {
+  const int stops[] = {IDCANCEL, IDC_BTN_ADD, IDC_TREE_CITY, IDC_WEATHER_GRID, IDOK};
+  std::map<int, int> focused;    // blue pixels around each control while it has the keyboard
+  std::map<int, int> unfocused;  // and while another one has it
+  int index = 0;
+  auto focusedId = [&] {
+    afxwx::CWxControlView* view = Manager()->FindViewOfWindow(wxWindow::FindFocus());
+    return view != nullptr && view->Model() != nullptr ? view->Model()->GetDlgCtrlID() : 0;
+  };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen with the keyboard on OK",
+              [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted() && focusedId() == IDOK; },
+              [&] { script.PressKey("Tab"); });
+  // Tab, Tab to the tree (past modify, delete and copy), Tab to the grid, Tab back to OK.
+  const int tabsTo[] = {1, 1, 4, 1, 1};
+  for (int k = 0; k < 5; ++k) {
+    script.Then("Tab to " + std::to_string(stops[k]), [&, k] { return focusedId() == stops[k]; }, [&, k] {
+      wxImage shot = vdv_test::CaptureWindow(Manager()->Window());
+      for (int id : stops) {
+        wxWindow* window = vdv_test::FindControlView(Manager(), id)->Window();
+        const int pixels = FocusFramePixels(shot, *Manager()->Window(), *window);
+        if (id == stops[k]) {
+          focused[id] = pixels;
+        } else {
+          unfocused[id] = std::max(unfocused[id], pixels);
+        }
+      }
+      if (stops[k] == IDC_TREE_CITY || stops[k] == IDCANCEL) {
+        EXPECT_TRUE(shot.SaveFile(vdv_test::ScreenshotDir() + (stops[k] == IDCANCEL ? "/focus-cancel.png" : "/focus-tree.png"), wxBITMAP_TYPE_PNG));
+      }
+      if (k + 1 < 5) {
+        for (int t = 0; t < tabsTo[k + 1]; ++t) script.PressKey("Tab");
+      } else {
+        script.PressKey("Escape");
+      }
+      ++index;
+    });
+  }
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(index, 5);
+  for (int id : stops) {
+    // A frame of 2 pixels around even the smallest button holds well over 60 of them.
+    EXPECT_GT(focused[id], 60) << "control " << id << " with the keyboard: " << focused[id];
+    EXPECT_LT(unfocused[id], 20) << "control " << id << " without it";
+  }
 }
