@@ -61,6 +61,7 @@ endforeach()
 set(VDV_MODULE_HEADERS
   entry/ShowWeatherDlg.h
   entry/ModuleVersion.h
+  ui/QvUiWeatherGridDlg.h
   ui/QvUiWeatherChildDlg.h
   ui/QvUiWeatherManagerDlg.h
   ui/DialogAnchors.h

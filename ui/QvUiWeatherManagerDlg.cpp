@@ -109,7 +109,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_RESTORE_CODE, &CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues)
 END_MESSAGE_MAP()
 
-CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
+CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CQvUiWeatherGridDlg(IDD_WEATHER_MANAGER, pParent) {
   CCtrlMenumGlobalSetting& menus = GetCtrlMenumGlobalSetting();
   m_pMenuItems = menus.GetBSListMenuAry();
   (void)menus.Attach(kMenuSetName);
@@ -169,17 +169,12 @@ BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
   m_anchors.Anchor(IDC_TREE_CITY, A::Left | A::Top | A::Bottom);
   for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) m_anchors.Anchor(id, A::Left | A::Bottom);
   m_anchors.AnchorByText("气象参数", A::All);
-  m_anchors.Anchor(IDC_GRID_HOLDER, A::All);
-  m_anchors.Anchor(IDC_WEATHER_GRID, A::All);
+  AnchorGridAndButtons();
   m_anchors.Anchor(IDC_PROVENANCE, A::Left | A::Right | A::Bottom);
   m_anchors.AnchorByText(kNote, A::Left | A::Right | A::Bottom);
-  m_anchors.Anchor(IDOK, A::Right | A::Bottom);
-  m_anchors.Anchor(IDCANCEL, A::Right | A::Bottom);
   m_anchors.Capture(*this);
   return TRUE;
 }
-
-void CQvUiWeatherManagerDlg::OnSize(UINT, int cx, int cy) { m_anchors.Apply(*this, cx, cy); }
 
 void CQvUiWeatherManagerDlg::DrawUI() {
   weather_grid::CreateGridOverHolder(m_grid, *this);
@@ -198,8 +193,7 @@ void CQvUiWeatherManagerDlg::DrawUI() {
     }
   }
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
-                           {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
-                            &m_strNorthSouth, &m_weather});
+                           GridTargets());
 }
 
 void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city) {
@@ -224,8 +218,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   m_changedColumns = weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, m_provenance, m_nDataSource);
 
   MakeJWD();
-  weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+  weather_grid::ShowWeatherValues(m_grid, GridTargets(),
                                   m_missingColumns);
   weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   ShowProvenance();
@@ -294,11 +287,6 @@ CString CQvUiWeatherManagerDlg::ProvenanceText() {
     if (m_changedColumns.any()) text += "\n蓝色的值与规范值不同。";
   }
   return text;
-}
-
-void CQvUiWeatherManagerDlg::MakeJWD() {
-  m_strEastWest = weather_grid::EastWestOf(m_weather.JD);
-  m_strNorthSouth = weather_grid::NorthSouthOf(m_weather.WD);
 }
 
 void CQvUiWeatherManagerDlg::MakeTrueJwd() {

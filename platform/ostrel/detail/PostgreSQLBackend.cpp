@@ -144,12 +144,6 @@ std::string ToNumberedPlaceholders(const std::string& sql, int& count, int& stat
   return out;
 }
 
-std::string RealText(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return "0";
-  return std::string(buffer, end);
-}
 
 // Parameter values as text, the form the server infers the types from.
 struct TextParams {
@@ -167,7 +161,7 @@ struct TextParams {
       switch (value.GetKind()) {
         case Value::Kind::Null: storage.emplace_back(); break;
         case Value::Kind::Integer: storage.push_back(std::to_string(value.AsInteger())); break;
-        case Value::Kind::Real: storage.push_back(RealText(value.AsReal())); break;
+        case Value::Kind::Real: storage.push_back(RealToText(value.AsReal())); break;
         case Value::Kind::Text: storage.push_back(value.AsText()); break;
       }
     }
