@@ -238,7 +238,8 @@ VDV_API vdv_status VDV_CALL vdv_item(vdv_catalogue* catalogue, int32_t index, vd
    source first, and returns when the user closes it. parent_window is a window of the host that
    the manager is modal to (the X11 window id on Linux, an HWND on Windows), 0 for none.
    VDV_OK: *record holds the city the user chose with its values from the table shown last
-   (DataSource says which) and the flags of that row. VDV_CANCELLED: the user closed it without a
+   (DataSource says which) and the flags of that row; OK on a city whose row lacks a value a load
+   calculation starts from asked the user first. VDV_CANCELLED: the user closed it without a
    city; *record is untouched. VDV_NO_WINDOW: no display or window backend (nothing opened);
    VDV_WRONG_THREAD: called off the program's main thread, the window thread (nothing opened).
    Which backend shows it: docs/embedding.md ("Which window the manager opens in"). The module
