@@ -4,7 +4,7 @@
 //
 // One open is a whole DoModal: OnInitDialog (the location tree read and put into the tree control,
 // the grid built and filled), the backend's loop until the dialog is on the screen (wx: its windows
-// made, shown, mapped and settled), and the close. Each iteration does one open of each backend;
+// made, shown, mapped, settled and drawn once), and the close. Each iteration does one open of each backend;
 // counters: headless_ms and wx_ms (mean per open), toolkit_ms = wx_ms - headless_ms (what the real
 // window adds), ratio = wx / headless (target at most 1.5 at 100,000 cities), ratio_fastest
 // (fastest open of each, less disturbed by a busy machine), items_read = tree items the toolkit
@@ -17,8 +17,8 @@
 //
 // BM_ManagerOpenBesidePlainDialog (at both sizes): the manager's open on the wx backend against a
 // plain wxWidgets program with the same controls, its data read with plain sqlite3
-// (wx/PlainDialog.h), one of each in turn, medians of 15; each closes only after its first paint.
-// Target: at most 1.2 times.
+// (PlainDialog.h), one of each in turn, medians of 15; each closes only once GTK has drawn it
+// (FirstPaint: a dialog can be mapped before any of it is drawn). Target: at most 1.2 times.
 //
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 
@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ double g_toolkitMsNational = 0;
 
 using Clock = std::chrono::steady_clock;
 
-// Closes the manager once its windows are on the screen and in step with the model.
+// Closes the manager once its windows are on the screen, in step with the model and painted.
 class CloseWhenShown : public wxTimer {
  public:
   explicit CloseWhenShown(CWxWindowBackend& wx) : m_wx(wx) {}
@@ -85,17 +86,21 @@ class CloseWhenShown : public wxTimer {
   void Notify() override {
     afxwx::CWxBackendImpl& impl = m_wx.Impl();
     afxwx::CWxDialogView* view = impl.TopDialogView();
-    if (view == nullptr || !view->IsRunning() || impl.IsSettlePending()) return;
+    if (view == nullptr) return;
     wxWindow* window = view->Window();
-    if (!window->IsShownOnScreen() || !gtk_widget_get_mapped(window->GetHandle())) return;
+    // Watched from the first tick that finds the window: GTK draws it only once it is mapped.
+    if (!m_painted) m_painted = std::make_unique<vdvbench::FirstPaint>(window);
+    if (!view->IsRunning() || impl.IsSettlePending()) return;
+    if (!window->IsShownOnScreen() || !gtk_widget_get_mapped(window->GetHandle()) || !m_painted->Done()) return;
     for (const auto& control : view->Views()) {
       if (auto* tree = dynamic_cast<afxwx::CWxTreeView*>(control.get())) viewItems = tree->ItemsRead();
     }
     Stop();
-    vdvbench::PaintNow(window);
+    m_painted.reset();
     view->Model()->EndDialog(IDCANCEL);
   }
   CWxWindowBackend& m_wx;
+  std::unique_ptr<vdvbench::FirstPaint> m_painted;
 };
 
 double OpenWx(CWxWindowBackend& wx, long cityId, std::size_t* viewItems) {

@@ -52,21 +52,32 @@ std::vector<Row> Scan(sqlite3* db, const std::string& sql) {
 // Closes the dialog once it is on the screen and has been painted.
 class CloseWhenPainted : public wxTimer {
  public:
-  explicit CloseWhenPainted(wxDialog& dialog) : m_dialog(dialog) {}
+  explicit CloseWhenPainted(wxDialog& dialog) : m_dialog(dialog), m_painted(&dialog) {}
 
  private:
   void Notify() override {
-    if (!m_dialog.IsShownOnScreen() || !gtk_widget_get_mapped(m_dialog.GetHandle())) return;
+    if (!m_dialog.IsShownOnScreen() || !gtk_widget_get_mapped(m_dialog.GetHandle()) || !m_painted.Done()) return;
     Stop();
-    PaintNow(&m_dialog);
     m_dialog.EndModal(wxID_CANCEL);
   }
   wxDialog& m_dialog;
+  FirstPaint m_painted;
 };
 
 }  // namespace
 
-void PaintNow(wxWindow* window) { window->Update(); }
+namespace {
+gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer painted) {
+  *static_cast<bool*>(painted) = true;
+  return FALSE;
+}
+}  // namespace
+
+FirstPaint::FirstPaint(wxWindow* window) : m_widget(window->GetHandle()) {
+  m_handler = g_signal_connect_after(G_OBJECT(m_widget), "draw", G_CALLBACK(OnDrawn), &m_painted);
+}
+
+FirstPaint::~FirstPaint() { g_signal_handler_disconnect(G_OBJECT(m_widget), m_handler); }
 
 PlainOpen OpenPlainDialog(const std::string& path, long long cityId) {
   const auto start = std::chrono::steady_clock::now();

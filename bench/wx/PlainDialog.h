@@ -25,8 +25,21 @@ struct PlainOpen {
 // prints what failed and ends the process.
 PlainOpen OpenPlainDialog(const std::string& path, long long cityId);
 
-// Paints a shown window and its children now, so that a dialog closed after it has been painted
-// once (what both the floor and the module's window do before they close).
-void PaintNow(wxWindow* window);
+// Whether a top-level window has been drawn since the watch began: its GTK "draw" signal, which
+// GTK emits once the window and every control in it have drawn. Both the floor and the module's
+// window are closed only after their first one.
+class FirstPaint {
+ public:
+  explicit FirstPaint(wxWindow* window);
+  ~FirstPaint();
+  FirstPaint(const FirstPaint&) = delete;
+  FirstPaint& operator=(const FirstPaint&) = delete;
+  bool Done() const { return m_painted; }
+
+ private:
+  void* m_widget;  // the GtkWidget; not owned
+  unsigned long m_handler = 0;
+  bool m_painted = false;
+};
 
 }  // namespace vdvbench
