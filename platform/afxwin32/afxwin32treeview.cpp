@@ -10,7 +10,7 @@
 
 #include "afxwin32/afxwin32views.h"
 #include "dezivorureradu/MutiTreeCtrl.h"
-#include "afx/afxtreenames.h"
+#include "textfold/TreeTypeToFind.h"
 
 namespace afxwin32 {
 
@@ -28,7 +28,7 @@ unsigned long long NowMs() {
 }  // namespace
 
 CWin32TreeView::CWin32TreeView(CWin32DialogView& owner, CWnd& model)
-    : CWin32ControlView(owner, model.m_hWnd), m_find(&AfxMatchTreeNames) {
+    : CWin32ControlView(owner, model.m_hWnd), m_find(&textfold::TreeNameMatcher) {
   m_window = native::CreateTree(owner.Window(), model.GetStyle() & ~WS_VISIBLE, model.GetExStyle(), model.GetDlgCtrlID(),
                                 NativeRectOf(model.GetModelRect()), *this);
 }

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
-#include "afx/afxtreenames.h"
+#include "textfold/TreeTypeToFind.h"
 
 namespace afxwx {
 
@@ -302,7 +301,7 @@ GdkWindow* CWxTreeWindow::GTKGetWindow(wxArrayGdkWindows&) const {
 // CWxTreeView
 
 CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent)
-    : CWxControlView(owner, model.m_hWnd), m_typeToFind(&AfxMatchTreeNames) {
+    : CWxControlView(owner, model.m_hWnd), m_typeToFind(&textfold::TreeNameMatcher) {
   const CRect& rect = model.GetModelRect();
   DWORD style = model.GetStyle();
   bool border = (style & WS_BORDER) != 0 || (model.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0;
