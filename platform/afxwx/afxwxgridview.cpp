@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "afxwx/afxwxdialogview.h"
@@ -282,9 +283,12 @@ void CWxGridView::Flush() {
   } else {
     std::vector<const CPropertyGridItem*> rows;
     rows.swap(m_dirtyRows);
+    // Each row once: a city row given a thousand choices one by one is shown once, not a
+    // thousand times.
+    std::unordered_set<const CPropertyGridItem*> synced;
     for (const CPropertyGridItem* row : rows) {
       // Rows live as long as the grid; a row of no category of this grid is not looked at.
-      if (m_rows.count(row) != 0) SyncRow(*const_cast<CPropertyGridItem*>(row));
+      if (m_rows.count(row) != 0 && synced.insert(row).second) SyncRow(*const_cast<CPropertyGridItem*>(row));
     }
   }
   if (m_bLookDirty) {
