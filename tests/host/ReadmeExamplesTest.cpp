@@ -1,5 +1,6 @@
-// The docs' examples of the command run as written: the README's one after the other, from a copy of the
-// of the source tree (its build and docs folders linked in), on a default database of their own.
+// The docs' examples of the command run as written: the README's, one after the other, from a copy
+// of the top of the source tree (its build and docs folders linked in), on a default database of their
+// own; the scenario page's first script, on a new default database.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
