@@ -198,7 +198,9 @@ TEST(CommandLine, BadArgumentsAreSaidInTheCommandsOwnWords) {
       {{"nearest", "-n", "x", "1", "2"}, "-n: \"x\" is not a whole number"},
       {{"find"}, "find needs TEXT, the text the city's, its province's or its country's name contains"},
       {{"find", "a", "b"}, "find does not take \"b\": it is one word too many"},
-      {{"find", "--frob", "a"}, "find has no option --frob; its options are --help, --source, --format, --json"},
+      {{"find", "--frob", "a"}, "find has no option --frob; its options are --help, --source, --format, --json (see"},
+      {{"find", "--fromat", "json", "a"}, "find has no option --fromat; its options are --help, --source, --format, --json "
+                                        "(did you mean --format?) (see vodiduvor find --help)"},
       {{"list", "--json", "--format", "csv"}, "--format and --json cannot be given together"},
       {{"import-design-days", "--heating", "98", "f.ddy"}, "--heating: \"98\" is not one of 99.6, 99, code"},
       {{"export", "--source"}, "--source needs a value: code|handbook"},
