@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
-#include "textfold/TextSearch.h"
+#include "textfold/TreeTypeToFind.h"
 
 namespace afxwx {
 
@@ -256,20 +255,6 @@ gboolean TestCollapseThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpoint
   return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), false) ? TRUE : FALSE;
 }
 
-// Names match as the module's city search matches them: case and accents aside, and by pinyin.
-CTreeTypeToFind::Matcher NameMatcher(const CString& typed) {
-  auto wanted = std::make_shared<textfold::SearchText>(typed.view());
-  if (wanted->Empty()) return {};
-  return [wanted](const CString& itemText) {
-    switch (textfold::MatchName(itemText.view(), *wanted)) {
-      case textfold::NameMatch::Whole:
-      case textfold::NameMatch::Start: return CTreeTypeToFind::Match::Start;
-      case textfold::NameMatch::Part: return CTreeTypeToFind::Match::Part;
-      case textfold::NameMatch::None: break;
-    }
-    return CTreeTypeToFind::Match::None;
-  };
-}
 
 
 }  // namespace
@@ -316,7 +301,7 @@ GdkWindow* CWxTreeWindow::GTKGetWindow(wxArrayGdkWindows&) const {
 // CWxTreeView
 
 CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent)
-    : CWxControlView(owner, model.m_hWnd), m_typeToFind(&NameMatcher) {
+    : CWxControlView(owner, model.m_hWnd), m_typeToFind(&textfold::TreeNameMatcher) {
   const CRect& rect = model.GetModelRect();
   DWORD style = model.GetStyle();
   bool border = (style & WS_BORDER) != 0 || (model.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0;
