@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,7 +23,7 @@ int main(int argc, char** argv) {
   host::TerminalOutput errors(std::cerr.rdbuf());
   std::streambuf* const standardError = std::cerr.rdbuf(&errors);
   host::TerminalOutput results(std::cout.rdbuf());
-  std::streambuf* const standardOutput = isatty(1) ? std::cout.rdbuf(&results) : nullptr;
+  std::streambuf* const standardOutput = VdvOs::StandardOutputIsTerminal() ? std::cout.rdbuf(&results) : nullptr;
   const int status = host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
   std::cout.flush();
   std::cerr.flush();
