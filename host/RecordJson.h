@@ -1,5 +1,7 @@
 #pragma once
-// The weather record a host receives, as one JSON object whose keys are the record's field names
+// The weather record a host receives, as one JSON object.
+//
+// Its keys are the record's field names
 // (CId, CountryName, ProvinceName, CityName, the parameter fields, DataSource), in the record's
 // order and units: JD and WD as the record holds them (radians once the manager handed them
 // out), pressures in Pa, relative humidities as fractions. Numbers have at most 15 significant
