@@ -1,6 +1,6 @@
-// The README's examples of the command run as written, one after the other, from a copy of the top
-// of the source tree (its build and docs folders linked in), on a default database of their own,
-// and print what their comments say.
+// The docs' examples of the command run as written: the README's, one after the other, from a copy
+// of the top of the source tree (its build and docs folders linked in), on a default database of their
+// own, and print what their comments say; the scenario page's first script, on a new default database.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -253,6 +253,41 @@ TEST(Readme, TheCommandExamplesRunAsWritten) {
   }
   EXPECT_EQ(firstUseNotices, 1) << "the default database is created once, by the first example";
   EXPECT_TRUE(fs::exists(top / "data-home/vodiduvor/weather.db"));
+
+  std::error_code ec;
+  fs::remove_all(top, ec);
+}
+
+// The first script of docs/scenarios.md, which its comment says confirms Beijing, does so on the
+// catalogue a new user has: the national one of the default database.
+TEST(ScenarioPage, TheFirstScriptConfirmsBeijingOnANewDefaultDatabase) {
+  std::ifstream in(fs::path(VDV_SOURCE_DIR) / "docs/scenarios.md");
+  std::string script;
+  bool started = false;
+  for (std::string line; std::getline(in, line);) {
+    const bool indented = line.rfind("    ", 0) == 0;
+    if (indented) {
+      script += line.substr(4) + "\n";
+      started = true;
+    } else if (started) {
+      break;
+    }
+  }
+  ASSERT_NE(script.find("call ShowWeatherDlgById 1"), std::string::npos) << script;
+
+  char pattern[] = "/tmp/vodiduvor-scenario-page-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path top = pattern;
+  std::ofstream(top / "first.txt") << script;
+  Result r;
+  r.status = std::system(("env -u DISPLAY -u VODIDUVOR_DB XDG_DATA_HOME='" + (top / "data").string() + "' '" +
+                          (fs::path(VDV_BINARY_DIR) / "bin/vodiduvor").string() + "' run '" +
+                          (top / "first.txt").string() + "' >'" + (top / "out.txt").string() + "' 2>/dev/null")
+                             .c_str());
+  r.out = ReadFile(top / "out.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("close 5460 IDOK\nreturn 1 {\"CId\":1,"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("box "), std::string::npos) << "no question stands in its way: " << r.out;
 
   std::error_code ec;
   fs::remove_all(top, ec);
