@@ -700,11 +700,13 @@ class PostgreSQLConnection final : public Connection {
     if (reservation.unavailable || ++reservation.inserts <= kInsertsBeforeReserving) return true;
     if (reservation.used == reservation.ids.size()) {
       // The sequence behind the id column (serial or identity), unless the column refuses given
-      // values (identity "generated always").
+      // values (identity "generated always"). The sequence is found once ("offset 0" keeps the
+      // subquery from being merged into the rows, which would look it up by name for each id:
+      // five times the server's work).
       const std::string sql =
-          "select nextval(q.s) from (select pg_catalog.pg_get_serial_sequence(?::text, ?::text) as s, "
+          "select nextval(q.s) from (select pg_catalog.pg_get_serial_sequence(?::text, ?::text)::regclass as s, "
           "(select a.attidentity::text from pg_catalog.pg_attribute a "
-          "where a.attrelid = ?::text::regclass and a.attname = ?::text) as kind) q, "
+          "where a.attrelid = ?::text::regclass and a.attname = ?::text) as kind offset 0) q, "
           "pg_catalog.generate_series(1, ?::integer) where q.s is not null and coalesce(q.kind, '') <> 'a'";
       const Params params{Value(table), Value(lowerId), Value(table), Value(lowerId), Value(reservation.nextBlock)};
       NotifyStatement(sql, params.size());
