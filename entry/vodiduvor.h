@@ -185,7 +185,8 @@ VDV_API const char* VDV_CALL vdv_version(void);
 
 /* Opens the catalogue at uri ("sqlite:PATH", "sqlite:PATH?mode=ro", "sqlite::memory:",
    "postgresql://…"), or with uri NULL the default: $VODIDUVOR_DB, else the user's default file
-   (created with the national catalogue on first use). *catalogue receives a handle whatever the
+   (created with the national catalogue on first use); a path without a scheme, given or in
+   $VODIDUVOR_DB, is refused (VDV_INVALID_ARGUMENT: write "sqlite:weather.db"). *catalogue receives a handle whatever the
    status (NULL only for VDV_NO_MEMORY or a null catalogue): on failure vdv_message(*catalogue)
    says why; close it either way. The module has one connection: handles open at the same time
    share it and must name the same uri (else VDV_BUSY). */
@@ -215,7 +216,8 @@ VDV_API vdv_status VDV_CALL vdv_city_by_names(vdv_catalogue* catalogue, const ch
    list stays until the next call on the handle other than vdv_item and vdv_message. */
 
 /* Cities whose own, province's or country's name contains text, best match first, then in the
-   catalogue's order; Latin letters compared without case. source -1: every city; 0 or 1: only
+   catalogue's order; letters compared without regard to case or accents, a Chinese name also by its
+   pinyin ("beijing") or its syllables' initials ("bj"). source -1: every city; 0 or 1: only
    the cities with a row in that table. */
 VDV_API vdv_status VDV_CALL vdv_find(vdv_catalogue* catalogue, const char* text, int32_t source, int32_t* count);
 
