@@ -102,6 +102,13 @@ const std::map<std::string, OutputCheck>& OutputChecks() {
          }
        }},
       {"vodiduvor find beijing", [](const Result& r, const fs::path&) { EXPECT_EQ(r.out, "1\t中国/北京/北京\n"); }},
+      {"vodiduvor list --format csv 中国 广东",
+       [](const Result& r, const fs::path&) {
+         const std::vector<std::string> lines = Lines(r.out);
+         ASSERT_GE(lines.size(), 2u) << r.out;
+         EXPECT_EQ(lines[0], "Id,Name,DesignCodeRow,HandbookRow\r");
+         EXPECT_EQ(lines[1], "165,广州,true,false\r");
+       }},
       {"vodiduvor nearest 31.0 121.0 -n 3",
        [](const Result& r, const fs::path&) {
          const std::vector<std::string> lines = Lines(r.out);
