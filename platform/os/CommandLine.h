@@ -29,4 +29,7 @@ bool TerminalIsUtf8();
 // Makes a console the program writes to show UTF-8 text (Windows); nothing elsewhere.
 void UseUtf8Console();
 
+// Whether standard output goes to a terminal (a console), not a file or a pipe.
+bool StandardOutputIsTerminal();
+
 }  // namespace VdvOs

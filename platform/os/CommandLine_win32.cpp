@@ -35,4 +35,9 @@ void UseUtf8Console() {
   SetConsoleCP(CP_UTF8);
 }
 
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;  // a console has a mode; a file or a pipe has none
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 }  // namespace VdvOs
