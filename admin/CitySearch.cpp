@@ -51,6 +51,18 @@ int QueryFailed(CString& errorText, const char* what, const CString& table, cons
   return 0;
 }
 
+// Runs sql on db and hands each row, with its place in the result, to onRow. 0, with errorText
+// naming what and its table, when the query fails or a row does not come.
+template <typename OnRow>
+int ForEachRow(Ostrel::CADODatabase* db, const CString& sql, const char* what, const CString& table, CString& errorText,
+               OnRow onRow) {
+  Ostrel::CADORecordset rs(db);
+  if (!rs.Open(sql)) return QueryFailed(errorText, what, table, rs);
+  for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) onRow(rs, index);
+  if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, what, table, rs);
+  return 1;
+}
+
 struct CountryRow {
   CString name;
   int match = -1;  // MatchOf the country's name
@@ -78,58 +90,47 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
   std::unordered_map<long, CountryRow> countries;
   {
     const CString table = Settings()->GetCountryTableName();
-    Ostrel::CADORecordset rs(db);
-    CString sql;
-    sql.Format("select Id,Name from %s", table);
-    if (!rs.Open(sql)) return QueryFailed(errorText, "country", table, rs);
     textfold::NameList& names = NamesOf(0);
-    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
-      long id = 0;
-      CountryRow row;
-      rs.ReadFieldAt(0, id);
-      rs.ReadFieldAt(1, row.name);
-      row.match = MatchOf(names, index, row.name, searched);
-      countries.try_emplace(id, std::move(row));
-    }
-    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "country", table, rs);
+    const int read = ForEachRow(db, FormatString("select Id,Name from %s", table), "country", table, errorText,
+                                [&](Ostrel::CADORecordset& rs, std::size_t index) {
+                                  long id = 0;
+                                  CountryRow row;
+                                  rs.ReadFieldAt(0, id);
+                                  rs.ReadFieldAt(1, row.name);
+                                  row.match = MatchOf(names, index, row.name, searched);
+                                  countries.try_emplace(id, std::move(row));
+                                });
+    if (!read) return 0;
   }
 
   std::unordered_map<long, ProvinceRow> provinces;
   {
     const CString table = Settings()->GetProvinceTableName();
-    Ostrel::CADORecordset rs(db);
-    CString sql;
-    sql.Format("select Id,CId,Name from %s", table);
-    if (!rs.Open(sql)) return QueryFailed(errorText, "province", table, rs);
     textfold::NameList& names = NamesOf(1);
-    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
-      long id = 0;
-      ProvinceRow row;
-      rs.ReadFieldAt(0, id);
-      rs.ReadFieldAt(1, row.countryId);
-      rs.ReadFieldAt(2, row.name);
-      const auto country = countries.find(row.countryId);
-      if (country == countries.end()) continue;  // not in the tree
-      const int own = MatchOf(names, index, row.name, searched);
-      if (own >= 0) row.match = CM_PROVINCE_NAME + own;
-      else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
-      provinces.try_emplace(id, std::move(row));
-    }
-    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "province", table, rs);
+    const int read = ForEachRow(db, FormatString("select Id,CId,Name from %s", table), "province", table, errorText,
+                                [&](Ostrel::CADORecordset& rs, std::size_t index) {
+                                  long id = 0;
+                                  ProvinceRow row;
+                                  rs.ReadFieldAt(0, id);
+                                  rs.ReadFieldAt(1, row.countryId);
+                                  rs.ReadFieldAt(2, row.name);
+                                  const auto country = countries.find(row.countryId);
+                                  if (country == countries.end()) return;  // not in the tree
+                                  const int own = MatchOf(names, index, row.name, searched);
+                                  if (own >= 0) row.match = CM_PROVINCE_NAME + own;
+                                  else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
+                                  provinces.try_emplace(id, std::move(row));
+                                });
+    if (!read) return 0;
   }
 
   const CString table = Settings()->GetCityTableName();
-  Ostrel::CADORecordset rs(db);
-  CString sql;
-  if (dataSource) {
-    sql.Format("select c.Id,c.PId,c.Name from %s c where exists (select 1 from %s w where w.CId=c.Id)", table,
-               WeatherTable(*dataSource));
-  } else {
-    sql.Format("select Id,PId,Name from %s", table);
-  }
-  if (!rs.Open(sql)) return QueryFailed(errorText, "city", table, rs);
+  const CString sql =
+      dataSource ? FormatString("select c.Id,c.PId,c.Name from %s c where exists (select 1 from %s w where w.CId=c.Id)",
+                                table, WeatherTable(*dataSource))
+                 : FormatString("select Id,PId,Name from %s", table);
   textfold::NameList& names = NamesOf(dataSource ? (*dataSource == 0 ? 3 : 4) : 2);
-  for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
+  const int read = ForEachRow(db, sql, "city", table, errorText, [&](Ostrel::CADORecordset& rs, std::size_t index) {
     long id = 0;
     long provinceId = 0;
     CString name;
@@ -137,10 +138,10 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     rs.ReadFieldAt(1, provinceId);
     rs.ReadFieldAt(2, name);
     const auto province = provinces.find(provinceId);
-    if (province == provinces.end()) continue;  // not in the tree
+    if (province == provinces.end()) return;  // not in the tree
     const int own = MatchOf(names, index, name, searched);
     const int match = own >= 0 ? CM_CITY_NAME + own : province->second.match;
-    if (match < 0) continue;
+    if (match < 0) return;
     tagFoundCity city;
     city.CityId = id;
     city.ProvinceId = provinceId;
@@ -148,10 +149,10 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     city.CityName = std::move(name);
     city.Match = static_cast<CityMatch>(match);
     cities.push_back(std::move(city));
-  }
-  if (!rs.LastErrorText().IsEmpty()) {
+  });
+  if (!read) {
     cities.clear();
-    return QueryFailed(errorText, "city", table, rs);
+    return 0;
   }
 
   std::sort(cities.begin(), cities.end(), [](const tagFoundCity& a, const tagFoundCity& b) {
