@@ -1258,10 +1258,9 @@ class PostgreSQLConnection final : public Connection {
   // Sends the rows given ahead by COPY, one per table.
   //
   // The tables go in the order of their first row, each table's rows in the order given (and so
-  // their ids). False with error when
-  // the exchange itself failed (the connection is then closed), or with failure when the server
-  // refused a row: failure names the statement and the row's values, and the transaction has
-  // failed.
+  // their ids). False with error when the exchange itself failed (the connection is then closed),
+  // or with failure when the server refused a row: failure names the statement and the row's
+  // values, and the transaction has failed.
   bool CopyAhead(const std::vector<PendingStatement>& pending, bool leaveResult, Clock::time_point deadline,
                  bool limited, std::string& error, std::string& failure) {
     std::vector<std::vector<const PendingStatement*>> groups;
