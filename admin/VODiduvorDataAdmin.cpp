@@ -7,6 +7,7 @@
 
 #include "admin/NodeArena.h"
 #include "admin/NodeIndex.h"
+#include "ostrel/ADORecordset.h"
 #include "afx/afxmsgbox.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -37,6 +38,7 @@ CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
 CVODiduvorDataAdmin::tagCityNode* CVODiduvorDataAdmin::GetCityNodes(int rebuild) {
   if (rebuild == 0 && m_pRoot) return m_pRoot;
   ReleaseCityNodes(m_pRoot);
+  m_strLastReadError.Empty();
   MakeCityNodes();  // the root exists whatever the build reports
   return m_pRoot;
 }
@@ -69,7 +71,14 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   CString sql;
   sql.Format("select Id,Name from %s order by Id", country.GetTableName());
   Ostrel::CADORecordset countryRs(settings->GetLoadParamDatabase());
-  if (!country.ExecSql(sql, &countryRs)) return 0;
+  // A query that failed, at its start or on the way: the reason is kept for the caller.
+  const auto failed = [&](Ostrel::CADORecordset& rs) {
+    m_strLastReadError = rs.LastErrorText();
+    if (m_strLastReadError.IsEmpty()) m_strLastReadError = settings->GetLoadParamDatabase()->LastErrorText();
+    if (m_strLastReadError.IsEmpty()) m_strLastReadError = settings->GetLastErrorText();
+    return 0;
+  };
+  if (!country.ExecSql(sql, &countryRs)) return failed(countryRs);
   // A level whose query cannot run ends the build there, with the levels above it built.
   sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
   Ostrel::CADORecordset provinceRs;
@@ -82,7 +91,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   Ostrel::CADORecordset::RunTogether({&countryRs, &provinceRs, &cityRs});
 
   // Countries.
-  if (countryRs.IsEOF()) return 0;
+  if (countryRs.IsEOF()) return countryRs.LastErrorText().IsEmpty() ? 0 : failed(countryRs);
   NodeIndex countries;
   for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
     long id = 0;
@@ -91,13 +100,14 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     countryRs.ReadFieldAt(1, node->NodeName);
     countries.Add(id, node);
   }
+  if (!countryRs.LastErrorText().IsEmpty()) return failed(countryRs);
   countryRs.CloseRecordset();
   countries.Seal();
   country.Init();
 
   // Provinces, under the country whose ID is their CId.
-  if (!provincesRun) return 0;
-  if (provinceRs.IsEOF()) return 1;
+  if (!provincesRun) return failed(provinceRs);
+  if (provinceRs.IsEOF()) return provinceRs.LastErrorText().IsEmpty() ? 1 : failed(provinceRs);
   NodeIndex provinces;
   tagCityNode* countryNode = nullptr;
   long previousCountryId = 0;
@@ -118,14 +128,15 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     provinceRs.ReadFieldAt(2, node->NodeName);
     provinces.Add(id, node);
   }
+  if (!provinceRs.LastErrorText().IsEmpty()) return failed(provinceRs);
   provinceRs.CloseRecordset();
   provinces.Seal();
   province.Init();
 
   // Cities, under the attached province whose ID is their PId. A province that is missing, or
   // was left out because its country is missing, has no entry in the index.
-  if (!citiesRun) return 0;
-  if (cityRs.IsEOF()) return 1;
+  if (!citiesRun) return failed(cityRs);
+  if (cityRs.IsEOF()) return cityRs.LastErrorText().IsEmpty() ? 1 : failed(cityRs);
   tagCityNode* provinceNode = nullptr;
   long previousProvinceId = 0;
   for (bool first = true; !cityRs.IsEOF(); cityRs.MoveToNext(), first = false) {
@@ -142,6 +153,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     }
     if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
   }
+  if (!cityRs.LastErrorText().IsEmpty()) return failed(cityRs);
   cityRs.CloseRecordset();
   return 1;
 }

@@ -399,7 +399,7 @@ TEST_P(ProvinceDeletionTest, WriterLockHeldElsewhereDeletesNothing) {
     ASSERT_TRUE(other.CommitTrans()) << other.LastErrorText().GetString();
   }
   settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
-  EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库正被其他程序写入，未删除任何数据！")});
+  EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库正被其他程序写入，未删除任何数据！\r\n原因：另一个连接持有数据库的写入锁，等待超时（database is locked: another connection holds it (waited 200 ms)）")});
   for (long long city : kCities) ExpectCityGone(city, false);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
   EXPECT_EQ(CitiesWithId(150), 1);
