@@ -100,7 +100,6 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     countryRs.ReadFieldAt(1, node->NodeName);
     countries.Add(id, node);
   }
-  if (!countryRs.LastErrorText().IsEmpty()) return failed(countryRs);
   countryRs.CloseRecordset();
   countries.Seal();
   country.Init();
@@ -128,7 +127,6 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     provinceRs.ReadFieldAt(2, node->NodeName);
     provinces.Add(id, node);
   }
-  if (!provinceRs.LastErrorText().IsEmpty()) return failed(provinceRs);
   provinceRs.CloseRecordset();
   provinces.Seal();
   province.Init();
@@ -153,7 +151,6 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
     }
     if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
   }
-  if (!cityRs.LastErrorText().IsEmpty()) return failed(cityRs);
   cityRs.CloseRecordset();
   return 1;
 }

@@ -30,10 +30,12 @@ namespace {
 // savepoint), so that a failed one is undone alone and what succeeded before it stays done, as
 // without a transaction. The messages wait until the transaction has ended: a box open while the
 // lock is held would stop every other writer until it is answered. A database on which no write
-// transaction begins (a read-only file) runs the statements alone, and each fails by itself; one
-// whose writer lock another connection holds runs none of them: alone they would not wait for
-// that writer (a server locks rows, not the catalogue) and could delete a province while it adds
-// cities to it.
+// transaction begins runs none of the statements: one whose writer lock another connection holds
+// (alone they would not wait for that writer: a server locks rows, not the catalogue, and they
+// could delete a province while it adds cities to it), one whose connection is lost, one that
+// cannot be written. A statement that fails for a reason every later one would meet too (the
+// connection lost, a full disk, a store this user may not write) ends the deletion, undone whole,
+// with one message; one refused for its own row is told and the deletion goes on.
 class DeletionScope {
  public:
   DeletionScope()

@@ -383,7 +383,7 @@ TEST_F(WeatherManagerCommandsTest, AFailedDeletionShowsOnlyTheAdministratorsMess
   dlg.DoModal();
   ExpectCleanScript();
   ASSERT_EQ(ui.MessageBoxes().size(), 2u) << Boxes();
-  EXPECT_EQ(ui.MessageBoxes()[1].text, "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!");
+  EXPECT_EQ(ui.MessageBoxes()[1].text, "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!\r\n原因：数据库报告了错误（refused）");
   EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
 }
 
