@@ -51,8 +51,10 @@ void CVODiduvorDataAdmin::ReleaseCityNodes(tagCityNode* node) {
   m_pRoot = nullptr;
 }
 
-// Three queries, one per level, each ordered by parent id and id, so that every parent's children
-// come out in ascending id order and the parent is looked up once per run of equal parent ids.
+// Builds the tree from three queries, one per level, in one pass over each.
+//
+// Each query is ordered by parent id and id, so that every parent's children come out in
+// ascending id order and the parent is looked up once per run of equal parent ids.
 // Parents are found by id in indexes of the rows already attached: this reads no row twice, runs
 // the same three queries whatever the size of the catalogue, and attaches a row to its own
 // parent also where two siblings share a name or a name is empty (a look-up by name first would
@@ -104,29 +106,37 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   countries.Seal();
   country.Init();
 
+  // A level's rows (Id, parent id, Name) under the parents already attached, one run of equal
+  // parent ids at a time; each new node goes into children when given. A parent missing from
+  // parents is told once per run, with lostText, and its rows are left out.
+  auto attachLevel = [this](Ostrel::CADORecordset& rs, const NodeIndex& parents, const char* lostText, int expanded,
+                            NodeIndex* children) {
+    tagCityNode* parent = nullptr;
+    long previousParentId = 0;
+    for (bool first = true; !rs.IsEOF(); rs.MoveToNext(), first = false) {
+      long id = 0;
+      long parentId = 0;
+      rs.ReadFieldAt(0, id);
+      rs.ReadFieldAt(1, parentId);
+      if (first || parentId != previousParentId) {
+        previousParentId = parentId;
+        const std::size_t previousRun = parent ? parent->Children.size() : 0;
+        parent = parents.Find(parentId);
+        if (!parent) AfxMessageBox(lostText, MB_ICONERROR | MB_OK);
+        else parent->Children.reserve(previousRun);
+      }
+      if (!parent) continue;
+      tagCityNode* node = m_pNodes->Make(id, parent, expanded);
+      rs.ReadFieldAt(2, node->NodeName);
+      if (children) children->Add(id, node);
+    }
+  };
+
   // Provinces, under the country whose ID is their CId.
   if (!provincesRun) return failed(provinceRs);
   if (provinceRs.IsEOF()) return provinceRs.LastErrorText().IsEmpty() ? 1 : failed(provinceRs);
   NodeIndex provinces;
-  tagCityNode* countryNode = nullptr;
-  long previousCountryId = 0;
-  for (bool first = true; !provinceRs.IsEOF(); provinceRs.MoveToNext(), first = false) {
-    long id = 0;
-    long countryId = 0;
-    provinceRs.ReadFieldAt(0, id);
-    provinceRs.ReadFieldAt(1, countryId);
-    if (first || countryId != previousCountryId) {
-      previousCountryId = countryId;
-      const std::size_t previousRun = countryNode ? countryNode->Children.size() : 0;
-      countryNode = countries.Find(countryId);
-      if (!countryNode) AfxMessageBox(kCountryLostText, MB_ICONERROR | MB_OK);
-      else countryNode->Children.reserve(previousRun);
-    }
-    if (!countryNode) continue;
-    tagCityNode* node = m_pNodes->Make(id, countryNode, 0);
-    provinceRs.ReadFieldAt(2, node->NodeName);
-    provinces.Add(id, node);
-  }
+  attachLevel(provinceRs, countries, kCountryLostText, 0, &provinces);
   provinceRs.CloseRecordset();
   provinces.Seal();
   province.Init();
@@ -135,22 +145,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   // was left out because its country is missing, has no entry in the index.
   if (!citiesRun) return failed(cityRs);
   if (cityRs.IsEOF()) return cityRs.LastErrorText().IsEmpty() ? 1 : failed(cityRs);
-  tagCityNode* provinceNode = nullptr;
-  long previousProvinceId = 0;
-  for (bool first = true; !cityRs.IsEOF(); cityRs.MoveToNext(), first = false) {
-    long id = 0;
-    long provinceId = 0;
-    cityRs.ReadFieldAt(0, id);
-    cityRs.ReadFieldAt(1, provinceId);
-    if (first || provinceId != previousProvinceId) {
-      previousProvinceId = provinceId;
-      const std::size_t previousRun = provinceNode ? provinceNode->Children.size() : 0;
-      provinceNode = provinces.Find(provinceId);
-      if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
-      else provinceNode->Children.reserve(previousRun);
-    }
-    if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
-  }
+  attachLevel(cityRs, provinces, kProvinceLostText, 1, nullptr);
   cityRs.CloseRecordset();
   return 1;
 }

@@ -3,6 +3,8 @@
 // text; what the user types or chooses goes to the model's UserEdit, which accepts it or refuses
 // it (the native grid then keeps the typing open, the cell marked and the reason shown).
 
+#include <unordered_set>
+
 #include "afxwin32/afxwin32views.h"
 
 namespace afxwin32 {
@@ -66,6 +68,8 @@ native::GridRow CWin32GridView::RowOf(const CPropertyGridItem& row) const {
   made.caption = Utf8Of(row.GetCaption());
   made.expanded = row.IsExpanded();
   made.tip = Utf8Of(row.GetToolTip());
+  made.marked = row.IsMarked();
+  made.refusal = Utf8Of(row.GetRefusal());
   if (!made.category) {
     made.value = Utf8Of(row.GetValueText());
     made.dropDown = row.GetStyle() == ItemDropDownList;
@@ -124,9 +128,12 @@ void CWin32GridView::Flush() {
   } else {
     std::vector<const CPropertyGridItem*> rows;
     rows.swap(m_dirtyRows);
+    // A row changed many times since (a city row given a province's choices one by one) is shown
+    // once, as it is now.
+    std::unordered_set<const CPropertyGridItem*> shown;
     for (const CPropertyGridItem* row : rows) {
       const int index = IndexOf(row);  // rows live as long as the grid; others are not looked at
-      if (index >= 0) native::GridSetRow(m_window, index, RowOf(*row));
+      if (index >= 0 && shown.insert(row).second) native::GridSetRow(m_window, index, RowOf(*row));
     }
   }
   if (m_bLookDirty) {
@@ -174,7 +181,11 @@ native::GridReply CWin32GridView::OnUserEdit(int index, const std::string& text)
     result = model->UserEdit(row, CStringOf(text));
   }
   reply.accepted = result == GridEditResult::Changed || result == GridEditResult::Unchanged;
-  if (!reply.accepted) reply.reason = GridEditResultText(result);
+  // The model's words on the refusal, which the row keeps until an input is accepted or dropped.
+  if (!reply.accepted) {
+    reply.reason = Utf8Of(row->GetRefusal());
+    if (reply.reason.empty()) reply.reason = Utf8Of(GridEditRefusalText(result, row->GetKind()));
+  }
   // The row then shows the model's text ("12.3" typed shows as "12.30").
   m_dirtyRows.push_back(row);
   RequestFlush();
@@ -190,6 +201,19 @@ void CWin32GridView::OnUserSelect(int index) {
     model->SelectItem(RowAt(index));
   }
   m_bSelectionDirty = false;  // the native grid already shows it
+  Owner().AfterInput();
+}
+
+void CWin32GridView::OnUserCancelEdit(int index) {
+  CPropertyGrid* model = GridModel();
+  CPropertyGridItem* row = RowAt(index);
+  if (model == nullptr || row == nullptr || Owner().IsClosing()) return;
+  {
+    CInEvent inEvent(m_nInEvent);
+    model->UserCancelEdit(row);
+  }
+  m_dirtyRows.push_back(row);
+  RequestFlush();
   Owner().AfterInput();
 }
 

@@ -156,6 +156,7 @@ class CWin32GridView final : public CWin32ControlView, public native::GridHandle
   native::GridReply OnUserEdit(int row, const std::string& text) override;
   void OnUserSelect(int row) override;
   void OnUserExpand(int row, bool expand) override;
+  void OnUserCancelEdit(int row) override;
 
  private:
   void Rebuild(CPropertyGrid& model);
@@ -227,7 +228,6 @@ class CWin32DialogView final : public native::DialogHandler, public native::Loop
   void CreateView(CWnd& control);
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
-  bool IsTabStop(const CWin32ControlView& view) const;
 
   CWin32BackendImpl& m_backend;
   HWND m_hwnd;

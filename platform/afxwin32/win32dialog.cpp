@@ -83,12 +83,14 @@ std::wstring ShownFaceWide(const Font& font) {
   if (found != known.end()) return found->second;
   std::wstring face = Wide(font.face);
   if (face.empty()) face = L"MS Shell Dlg";
-  if (!DrawsChinese(face, font.charset, nullptr)) {
+  // The template's face where it is installed under that name and has Chinese glyphs; a face the
+  // system replaces by another (as Wine does by its settings) is not relied on.
+  std::wstring resolved;
+  if (!DrawsChinese(face, font.charset, &resolved) || _wcsicmp(resolved.c_str(), face.c_str()) != 0) {
     // The template's face is not installed or has no Chinese glyphs: the first face installed that
     // has them (the system's Chinese faces first, then the free ones of a Linux desktop under Wine).
     for (const wchar_t* candidate : {L"SimSun", L"宋体", L"NSimSun", L"Microsoft YaHei", L"SimHei", L"WenQuanYi Zen Hei",
                                      L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Noto Sans SC", L"Droid Sans Fallback"}) {
-      std::wstring resolved;
       if (DrawsChinese(candidate, DEFAULT_CHARSET, &resolved) && _wcsicmp(resolved.c_str(), candidate) == 0) {
         face = candidate;
         break;

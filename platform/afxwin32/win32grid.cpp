@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace afxwin32::native {
 
@@ -20,6 +21,8 @@ constexpr UINT kCloseListMessage = WM_APP + 1;  // closes the drop-down list onc
 constexpr COLORREF kRefusedFace = RGB(255, 222, 222);
 constexpr COLORREF kRefusedText = RGB(176, 0, 0);
 constexpr COLORREF kCategoryText = RGB(32, 32, 32);
+constexpr COLORREF kMarkedText = RGB(0, 0, 160);
+constexpr COLORREF kMarkedFace = RGB(226, 234, 255);
 
 struct GridState {
   HWND window = nullptr;
@@ -34,7 +37,7 @@ struct GridState {
   int margin = 18;         // pixels: the fold boxes' column
   int splitter = 120;      // pixels from the left: where the value column starts
   int widestCaption = 0;   // pixels
-  int widestValue = 0;     // pixels
+  std::unordered_map<std::string, int> widths;  // of texts in the font, pixels: rows show the same texts again
   GridLook look;
   // The open editor: an edit or a drop-down list over editRow's value cell.
   HWND edit = nullptr;
@@ -64,20 +67,22 @@ int TextWidth(HDC dc, HFONT font, const std::string& text) {
 
 void Measure(GridState& s) {
   HDC dc = GetDC(s.window);
-  HGDIOBJ old = SelectObject(dc, s.font != nullptr ? s.font : GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = s.font != nullptr ? s.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   s.rowHeight = metrics.tmHeight + 6;
-  s.margin = s.rowHeight;
+  s.margin = std::max(13, s.rowHeight * 2 / 3);  // the fold box (9 pixels) and a little room
   s.widestCaption = 0;
-  s.widestValue = 0;
-  HFONT font = s.font != nullptr ? s.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  auto width = [&](const std::string& text) {
+    auto [found, made] = s.widths.try_emplace(text, 0);
+    if (made) found->second = TextWidth(dc, font, text);
+    return found->second;
+  };
   for (const GridRow& row : s.rows) {
     if (row.category) continue;
-    s.widestCaption = std::max(s.widestCaption, TextWidth(dc, font, row.caption));
-    s.widestValue = std::max(s.widestValue, TextWidth(dc, font, row.value));
-    for (const std::string& choice : row.choices) s.widestValue = std::max(s.widestValue, TextWidth(dc, font, choice));
+    s.widestCaption = std::max(s.widestCaption, width(row.caption));
   }
   ReleaseDC(s.window, dc);
 }
@@ -85,15 +90,13 @@ void Measure(GridState& s) {
 void PlaceSplitter(GridState& s) {
   RECT client{};
   GetClientRect(s.window, &client);
-  // The caption column as wide as the longest caption; where the width cannot hold that and the
-  // longest value too, the values are shown whole and the captions give way.
+  // The caption column as wide as the longest caption, whatever values the rows hold, so that it
+  // is the same on every city and no caption loses its unit; the captions give way only where the
+  // values would keep less than a quarter of the width. A longer value ends in "…" (its whole text
+  // in the row's tool tip).
   constexpr int kCaptionInset = 4;  // pixels before and after a caption
-  constexpr int kValueInset = 4;
   int splitter = s.margin + kCaptionInset + s.widestCaption + kCaptionInset;
-  if (client.right > 0) {
-    splitter = std::max(std::min(splitter, static_cast<int>(client.right) - (kValueInset * 2 + s.widestValue)),
-                        static_cast<int>(client.right) / 3);
-  }
+  if (client.right > 0) splitter = std::min(splitter, static_cast<int>(client.right) * 3 / 4);
   s.splitter = splitter;
 }
 
@@ -161,7 +164,8 @@ void HideRefusalTip(GridState& s) {
 
 void ShowRefusalTip(GridState& s) {
   const int position = PositionOf(s, s.refusedRow);
-  if (s.refusal.empty() || position < 0) {
+  // Shown at the cell while its row is the selected one (the cell stays marked otherwise).
+  if (s.refusal.empty() || position < 0 || (s.selected != s.refusedRow && s.editRow != s.refusedRow)) {
     HideRefusalTip(s);
     return;
   }
@@ -220,8 +224,21 @@ void TrackRowTip(GridState& s, int row) {
     info.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(s.rowTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   }
-  std::wstring text = row >= 0 && row < static_cast<int>(s.rows.size()) ? Wide(s.rows[static_cast<std::size_t>(row)].tip)
-                                                                      : std::wstring();
+  std::wstring text;
+  if (row >= 0 && row < static_cast<int>(s.rows.size())) {
+    const GridRow& data = s.rows[static_cast<std::size_t>(row)];
+    text = Wide(data.tip);
+    RECT client{};
+    GetClientRect(s.window, &client);
+    constexpr int kValueInsets = 6;  // pixels: the value's text inside its cell
+    if (text.empty() && !data.category && !data.value.empty()) {
+      HDC dc = GetDC(s.window);
+      const int width = TextWidth(dc, s.font, data.value);
+      ReleaseDC(s.window, dc);
+      // A value cut short by its cell shows whole in the tip.
+      if (width > client.right - s.splitter - kValueInsets) text = Wide(data.value);
+    }
+  }
   TOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.hwnd = s.window;
@@ -394,6 +411,7 @@ void Select(GridState& s, int row) {
   s.selected = row;
   s.handler->OnUserSelect(row);
   EnsureShown(s, row);
+  ShowRefusalTip(s);
 }
 
 // Moves the selection by delta shown rows (clamped), committing an open edit first.
@@ -427,10 +445,13 @@ LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_RETURN: CommitEditor(s); return 0;
-        case VK_ESCAPE:
-          if (s.refusedRow == s.editRow) ClearRefusal(s);
+        case VK_ESCAPE: {
+          const int row = s.editRow;
+          if (s.refusedRow == row) ClearRefusal(s);
           CloseEditor(s);
+          if (row >= 0) s.handler->OnUserCancelEdit(row);
           return 0;
+        }
         case VK_UP:
         case VK_DOWN: {
           const int delta = wParam == VK_UP ? -1 : 1;
@@ -510,9 +531,15 @@ void Paint(GridState& s, HDC target) {
       DeleteObject(marginBrush);
       RECT captionCell{s.margin, rect.top, s.splitter, rect.bottom - 1};
       const bool isSelected = index == s.selected;
+      if (row.marked) {
+        HBRUSH pale = CreateSolidBrush(kMarkedFace);
+        RECT cells{s.margin, rect.top, rect.right, rect.bottom - 1};
+        FillRect(dc, &cells, pale);
+        DeleteObject(pale);
+      }
       if (isSelected) FillRect(dc, &captionCell, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       SelectObject(dc, s.font);
-      SetTextColor(dc, GetSysColor(isSelected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(dc, isSelected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : row.marked ? kMarkedText : GetSysColor(COLOR_WINDOWTEXT));
       RECT captionText{captionCell.left + 4, captionCell.top, captionCell.right - 2, captionCell.bottom};
       DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       RECT valueCell = ValueRect(s, position);
@@ -522,11 +549,12 @@ void Paint(GridState& s, HDC target) {
         FillRect(dc, &valueCell, pink);
         DeleteObject(pink);
       }
-      SetTextColor(dc, refused ? kRefusedText : GetSysColor(row.viewOnly ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(dc, refused ? kRefusedText : row.marked ? kMarkedText : GetSysColor(row.viewOnly ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       std::wstring value = Wide(row.value);
       RECT valueText{valueCell.left + 4, valueCell.top, valueCell.right - 2, valueCell.bottom};
       if (index != s.editRow || s.list != nullptr) {
-        DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueText,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
       }
       if (row.dropDown && !row.viewOnly) {
         // A small arrow that says the value is chosen from a list.
@@ -586,6 +614,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_SETFONT: {
       s.font = reinterpret_cast<HFONT>(wParam);
+      s.widths.clear();
       if (s.bold != nullptr) DeleteObject(s.bold);
       LOGFONTW logFont{};
       GetObjectW(s.font, sizeof logFont, &logFont);
@@ -820,6 +849,22 @@ NativeWindow CreateGrid(NativeWindow dialog, int id, const Rect& rect, GridHandl
   return made;
 }
 
+namespace {
+// The refusal a row holds is the one shown (the handler's word on the row's last input).
+void ShowRowRefusal(GridState& s, int index) {
+  const GridRow& row = s.rows[static_cast<std::size_t>(index)];
+  if (!row.refusal.empty()) {
+    if (s.refusedRow == index && s.refusal == row.refusal) return;
+    s.refusedRow = index;
+    s.refusal = row.refusal;
+    InvalidateRect(s.window, nullptr, FALSE);
+    ShowRefusalTip(s);
+  } else if (s.refusedRow == index && !s.committing) {
+    ClearRefusal(s);
+  }
+}
+}  // namespace
+
 void GridSetRows(NativeWindow window, const std::vector<GridRow>& rows) {
   GridState* s = Grid(window);
   if (s == nullptr) return;
@@ -828,6 +873,9 @@ void GridSetRows(NativeWindow window, const std::vector<GridRow>& rows) {
   s->rows = rows;
   s->selected = -1;
   s->tipRow = -2;  // the tip's text is read again
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (!rows[static_cast<std::size_t>(i)].refusal.empty()) ShowRowRefusal(*s, i);
+  }
   ComputeShown(*s);
   Measure(*s);
   PlaceSplitter(*s);
@@ -843,21 +891,22 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
                             old.viewOnly != row.viewOnly;
   const bool foldChanged = old.expanded != row.expanded;
   const bool tipChanged = old.tip != row.tip && s->tipRow == index;
+  const bool textsChanged = old.caption != row.caption || old.value != row.value || old.choices != row.choices;
   old = row;
   if (tipChanged) RetrackTipAtPointer(*s);
-  if (valueChanged) {
-    if (s->editRow == index && !s->committing) CloseEditor(*s);
-    if (s->refusedRow == index && !s->committing) ClearRefusal(*s);
-  }
+  if (valueChanged && s->editRow == index && !s->committing) CloseEditor(*s);
   if (foldChanged) {
     ComputeShown(*s);
     if (PositionOf(*s, s->editRow) < 0) CloseEditor(*s);
     UpdateScroll(*s);
     PlaceEditor(*s);
   }
-  Measure(*s);
-  PlaceSplitter(*s);
+  if (textsChanged) {
+    Measure(*s);
+    PlaceSplitter(*s);
+  }
   PlaceEditor(*s);
+  ShowRowRefusal(*s, index);
   InvalidateRect(s->window, nullptr, FALSE);
 }
 
@@ -867,6 +916,7 @@ void GridSetSelection(NativeWindow window, int index) {
   if (index != s->selected && s->editRow >= 0 && s->editRow != index && !s->committing) CloseEditor(*s);
   s->selected = index;
   EnsureShown(*s, index);
+  ShowRefusalTip(*s);
   InvalidateRect(s->window, nullptr, FALSE);
 }
 

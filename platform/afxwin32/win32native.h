@@ -255,7 +255,8 @@ bool IsMenuOpen();
 // unfold a category (on a value row: to its category); F2 edits the selected row (its text all
 // selected, so typing replaces it); typing a character starts an edit with that character; Delete
 // clears the value (the handler hears a blank input); in an edit Enter commits, Escape cancels
-// and Up or Down commit and move. A drop-down row opens its list on F2, Alt+Down, a click on its
+// and Up or Down commit and move. A refusal the handler gives, or a row's own, is shown at its
+// cell until the row's value or refusal changes. A drop-down row opens its list on F2, Alt+Down, a click on its
 // value or a typed character. Enter and Escape outside an edit, and Tab, belong to the dialog.
 
 struct GridRow {
@@ -267,6 +268,8 @@ struct GridRow {
   bool viewOnly = false;
   bool expanded = true;  // a category's
   std::string tip;       // shown while the pointer rests on the row; empty: none
+  bool marked = false;   // set apart from the other rows (drawn in blue)
+  std::string refusal;   // why the last input was refused, shown at the cell; empty: none
 };
 
 // What the handler says of an input.
@@ -282,6 +285,8 @@ class GridHandler {
   virtual GridReply OnUserEdit(int row, const std::string& text) = 0;
   virtual void OnUserSelect(int row) = 0;  // -1: none
   virtual void OnUserExpand(int row, bool expand) = 0;
+  // The user dropped what they were typing into row (Escape).
+  virtual void OnUserCancelEdit(int row) = 0;
 };
 
 struct GridLook {

@@ -26,9 +26,18 @@ bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std:
   return true;
 }
 
+std::string ToTerminalText(std::string_view utf8) { return std::string(utf8); }
+
+bool TerminalIsUtf8() { return true; }
+
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+}
+
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;  // a console has a mode; a file or a pipe has none
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace VdvOs

@@ -182,13 +182,16 @@ int CADODatabase::BeginTrans() {
   return 1;
 }
 
-int CADODatabase::CommitTrans() {
-  if (!m_bInTransaction) {
-    // A connection lost on the way took its transaction with it: that is the reason.
+bool CADODatabase::InTransactionOrError() {
+  // A connection lost on the way took its transaction with it: that is the reason.
+  if (!m_bInTransaction)
     SetError(!m_connection && !m_strOpenError.IsEmpty() ? NotOpenText()
                                                          : std::string("no transaction is open on this connection"));
-    return 0;
-  }
+  return m_bInTransaction;
+}
+
+int CADODatabase::CommitTrans() {
+  if (!InTransactionOrError()) return 0;
   if (!RunStatement("commit")) {
     // Lost under the commit's own exchange: the commit may have reached the server and been
     // stored before the answer was lost. The caller must not say that nothing was stored.
@@ -201,10 +204,7 @@ int CADODatabase::CommitTrans() {
 }
 
 int CADODatabase::RollbackTrans() {
-  if (!m_bInTransaction) {
-    SetError("no transaction is open on this connection");
-    return 0;
-  }
+  if (!InTransactionOrError()) return 0;
   m_bInTransaction = false;
   // A clean-up: the failure that made the caller roll back stays the last error.
   const CString reason = m_strLastError;

@@ -57,6 +57,8 @@ class FindCitiesTest : public vdv_test::BackendTest {
     Db().AddCity(lagunes, "ÉBRIÉ");
     const long long spain = Db().AddCountry("España");
     Db().AddCity(Db().AddProvince(spain, "Castilla"), "Ávila");
+    Db().AddCity(Db().AddProvince(Db().AddCountry("Việt Nam"), "Hà Nội"), "Hà Đông");
+    Db().AddCity(Db().AddProvince(Db().AddCountry("Ελλάδα"), "Αττική"), "ΑΘΗΝΑ");
     const long long percent = Db().AddCountry("100% Land");
     Db().AddCity(Db().AddProvince(percent, "A_B"), "x");
     // A city whose province is gone is not in the tree.
@@ -88,6 +90,10 @@ TEST_P(FindCitiesTest, BestMatchFirstThenCatalogueOrder) {
       {"hebei", {"中国/河北/北京西 3", "中国/河北/石家庄 3"}},
       // Letters without regard to case or accents, also beyond ASCII.
       {"avila", {"España/Castilla/Ávila 0"}},
+      {"viet", {"Việt Nam/Hà Nội/Hà Đông 7"}},
+      {"HA DONG", {"Việt Nam/Hà Nội/Hà Đông 0"}},
+      {"αθηνα", {"Ελλάδα/Αττική/ΑΘΗΝΑ 0"}},
+      {"ελλαδα", {"Ελλάδα/Αττική/ΑΘΗΝΑ 6"}},
       {"ebrie", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ébrié", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ESPAÑA", {"España/Castilla/Ávila 6"}},
@@ -283,6 +289,15 @@ TEST_P(NearestCitiesTest, ACityIsPlacedByItsFirstRowAndOnlyCitiesOfTheTreeCount)
   Db().AddWeather(orphan, {{"WD", -34.60}, {"JD", -58.38}});
   EXPECT_EQ(Names(Nearest(-34.60, -58.38, 2)), (std::vector<std::string>{"Buenos Aires", "Montevideo"}));
   EXPECT_EQ(Names(Nearest(60.0, 10.0, 1)), std::vector<std::string>{"Twice"});
+}
+
+// Only a few candidates are kept while the table is read: when more of the nearest rows than that
+// do not count (their cities are gone), the next nearest cities are still found, in order.
+TEST_P(NearestCitiesTest, ManyRowsThatDoNotCountBeforeTheNearestCities) {
+  for (int i = 0; i < 150; ++i)
+    Db().AddWeather(90000 + i, {{"WD", -34.60 + i * 0.0001}, {"JD", -58.38}});  // rows whose cities are gone
+  EXPECT_EQ(Names(Nearest(-34.60, -58.38, 3)), (std::vector<std::string>{"Buenos Aires", "Montevideo", "Mirror N"}));
+  EXPECT_EQ(Names(Nearest(-34.60, -58.38, 1)), std::vector<std::string>{"Buenos Aires"});
 }
 
 TEST_P(NearestCitiesTest, EqualDistancesGoByCityIdAndTheSourceChoosesTheTable) {

@@ -123,6 +123,8 @@ TEST_F(Win32BackendTest, TypedValuesReplaceTheCellAndARefusedOneSaysWhy) {
     script.PressKey("Return");
   });
   script.Then("the letters are refused with a reason", [&] { return !Refusal().empty(); }, [&] {
+    EXPECT_EQ(Refusal(), "请输入数字");
+    EXPECT_EQ(m_dlg.m_pValueRow->GetRefusal(), CString("请输入数字")) << "the model keeps the reason";
     EXPECT_NE(Editor(), nullptr) << "the refused typing stays open";
     EXPECT_EQ(vdv_test::win32::EditText(Editor()), "abc");
     EXPECT_EQ(m_dlg.m_dValue, 33.0);
@@ -134,6 +136,12 @@ TEST_F(Win32BackendTest, TypedValuesReplaceTheCellAndARefusedOneSaysWhy) {
     script.PressKey("Escape");
   });
   script.Then("Escape took the typing back", [&] { return Editor() == nullptr && Refusal().empty(); }, [&] {
+    EXPECT_EQ(m_dlg.m_dValue, 33.0);
+    EXPECT_EQ(m_dlg.m_pValueRow->GetRefusal(), CString()) << "Escape ended the refusal in the model too";
+    script.PressKey("Delete");  // the test dialog's numbers must keep a value
+  });
+  script.Then("clearing a value that must stay is refused", [&] { return !Refusal().empty(); }, [&] {
+    EXPECT_EQ(Refusal(), "此项必须有数值，不能清除");
     EXPECT_EQ(m_dlg.m_dValue, 33.0);
     EXPECT_TRUE(script.DialogShown(IDD_WX_TEST)) << "Escape in an edit closes the edit, not the dialog";
     script.ClickControl(IDD_WX_TEST, IDCANCEL);

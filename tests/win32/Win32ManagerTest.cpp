@@ -18,6 +18,7 @@
 #include "host/WeatherCsv.h"
 #include "res/resource.h"
 #include "Win32TestSupport.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
 
@@ -77,6 +78,15 @@ class Win32ManagerTest : public ::testing::Test {
     EXPECT_TRUE(host::ConfirmedRecordOf(city, 0, record, error)) << error;
     return record;
   }
+  // Whether the city's design-code row holds a value in column.
+  bool HoldsValue(long city, const char* column) {
+    CVODiduvorData record;
+    std::string error;
+    host::StoredValues stored;
+    EXPECT_TRUE(host::ConfirmedRecordOf(city, 0, record, error, &stored)) << error;
+    const Quelmor::WeatherColumn* found = Quelmor::FindWeatherColumn(column);
+    return found != nullptr && stored.hasRow && !stored.missing.test(Quelmor::WeatherColumnIndex(*found));
+  }
 
   afxwin32::CWin32DialogView* Manager() { return vdv_test::FindDialogView(*m_win32, kManager); }
   afxwin32::CWin32DialogView* Editor() { return vdv_test::FindDialogView(*m_win32, kEditor); }
@@ -118,6 +128,9 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; }, [&] {
     EXPECT_EQ(afxwin32::native::GetText(Manager()->Window()), "气象参数管理器");
     EXPECT_EQ(Shown(Manager(), "城市"), "广州");
+    EXPECT_GE(afxwin32::native::GridCaptionWidth(Grid(Manager())->Window()),
+              afxwin32::native::GridWidestCaption(Grid(Manager())->Window()))
+        << "every caption shows whole, with its unit";
     EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-guangzhou.bmp"));
     auto* tree = vdv_test::FindControlView(Manager(), IDC_TREE_CITY);
     afxwin32::native::SetFocus(tree->Window());
@@ -125,11 +138,20 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   });
   script.Then("Down selected Shenzhen and the grid shows it", [&] { return SelectedCity() == "深圳" && Shown(Manager(), "城市") == "深圳"; },
               [&] { script.PressKey("Return"); });
+  // The sample's Shenzhen lacks a value load calculations need: OK asks first, Cancel the default.
+  script.Then("the missing value is asked about", [&] { return script.MessageBoxShown(); }, [&] {
+    EXPECT_NE(script.MessageBoxText().find("[深圳]"), std::string::npos) << script.MessageBoxText();
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-missing-values.bmp"));
+    script.ClickMessageBoxButton(IDOK);
+  });
   script.Start();
   CVODiduvorData data;
   const int result = Quelmor::ShowWeatherDlgById(m_guangzhou, data);
   script.ExpectFinished();
   EXPECT_EQ(result, 1);
+  ASSERT_EQ(m_win32->MessageBoxes().size(), 1u);
+  EXPECT_EQ(m_win32->MessageBoxes()[0].defaultButton, IDCANCEL) << "a question has Cancel as its default";
+  EXPECT_EQ(m_win32->MessageBoxes()[0].answer, IDOK);
   EXPECT_EQ(data.CId, m_shenzhen);
   EXPECT_EQ(data.CityName, CString("深圳"));
   EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen).XjDqy) << "the record holds Shenzhen's stored values";
@@ -145,6 +167,8 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
               [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
   script.Then("the editor is open on Guangzhou", [&] { return script.DialogShown(kEditor); }, [&] {
     EXPECT_EQ(afxwin32::native::GetText(Editor()->Window()), "修改:[中国][广东][广州]");
+    EXPECT_GE(afxwin32::native::GridCaptionWidth(Grid(Editor())->Window()),
+              afxwin32::native::GridWidestCaption(Grid(Editor())->Window()));
     EXPECT_TRUE(script.Screenshot(kEditor, "win32-editor-guangzhou.bmp"));
     script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), caption));
   });
@@ -159,13 +183,20 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
     script.PressKey("Return");
   });
   script.Then("the letter is refused with a reason", [&] { return !afxwin32::native::GridRefusal(Grid(Editor())->Window()).empty(); }, [&] {
+    EXPECT_EQ(afxwin32::native::GridRefusal(Grid(Editor())->Window()), "请输入数字");
     EXPECT_NE(GridEditor(Editor()), nullptr) << "the refused typing stays open";
     EXPECT_EQ(Shown(Editor(), caption), "101234.50");
     EXPECT_TRUE(script.Screenshot(kEditor, "win32-editor-refused.bmp"));
     script.ClickControl(kEditor, IDOK);  // refused typing: OK does not act on the old value
   });
   script.Then("the editor stays open", [&] { return script.DialogShown(kEditor); }, [&] { script.PressKey("Escape"); });
-  script.Then("Escape took the typing back", [&] { return GridEditor(Editor()) == nullptr; },
+  script.Then("Escape took the typing back", [&] { return GridEditor(Editor()) == nullptr; }, [&] {
+    EXPECT_EQ(Row(Editor(), caption)->GetRefusal(), CString()) << "the refusal is over";
+    script.ClickGridCaption(kEditor, IDC_WEATHER_GRID, Row(Editor(), "空调室外湿球温度(℃)"));
+  });
+  script.Then("the wet bulb's row is selected", [&] { return Grid(Editor())->GridModel()->GetSelectedItem() == Row(Editor(), "空调室外湿球温度(℃)"); },
+              [&] { script.PressKey("Delete"); });
+  script.Then("Delete cleared the wet bulb", [&] { return Shown(Editor(), "空调室外湿球温度(℃)").empty(); },
               [&] { script.ClickControl(kEditor, IDOK); });
   script.Then("the editor closed and the manager shows the stored row",
               [&] { return script.DialogShown(kManager) && Shown(Manager(), caption) == "101234.50"; },
@@ -178,6 +209,8 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
   EXPECT_EQ(result, 0);
   EXPECT_EQ(data.CityName, CString("unchanged")) << "Cancel writes nothing into the host's record";
   EXPECT_NEAR(Stored(m_guangzhou).XjDqy, 101234.5, 1e-6) << "the typed pressure is stored";
+  EXPECT_FALSE(HoldsValue(m_guangzhou, "XjKtSwSqWd")) << "the cleared wet bulb is stored as no value";
+  EXPECT_TRUE(HoldsValue(m_guangzhou, "XjKtSwGqWd"));
 }
 
 // A host of the C interface picks a city in the real window, modal to a window of its own: the
@@ -198,6 +231,8 @@ TEST_F(Win32ManagerTest, TheCInterfacesPickerIsModalToTheHostsWindowAndHandsBack
     script.PressKey("Down");
   });
   script.Then("Shenzhen is selected", [&] { return SelectedCity() == "深圳"; }, [&] { script.PressKey("Return"); });
+  script.Then("the missing value is asked about", [&] { return script.MessageBoxShown(); },
+              [&] { script.ClickMessageBoxButton(IDOK); });
   script.Start();
   vdv_record record{};
   record.struct_size = sizeof record;

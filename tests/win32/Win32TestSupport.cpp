@@ -176,9 +176,17 @@ void Win32Script::OnTick() {
     CloseEverything();
     return;
   }
-  if (m_nextStep >= m_steps.size()) return;
-  Step& step = m_steps[m_nextStep];
   const unsigned long long now = win32::NowMs();
+  if (m_nextStep >= m_steps.size()) {
+    // Every step ran: a window still open after the time a step may take waits for input the
+    // script does not give, and would keep the test from ending.
+    if ((AfxGetTopModalDialog() != nullptr || MessageBoxShown()) &&
+        now - m_nStepStarted > static_cast<unsigned long long>(m_nStepTimeoutMs)) {
+      Abort("the script ended with a window still open, " + std::to_string(m_nStepTimeoutMs) + " ms after its last step");
+    }
+    return;
+  }
+  Step& step = m_steps[m_nextStep];
   if (!step.ready || step.ready()) {
     if (++m_nReadyTicks < kReadyTicks) return;
     m_nReadyTicks = 0;
