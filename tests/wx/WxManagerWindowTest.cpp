@@ -237,14 +237,24 @@ TEST_F(WxNationalCatalogueTest, ResizingTheManagerAndTheEditorGivesTheGridTheRoo
     Editor()->Window()->Move(Editor()->Window()->GetPosition().x, 10);
     Editor()->Window()->SetClientSize(client.x + dx, client.y + grid->GetVirtualSize().y - grid->GetClientSize().y + 8);
   });
+  wxSize editorSize;
   script.Then("the editor is larger", [&] { return Grid(Editor())->Window()->GetSize() != gridBefore; }, [&] {
     wxPropertyGrid* grid = Grid(Editor())->Grid();
     EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
     vdv_test::ImageStats stats;
     SaveShot(Editor()->Window(), "editor-larger.png", &stats);
+    editorSize = Editor()->Window()->GetClientSize();
     script.ClickControl(kEditor, IDCANCEL);
   });
   script.Then("back in the manager", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor opens again", [&] { return script.DialogShown(kEditor) && Editor()->HasBeenPainted(); }, [&] {
+    EXPECT_EQ(Editor()->Window()->GetClientSize(), editorSize) << "at the size the user gave it";
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("back in the manager again", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
               [&] { script.PressKey("Escape"); });
   script.Start();
   CVODiduvorData data;
