@@ -1,5 +1,7 @@
 // The manager as a window on real input: finding a city in a large catalogue by typing its name
-// shows that city's values and nobody else's, and brings it into view.
+// (or moving to it with the arrow keys) shows that city's values and nobody else's, and brings it
+// into view; the captions are whole whatever city is shown; the dialogs grow; the control with
+// the keyboard is framed.
 
 #include <wx/dcclient.h>
 #include <wx/timer.h>
@@ -116,7 +118,18 @@ TEST_F(WxLargeCatalogueTest, TypeToFindShowsOnlyTheFoundCitysValuesAndBringsItIn
   script.Then("the found city is in view", [&] {
     wxRect rect;
     return Tree()->ItemScreenRect(wanted, &rect);
-  }, [&] { script.PressKey("Escape"); });
+  }, [&] {
+    // The arrow keys move the selection too: up to the cities before it, each shown with its own
+    // values.
+    sampler.Start(2);
+    script.PressKey("Up");
+  });
+  script.Then("Up selects 城市49998", [&] { return SelectedText() == "城市49998"; }, [&] { script.PressKey("Up"); });
+  script.Then("Up selects 城市49997", [&] { return SelectedText() == "城市49997"; }, [&] {
+    sampler.Stop();
+    EXPECT_EQ(Shown(Manager(), "经度"), "119.997");
+    script.PressKey("Escape");
+  });
   script.Start();
   CVODiduvorData data;
   Quelmor::ShowWeatherDlgById(static_cast<long>(first), data);
