@@ -736,11 +736,13 @@ class PostgreSQLConnection final : public Connection {
     return status == PQTRANS_INTRANS || (status == PQTRANS_ACTIVE && m_copyUnderWay.statement);
   }
 
-  // The commands that send the statements given ahead, in their order, except that within a run
-  // of plain inserts (each table inserted into by one text) the rows of each table go together
-  // as multi-row inserts, the tables in the order of their first row. Rows of one table keep
-  // their order, and so their ids. The last statement given goes on its own, so that its changed
-  // rows can be told when they are asked for.
+  // Turns the statements given ahead into the commands that send them, inserts batched.
+  //
+  // The commands send the statements in their order, except that within a run of plain inserts
+  // (each table inserted into by one text) the rows of each table go together as multi-row
+  // inserts, the tables in the order of their first row. Rows of one table keep their order, and
+  // so their ids. The last statement given goes on its own, so that its changed rows can be told
+  // when they are asked for.
   void QueueAhead(std::vector<PendingStatement>& pending, std::vector<Command>& ahead) {
     ahead.reserve(pending.size() / 64 + 8);
     std::vector<std::vector<const PendingStatement*>> groups;  // of the run, by first row
@@ -1253,11 +1255,12 @@ class PostgreSQLConnection final : public Connection {
     return true;
   }
 
-  // Sends the rows given ahead by COPY, each table's in one, the tables in the order of their
-  // first row (each table's rows in the order given, and so their ids). False with error when
-  // the exchange itself failed (the connection is then closed), or with failure when the server
-  // refused a row: failure names the statement and the row's values, and the transaction has
-  // failed.
+  // Sends the rows given ahead by COPY, one per table.
+  //
+  // The tables go in the order of their first row, each table's rows in the order given (and so
+  // their ids). False with error when the exchange itself failed (the connection is then closed),
+  // or with failure when the server refused a row: failure names the statement and the row's
+  // values, and the transaction has failed.
   bool CopyAhead(const std::vector<PendingStatement>& pending, bool leaveResult, Clock::time_point deadline,
                  bool limited, std::string& error, std::string& failure) {
     std::vector<std::vector<const PendingStatement*>> groups;
