@@ -173,8 +173,10 @@ class DeletionScope {
     m_bFinished = true;
     if (!m_bLocked && !m_bAborted && !m_deleted.IsEmpty() &&
         !Step([&] { return m_deleted.Write(m_kind, m_label); }) && !m_bAborted) {
-      // A deletion that could not be undone later is not made.
-      Abort("无法保存删除的数据以备恢复，未删除任何数据！");
+      // A deletion that could not be undone later is not made. A store that cannot be written at
+      // all (a full disk) is told as such.
+      const bool storeFails = Ostrel::CADODatabase::FailsEveryStatement(Ostrel::CADODatabase::KindOfFailure(m_strStepError));
+      Abort(storeFails ? AbortText(m_strStepError) : "无法保存删除的数据以备恢复，未删除任何数据！", m_strStepError);
       m_transaction.Rollback();
     }
     if (m_transaction.IsActive() && !m_bAborted && !m_transaction.Commit()) {
@@ -185,7 +187,7 @@ class DeletionScope {
         m_bOutcomeUnknown = true;
         Abort("数据库连接在提交删除时中断，无法确定是否已删除！", reason);
       } else {
-        Abort();
+        Abort(AbortText(reason), reason);
       }
     }
     if (m_transaction.IsActive()) m_transaction.Rollback();  // aborted: the lock goes before the boxes
