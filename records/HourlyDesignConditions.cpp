@@ -464,6 +464,17 @@ bool ComputeHourlyDesignConditions(const std::vector<HourlyWeatherFile>& years, 
     }
     conditions.typicalYear = conditions.typicalYear || year.typicalYear;
   }
+  // A year given twice (the same file, or a copy of it) would count its days and hours twice and
+  // call the record one year longer than it is.
+  for (std::size_t k = 1; k < years.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      if (years[k].hours == years[j].hours) {
+        error = years[k].path + " holds the same hourly records as " + years[j].path +
+                ": each year of the station is given once";
+        return false;
+      }
+    }
+  }
   conditions.location = years.front().location;
   conditions.years = years.size();
   Computation(years, conditions).Run();
