@@ -19,8 +19,9 @@ constexpr const char* kLockHeld = "database is locked";
 const char* const kCommitOutcomeUnknown =
     "the commit was on its way: whether the server stored the transaction is not known";
 
-std::string LockHeldText(int milliseconds) {
-  return std::string(kLockHeld) + ": another connection holds it (waited " + std::to_string(milliseconds) + " ms)";
+std::string LockHeldText(int milliseconds, const std::string& holder) {
+  return std::string(kLockHeld) + ": " + (holder.empty() ? std::string("another connection") : holder) +
+         " holds it (waited " + std::to_string(milliseconds) + " ms)";
 }
 
 }  // namespace detail
