@@ -33,8 +33,6 @@ struct HourlyRecord {
   std::optional<double> pressurePa;           // at the station
   std::optional<double> windDirectionDegrees;  // from which the wind blows, 0 to 360
   std::optional<double> windSpeedMetresPerSecond;
-
-  friend bool operator==(const HourlyRecord&, const HourlyRecord&) = default;
 };
 
 struct HourlyWeatherFile {
