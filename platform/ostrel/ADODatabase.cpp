@@ -44,6 +44,7 @@ CADODatabase::Failure CADODatabase::KindOfFailure(const CString& text) {
   if (IsLockHeldByAnother(text)) return Failure::Locked;
   if (has("database disk image is malformed") || has("file is not a database") || has("the database file is damaged"))
     return Failure::Damaged;
+  if (has("disk I/O error")) return Failure::DiskError;
   return Failure::Other;
 }
 
@@ -56,7 +57,8 @@ bool CADODatabase::FailsEveryStatement(Failure failure) {
     case Failure::DiskFull:
     case Failure::ReadOnly:
     case Failure::Locked:
-    case Failure::Damaged: return true;
+    case Failure::Damaged:
+    case Failure::DiskError: return true;
     case Failure::None:
     case Failure::Other: return false;
   }
