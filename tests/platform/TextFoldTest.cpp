@@ -35,7 +35,15 @@ TEST(TextFold, FoldsCaseAndAccentsBeyondLatinOne) {
   EXPECT_EQ(textfold::FoldCase("A\xFF"), "a\xEF\xBF\xBD");
 }
 
+// Windows gives a program no pinyin (TextFold_win32.cpp): there Han names are found by their
+// characters only.
+bool PlatformHasPinyin() { return !textfold::HanToLatin("北京").empty(); }
+
 TEST(TextFold, HanToLatinGivesEachReadingOnce) {
+#ifdef _WIN32
+  EXPECT_FALSE(PlatformHasPinyin());
+#endif
+  if (!PlatformHasPinyin()) GTEST_SKIP() << "this platform has no pinyin";
   EXPECT_EQ(textfold::HanToLatin("北京"), std::vector<std::string>{"bei jing"});
   EXPECT_EQ(textfold::HanToLatin("城市12"), std::vector<std::string>{"cheng shi 12"});
   EXPECT_EQ(textfold::HanToLatin("Ürümqi 乌鲁木齐"), std::vector<std::string>{"urumqi wu lu mu qi"});
@@ -55,7 +63,30 @@ TEST(TextSearch, NamesMatchWhatPeopleType) {
       {"北京", "北京", NameMatch::Whole},
       {"北京西", "北京", NameMatch::Start},
       {"东北京", "北京", NameMatch::Part},
-      // Pinyin, whole, from a syllable, with blanks and in any case, and the initials.
+      // Case and accents beyond ASCII.
+      {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
+      {"Việt Nam", "viet", NameMatch::Start},
+      {"Côte d'Ivoire", "COTE", NameMatch::Start},
+      {"Abidjan", "DJA", NameMatch::Part},
+      // Pinyin is only for Han names and Latin text.
+      {"Abidjan", "bj", NameMatch::None},
+      {"北京", "北j", NameMatch::None},
+      {"北京", "", NameMatch::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textfold::MatchName(c.name, textfold::SearchText(c.typed)), c.match) << c.name << " / " << c.typed;
+  }
+}
+
+TEST(TextSearch, HanNamesMatchTheirPinyin) {
+  if (!PlatformHasPinyin()) GTEST_SKIP() << "this platform has no pinyin";
+  struct Case {
+    const char* name;
+    const char* typed;
+    NameMatch match;
+  };
+  // Whole, from a syllable, with blanks and in any case, and the initials.
+  const Case cases[] = {
       {"北京", "beijing", NameMatch::Whole},
       {"北京", "BEIJING", NameMatch::Whole},
       {"北京", "Bei Jing", NameMatch::Whole},
@@ -68,15 +99,6 @@ TEST(TextSearch, NamesMatchWhatPeopleType) {
       {"重庆", "chongqing", NameMatch::Whole},
       {"城市1234", "cs1234", NameMatch::Whole},
       {"城市1234", "chengshi12", NameMatch::Start},
-      // Case and accents beyond ASCII.
-      {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
-      {"Việt Nam", "viet", NameMatch::Start},
-      {"Côte d'Ivoire", "COTE", NameMatch::Start},
-      {"Abidjan", "DJA", NameMatch::Part},
-      // Pinyin is only for Han names and Latin text.
-      {"Abidjan", "bj", NameMatch::None},
-      {"北京", "北j", NameMatch::None},
-      {"北京", "", NameMatch::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textfold::MatchName(c.name, textfold::SearchText(c.typed)), c.match) << c.name << " / " << c.typed;
@@ -96,12 +118,13 @@ TEST(TextSearch, TheLatinFormIsLettersAndDigitsWithoutBlanks) {
 // anew, not answered for the name it held.
 TEST(TextSearch, AListNoticesAPlaceWhoseNameChanged) {
   textfold::NameList list;
-  const textfold::SearchText bj("bj");
-  EXPECT_EQ(list.Match(0, "北京", bj), NameMatch::Whole);
-  EXPECT_EQ(list.Match(1, "南京", bj), NameMatch::None);
-  EXPECT_EQ(list.Match(0, "南京", bj), NameMatch::None);
-  EXPECT_EQ(list.Match(1, "北京", bj), NameMatch::Whole);
-  EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText("cq")), NameMatch::Whole);
+  // By the characters, which every platform matches (pinyin where it has it: "bj", "cq").
+  const textfold::SearchText beijing(PlatformHasPinyin() ? "bj" : "北京");
+  EXPECT_EQ(list.Match(0, "北京", beijing), NameMatch::Whole);
+  EXPECT_EQ(list.Match(1, "南京", beijing), NameMatch::None);
+  EXPECT_EQ(list.Match(0, "南京", beijing), NameMatch::None);
+  EXPECT_EQ(list.Match(1, "北京", beijing), NameMatch::Whole);
+  EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText(PlatformHasPinyin() ? "cq" : "重庆")), NameMatch::Whole);
   EXPECT_EQ(list.Match(7, "Abidjan", textfold::SearchText("ABI")), NameMatch::Start);
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The few POSIX calls the tests make, for their Windows build (included before every test source
+// there): the environment, a new scratch folder, the user id. Tests of what only POSIX has (other
+// users, signals, sockets) are not built for Windows.
+
+#ifdef _WIN32
+
+// M_PI and the other constants of <math.h>.
+#define _USE_MATH_DEFINES
+
+#include <direct.h>
+#include <io.h>
+#include <stdlib.h>
+#include <string.h>
+
+// The C library's environment, which getenv reads, and the system's, which child processes get.
+inline int setenv(const char* name, const char* value, int overwrite) {
+  if (!overwrite && getenv(name) != nullptr) return 0;
+  return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+
+// A new folder from a pattern that ends in XXXXXX.
+inline char* mkdtemp(char* pattern) {
+  const size_t length = strlen(pattern);
+  char* tail = pattern + length - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    memcpy(tail, "XXXXXX", 6);
+    if (_mktemp_s(pattern, length + 1) != 0) return nullptr;
+    if (_mkdir(pattern) == 0) return pattern;
+  }
+  return nullptr;
+}
+
+// Windows has no root: a test that drops root's rights has none to drop.
+inline unsigned geteuid() { return 1000; }
+inline int setuid(unsigned) { return 0; }
+
+#endif
