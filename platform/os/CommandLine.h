@@ -11,7 +11,9 @@ namespace VdvOs {
 // The program's arguments, argv[0] first, as UTF-8.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Makes a console the program writes to show UTF-8 text (Windows); nothing elsewhere.
+// Makes a console the program writes to show UTF-8 text, and standard input, output and error
+// binary (Windows: no line feed becomes CR LF, no Ctrl+Z ends a file read from standard input),
+// so that the program's bytes are the same on every system; nothing elsewhere.
 void UseUtf8Console();
 
 }  // namespace VdvOs

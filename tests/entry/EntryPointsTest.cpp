@@ -8,6 +8,7 @@
 #include "afx/afxmodule.h"
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
+#include "os/Library.h"
 #include "os/ModuleFile.h"
 #include "support/TempDatabase.h"
 
@@ -231,8 +232,12 @@ TEST_F(EntryPoints, NoArgumentFunctionOpensOnCityOne) {
 }
 
 TEST_F(EntryPoints, TheModulesResourcesAreCurrentOnlyWhileTheDialogRuns) {
-  const auto module =
-      static_cast<HINSTANCE>(VdvOs::ModuleBaseOf(reinterpret_cast<const void*>(&Quelmor::ShowWeatherDlg)));
+  // The module's own address of one of its exports (a function's address taken here could be this
+  // program's stub for it, on Windows).
+  std::string error;
+  void* library = VdvOs::OpenLibrary(VDV_MODULE_FILE, error);
+  ASSERT_NE(library, nullptr) << error;
+  const auto module = static_cast<HINSTANCE>(VdvOs::ModuleBaseOf(VdvOs::FindSymbol(library, "VODiduvorVersion")));
   ASSERT_NE(module, nullptr);
   const HINSTANCE host = AfxGetResourceHandle();
   ASSERT_NE(host, module);

@@ -180,6 +180,12 @@ TEST(OsDataFolder, IsTheUsersFolderOfTheModule) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.substr(folder.size() - 10), "\\vodiduvor");
   EXPECT_TRUE(fs::is_directory(VdvOs::PathFromUtf8(folder.substr(0, folder.size() - 10))));
+  {
+    ScopedVariable local("LOCALAPPDATA", "D:\\用户\\数据");
+    EXPECT_EQ(VdvOs::UserDataFolder(), "D:\\用户\\数据\\vodiduvor");
+  }
+  ScopedVariable none("LOCALAPPDATA", std::nullopt);
+  EXPECT_EQ(VdvOs::UserDataFolder(), folder) << "the known folder where the variable is not set";
 #else
   struct Case {
     std::optional<std::string> xdgDataHome, home;

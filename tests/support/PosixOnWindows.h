@@ -13,12 +13,22 @@
 #include <stdlib.h>
 #include <string.h>
 
-// The C library's environment, which getenv reads, and the system's, which child processes get.
+#include <optional>
+#include <string>
+
+#include "os/Environment.h"
+
+// The system's environment, which the module and child processes read, and the C library's,
+// which getenv reads (platform/os keeps both).
 inline int setenv(const char* name, const char* value, int overwrite) {
-  if (!overwrite && getenv(name) != nullptr) return 0;
-  return _putenv_s(name, value) == 0 ? 0 : -1;
+  if (!overwrite && VdvOs::GetEnvironment(name)) return 0;
+  VdvOs::SetEnvironment(name, std::string(value));
+  return 0;
 }
-inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+inline int unsetenv(const char* name) {
+  VdvOs::SetEnvironment(name, std::nullopt);
+  return 0;
+}
 
 // A new folder from a pattern that ends in XXXXXX.
 inline char* mkdtemp(char* pattern) {
