@@ -1,5 +1,6 @@
 #include "admin/DeletedRows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -191,9 +192,22 @@ bool DeletedRows::Write(const char* kind, const CString& label) {
   long recycleId = 0;
   if (!rs.Open(lastId) || rs.IsEOF() || !rs.ReadFieldAt(0, recycleId) || recycleId < 1) return false;
   rs.CloseRecordset();
-  sql.Format("insert into %s (RecycleId, TableRole, RowData) values (?, ?, ?)", settings->GetRecycleRowTableName());
-  for (const auto& [role, text] : m_taken)
-    if (!m_db.RunStatement(sql, {recycleId, RowRoleName(role), text})) return false;
+  // Many rows a statement: a province's cities are kept in few statements, each one exchange
+  // with a server.
+  constexpr std::size_t kRowsPerStatement = 64;
+  Ostrel::Params values;
+  for (std::size_t first = 0; first < m_taken.size(); first += kRowsPerStatement) {
+    const std::size_t count = std::min(kRowsPerStatement, m_taken.size() - first);
+    sql.Format("insert into %s (RecycleId, TableRole, RowData) values (?, ?, ?)", settings->GetRecycleRowTableName());
+    for (std::size_t k = 1; k < count; ++k) sql += ", (?, ?, ?)";
+    values.clear();
+    for (std::size_t k = first; k < first + count; ++k) {
+      values.emplace_back(recycleId);
+      values.emplace_back(RowRoleName(m_taken[k].first));
+      values.emplace_back(m_taken[k].second);
+    }
+    if (!m_db.RunStatement(sql, values)) return false;
+  }
   return true;
 }
 

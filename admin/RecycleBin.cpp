@@ -48,16 +48,25 @@ class Restore {
     if (!transaction.IsActive()) return Failed();
     if (!ReadEntry(id)) return;
     if (!Check()) return;
-    if (!Insert(id)) return Failed();
+    if (!Insert(id)) {
+      if (m_out.message.IsEmpty()) Failed();
+      return;
+    }
     if (!transaction.Commit()) return Failed();
     m_out.result = RestoreResult::Restored;
     const tagRecycledDeletion& what = m_out.deletion;
-    m_out.message = FormatString("restored the %s %s", what.Kind, what.Label);
-    if (what.Kind != "city" && what.Cities > 0)
-      m_out.message.AppendFormat(" with %d %s", what.Cities, what.Cities == 1 ? "city" : "cities");
+    if (what.Kind == "cities") {
+      // A province kept for a city another writer added: its cities deleted, not the province.
+      m_out.message.Format("restored %d %s of %s", what.Cities, what.Cities == 1 ? "city" : "cities", what.Label);
+      m_out.userMessage.Format("已恢复 [%s] 的 %d 个城市", what.Label, what.Cities);
+    } else {
+      m_out.message = FormatString("restored the %s %s", what.Kind, what.Label);
+      if (what.Kind != "city" && what.Cities > 0)
+        m_out.message.AppendFormat(" with %d %s", what.Cities, what.Cities == 1 ? "city" : "cities");
+      m_out.userMessage = FormatString("已恢复%s [%s]", CString(KindText(what.Kind)), what.Label);
+      if (what.Kind != "city" && what.Cities > 0) m_out.userMessage.AppendFormat("及其 %d 个城市", what.Cities);
+    }
     m_out.message.AppendFormat(" (deleted %s)", what.DeletedAt);
-    m_out.userMessage = FormatString("已恢复%s [%s]", CString(KindText(what.Kind)), what.Label);
-    if (what.Kind != "city" && what.Cities > 0) m_out.userMessage.AppendFormat("及其 %d 个城市", what.Cities);
     m_out.userMessage += "。";
   }
 
@@ -89,10 +98,25 @@ class Restore {
     entry.ReadFieldAt(4, what.Cities);
     entry.CloseRecordset();
 
+    // The location rows, which the checks need; the weather and provenance rows, the bulk of a
+    // province, are read one at a time as they are put back.
+    return ReadRows(id, "TableRole in ('country', 'province', 'city')", {}, [&](RowRole role, RowValues& values) {
+      m_rows[role].push_back(std::move(values));
+      return true;
+    });
+  }
+
+  // Reads the kept rows of the deletion that meet where (with params after the deletion's id), in
+  // the order they were taken, and hands each to take. False when one does not read (said) or
+  // the query failed.
+  template <class Take>
+  bool ReadRows(long id, const char* where, const Ostrel::Params& params, Take take) {
     Ostrel::CADORecordset rows(&m_db);
-    if (!rows.Open(FormatString("select TableRole, RowData from %s where RecycleId=? order by ID",
-                                settings->GetRecycleRowTableName()),
-                   {id})) {
+    Ostrel::Params all{id};
+    all.insert(all.end(), params.begin(), params.end());
+    if (!rows.Open(FormatString("select TableRole, RowData from %s where RecycleId=? and %s order by ID",
+                                CQVDBGlobalSetting::GetGlobalSetting()->GetRecycleRowTableName(), CString(where)),
+                   all)) {
       Failed();
       return false;
     }
@@ -107,13 +131,28 @@ class Restore {
         m_out.userMessage = "无法恢复：保存的删除数据已损坏！";
         return false;
       }
-      m_rows[role].push_back(std::move(values));
+      if (!take(role, values)) return false;
     }
     if (!rows.LastErrorText().IsEmpty()) {
       Failed();
       return false;
     }
     return true;
+  }
+
+  bool InsertRow(RowRole role, const RowValues& row) {
+    CString columns, marks;
+    Ostrel::Params values;
+    for (const auto& [name, value] : row) {
+      columns += (columns.IsEmpty() ? "" : ", ") + CString(name);
+      marks += marks.IsEmpty() ? "?" : ", ?";
+      values.push_back(value);
+    }
+    if (m_db.RunStatement(FormatString("insert into %s (%s) values (%s)", admin_detail::RowRoleTable(role), columns, marks),
+                          values))
+      return true;
+    Failed();
+    return false;
   }
 
   // Whether a row of table meets where (with params); errors count as a failure of the restore.
@@ -182,19 +221,13 @@ class Restore {
   }
 
   bool Insert(long id) {
-    for (RowRole role : admin_detail::kRowRoles) {
-      const CString table = admin_detail::RowRoleTable(role);
-      for (const RowValues& row : m_rows[role]) {
-        CString columns, marks;
-        Ostrel::Params values;
-        for (const auto& [name, value] : row) {
-          columns += (columns.IsEmpty() ? "" : ", ") + CString(name);
-          marks += marks.IsEmpty() ? "?" : ", ?";
-          values.push_back(value);
-        }
-        if (!m_db.RunStatement(FormatString("insert into %s (%s) values (%s)", table, columns, marks), values))
-          return false;
-      }
+    for (RowRole role : {RowRole::Country, RowRole::Province, RowRole::City})
+      for (const RowValues& row : m_rows[role])
+        if (!InsertRow(role, row)) return false;
+    for (RowRole role : {RowRole::Weather, RowRole::Handbook, RowRole::Provenance}) {
+      if (!ReadRows(id, "TableRole=?", {admin_detail::RowRoleName(role)},
+                    [&](RowRole kept, RowValues& values) { return InsertRow(kept, values); }))
+        return false;
     }
     const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     if (!m_db.RunStatement(FormatString("delete from %s where RecycleId=?", settings->GetRecycleRowTableName()), {id}) ||

@@ -24,7 +24,7 @@ namespace Quelmor {
 struct VODIDUVOR_API tagRecycledDeletion {
   long ID = 0;
   CString DeletedAt;  // UTC, ISO 8601
-  CString Kind;       // "city", "province" or "country"
+  CString Kind;       // "city", "province", "country", or "cities" (of a province that was kept)
   CString Label;      // the deleted place's path of names: "中国/四川/成都"
   int Cities = 0;     // the cities it took
 };

@@ -70,14 +70,15 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   sql.Format("select Id,Name from %s order by Id", country.GetTableName());
   Ostrel::CADORecordset countryRs(settings->GetLoadParamDatabase());
   if (!country.ExecSql(sql, &countryRs)) return 0;
+  // A level whose query cannot run ends the build there, with the levels above it built.
   sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
   Ostrel::CADORecordset provinceRs;
-  if (!province.ExecSql(sql, &provinceRs)) return 0;
+  const bool provincesRun = province.ExecSql(sql, &provinceRs) != 0;
   sql.Format("select Id,PId,Name from %s order by PId,Id", city.GetTableName());
   Ostrel::CADORecordset cityRs;
-  if (!city.ExecSql(sql, &cityRs)) return 0;
-  // The three levels in one exchange with a database server; a query that failed there runs
-  // again when it is read below, and says why.
+  const bool citiesRun = provincesRun && city.ExecSql(sql, &cityRs) != 0;
+  // The levels in one exchange with a database server; a query that failed there runs again
+  // when it is read below, and says why.
   Ostrel::CADORecordset::RunTogether({&countryRs, &provinceRs, &cityRs});
 
   // Countries.
@@ -95,6 +96,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   country.Init();
 
   // Provinces, under the country whose ID is their CId.
+  if (!provincesRun) return 0;
   if (provinceRs.IsEOF()) return 1;
   NodeIndex provinces;
   tagCityNode* countryNode = nullptr;
@@ -122,6 +124,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
 
   // Cities, under the attached province whose ID is their PId. A province that is missing, or
   // was left out because its country is missing, has no entry in the index.
+  if (!citiesRun) return 0;
   if (cityRs.IsEOF()) return 1;
   tagCityNode* provinceNode = nullptr;
   long previousProvinceId = 0;

@@ -19,6 +19,7 @@
 
 #include "afx/afxstr.h"
 #include "records/Export.h"
+#include "records/WeatherProvenance.h"
 #include "zovo/WeatherColumns.h"
 
 class CQVCountry;
@@ -78,6 +79,12 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   // city has no row there): they read as the record's defaults, which a caller that writes the
   // record back must not store as if they were data.
   int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource, Quelmor::WeatherColumnSet& missing);
+  // The same, and provenance says where the row comes from (records/WeatherProvenance.h), read
+  // with it in one query; Known false when the catalogue keeps nothing of it. handbookRows, when
+  // given, learns from the same query whether the handbook table holds any row: 1 or 0, or -1
+  // when the query told nothing (the city has no row in the table read).
+  int GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource, Quelmor::WeatherColumnSet& missing,
+                       Quelmor::tagWeatherProvenance& provenance, int* handbookRows = nullptr);
 
   // Deletes the city row (by city.ID), then its rows in both weather tables. 1 done, 0 failed
   // (with a message naming the table whose statement failed; no further statement runs). The

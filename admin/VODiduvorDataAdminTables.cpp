@@ -6,6 +6,7 @@
 // accept plain identifiers only.
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,7 @@ class DeletionScope {
   }
   // The rows read for role under key were deleted.
   void Taken(admin_detail::RowRole role, long key) { m_deleted.Take(role, key); }
+  void SetKind(const char* kind) { m_kind = kind; }
 
   // Runs "delete from <table> where <column>=<id>"; on failure keeps the message that names the
   // table, with the given icon flags, and returns 0.
@@ -260,6 +262,54 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
   return 1;
 }
 
+int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int dataSource,
+                                          Quelmor::WeatherColumnSet& missing, Quelmor::tagWeatherProvenance& provenance,
+                                          int* handbookRows) {
+  provenance = {};
+  if (handbookRows) *handbookRows = -1;
+  weather.Init();
+  missing.set();
+  if (cityId <= 0) return 1;
+  const int source = dataSource == 0 ? 0 : 1;
+  const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  // The row and its provenance in one query: opening the manager costs no exchange more.
+  CString sql;
+  sql.Format("select w.*, p.ID as vdv_origin_id, p.Title as vdv_origin_title, p.Edition as vdv_origin_edition, "
+             "p.Period as vdv_origin_period, p.StationId as vdv_origin_station_id, p.StationName as "
+             "vdv_origin_station_name, p.Changed as vdv_origin_changed, p.ChangedAt as vdv_origin_changed_at, (select "
+             "count(*) from (select 1 from %s limit 1) h) as vdv_handbook_rows from %s w left join %s p on p.CId=w.CId "
+             "and p.Source=? where w.CId=? order by w.ID, p.ID",
+             settings->GetWeatherNewTableName(),
+             source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName(),
+             settings->GetProvenanceTableName());
+  Ostrel::CADORecordset rs(settings->GetGlobalSetting()->GetUserDatabase());
+  // A catalogue without the provenance table (an older one, read as it is) reads its rows alone.
+  if (!rs.Open(sql, {source, cityId}) || (rs.IsEOF() && !rs.LastErrorText().IsEmpty()))
+    return GetWeatherOfCity(weather, cityId, dataSource, missing);
+  if (rs.IsEOF()) return 1;
+  Quelmor::WeatherRowState state;
+  if (!weather.MakeObjectFromRS(rs, state)) return 1;
+  missing = state.missing;
+  int anyHandbookRow = 0;
+  if (handbookRows && rs.ReadField("vdv_handbook_rows", anyHandbookRow)) *handbookRows = anyHandbookRow > 0 ? 1 : 0;
+  std::optional<int> originId;
+  rs.ReadField("vdv_origin_id", originId);
+  if (!originId) return 1;
+  provenance.Known = true;
+  rs.ReadField("vdv_origin_title", provenance.Title);
+  rs.ReadField("vdv_origin_edition", provenance.Edition);
+  rs.ReadField("vdv_origin_period", provenance.Period);
+  std::optional<int> station;
+  rs.ReadField("vdv_origin_station_id", station);
+  provenance.StationId = station.value_or(0);
+  rs.ReadField("vdv_origin_station_name", provenance.StationName);
+  int changed = 0;
+  rs.ReadField("vdv_origin_changed", changed);
+  provenance.Changed = changed != 0;
+  rs.ReadField("vdv_origin_changed_at", provenance.ChangedAt);
+  return 1;
+}
+
 int CVODiduvorDataAdmin::DeleteWeatherofCity(CQVCity& city) {
   DeletionScope deletion;
   deletion.Describe("city", CityPathSql(), city.ID);
@@ -288,6 +338,7 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   const int done = deletion.RunUnlessReferenced(province.GetTableName(), province.ID, CQVCity().GetTableName(), "PId",
                                                 0, held);
   if (done) deletion.Taken(RowRole::Province, province.ID);
+  else deletion.SetKind("cities");  // the province stays: what can be undone is its cities
   m_bLastDeletionStored = deletion.Finish();
   return m_bLastDeletionStored ? done : 0;
 }

@@ -1,21 +1,35 @@
 # The headers' folder after install: one include root for the module and the platform libraries.
 set(VDV_INSTALL_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/vodiduvor)
 
-# The interface version, which the libraries' symbols' version nodes carry. Before 1.0 every minor
-# version may change the interface, so it is MAJOR.MINOR; from 1.0 on it is MAJOR alone.
+# The interface version: the libraries' SONAME version and their symbols' version nodes. Before 1.0
+# every minor version may change the interface, so it is MAJOR.MINOR (libVODiduvor.so.0.2); from 1.0
+# on it is MAJOR alone (docs/embedding.md). The CMake package's version compatibility follows it.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(VDV_INTERFACE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 else()
   set(VDV_INTERFACE_VERSION ${PROJECT_VERSION_MAJOR})
 endif()
 
+# The Debian packages (cmake/VdvPackage.cmake), named as Debian names a library's package: after
+# its SONAME. The libraries loaded on demand name theirs when they are missing.
+set(VDV_DEB_RUNTIME libvodiduvor${VDV_INTERFACE_VERSION})
+set(VDV_DEB_WX libvodiduvor-afxwx${VDV_INTERFACE_VERSION})
+set(VDV_DEB_POSTGRESQL libvodiduvor-ostrelpq${VDV_INTERFACE_VERSION})
+set(VDV_DEB_DEV libvodiduvor-dev)
+set(VDV_DEB_COMMAND vodiduvor)
+set(VDV_DEB_PYTHON python3-vodiduvor)
+# The packages' maintainer, in the control files and the changelog. The reserved domain .invalid
+# says that there is no address yet; a distribution sets its own.
+set(VDV_PACKAGE_CONTACT "VODiduvor developers <vodiduvor@vodiduvor.invalid>" CACHE STRING
+  "Maintainer of the Debian packages: NAME <ADDRESS>")
+
 # vdv_versioned_library(TARGET FILE_NAME): a shared library of the project, installed as
-# libFILE_NAME.so.MAJOR -> .so.MAJOR.MINOR.PATCH, finding the project's other libraries beside it.
+# libFILE_NAME.so.INTERFACE (the SONAME) -> .so.MAJOR.MINOR.PATCH, finding the project's other libraries beside it.
 function(vdv_versioned_library target file_name)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${file_name}
     VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    SOVERSION ${VDV_INTERFACE_VERSION}
     INSTALL_RPATH "$ORIGIN")
   if(WIN32)
     # VODiduvor.dll, vodiduvor-afx.dll, ...; the import libraries keep MinGW's lib prefix.

@@ -1,11 +1,13 @@
 # Install rules: the module with the platform libraries it needs, their headers under one include
-# root, the window backend that the module loads on demand, the command, the catalogue data and the
-# documentation; a CMake package (find_package(VODiduvor)) and a pkg-config file (vodiduvor).
+# root, the window backend and the PostgreSQL engine that the module loads on demand, the command,
+# the catalogue data and the documentation; a CMake package (find_package(VODiduvor)) and a
+# pkg-config file (vodiduvor).
 #
 # Components, one Debian package each (cmake/VdvPackage.cmake): runtime (the libraries and the
-# catalogues the module fills a new database with), dev (the headers, the link names, the CMake
-# package and the pkg-config file), command (vodiduvor, its manual page, completion and
-# documentation).
+# catalogues the module fills a new database with), wx (the window backend), postgresql (the
+# PostgreSQL engine), dev (the headers, the link names, the CMake package and the pkg-config file),
+# command (vodiduvor, its manual page, completion and documentation). Each has its documentation
+# folder share/doc/PACKAGE, with the copyright file and the changelog.
 include(CMakePackageConfigHelpers)
 
 set(VDV_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VODiduvor)
@@ -17,22 +19,23 @@ if(WIN32)
   list(APPEND VDV_EXPORTED_LIBRARIES vdv_sqlite3)
 endif()
 
+# (Each target names the include root itself, once: no INCLUDES DESTINATION, which would add it again.)
 install(TARGETS ${VDV_EXPORTED_LIBRARIES}
   EXPORT VODiduvorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
-  INCLUDES DESTINATION ${VDV_INSTALL_INCLUDE_ROOT})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # Libraries loaded with dlopen on demand, so nothing links them and they have no link name: the
 # PostgreSQL engine (on the first postgresql:// connection) and the window backend (when a dialog
-# first opens on a display).
+# first opens on a display), each in a package of its own, so that the runtime package needs
+# neither libpq nor GTK and wxWidgets.
 if(TARGET ostrel_pq)
-  install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS ostrel_pq LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT postgresql NAMELINK_SKIP
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT postgresql)
 endif()
 if(TARGET afx_wx)
-  install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
+  install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT wx NAMELINK_SKIP)
 endif()
 
 # Headers. The platform folders without their internals (afx's implementation header and its
@@ -78,33 +81,59 @@ install(EXPORT VODiduvorTargets
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VODiduvorConfig.cmake.in
   ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake
   INSTALL_DESTINATION ${VDV_INSTALL_CMAKE_DIR})
-# Before 1.0 a minor version may change the interface, so 0.2 accepts 0.2.x only.
+# As the SONAME (VDV_INTERFACE_VERSION): before 1.0 a minor version may change the interface, so 0.2
+# accepts 0.2.x only; from 1.0 on, the same major version.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(VDV_PACKAGE_COMPATIBILITY SameMinorVersion)
+else()
+  set(VDV_PACKAGE_COMPATIBILITY SameMajorVersion)
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/VODiduvorConfigVersion.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${VDV_PACKAGE_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfig.cmake ${PROJECT_BINARY_DIR}/cmake/VODiduvorConfigVersion.cmake
   DESTINATION ${VDV_INSTALL_CMAKE_DIR} COMPONENT dev)
 
-# The pkg-config file, with its prefix relative to its own folder so that the tree can be moved.
-file(RELATIVE_PATH VDV_PC_TO_PREFIX /vdv/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vdv)
-string(REGEX REPLACE "/$" "" VDV_PC_TO_PREFIX "${VDV_PC_TO_PREFIX}")
-set(VDV_PC_LIBS "")
-foreach(library VODiduvor os afx zovo textfold vurorozod ostrel toolkitpro dezivorureradu)
+# The pkg-config file names the prefix it is installed under (written at install time, so that the
+# paths it gives are plain: -I/usr/include/vodiduvor). Libs is what a host of the C interface and
+# of the entry points links, the module; Libs.private the libraries the module links itself.
+# vodiduvor-cxx adds the platform libraries whose classes the C++ headers use (CString,
+# CVODiduvorData, CQVDBGlobalSetting, …), for a host that uses them itself.
+set(VDV_PC_LIBS_PRIVATE "")
+foreach(library os afx zovo textfold vurorozod ostrel toolkitpro dezivorureradu)
   get_target_property(file_name ${library} OUTPUT_NAME)
-  string(APPEND VDV_PC_LIBS " -l${file_name}")
+  string(APPEND VDV_PC_LIBS_PRIVATE " -l${file_name}")
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/vodiduvor.pc.in ${PROJECT_BINARY_DIR}/vodiduvor.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vodiduvor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+set(VDV_PC_CXX_LIBS "")
+foreach(library zovo vurorozod afx ostrel)
+  get_target_property(file_name ${library} OUTPUT_NAME)
+  string(APPEND VDV_PC_CXX_LIBS " -l${file_name}")
+endforeach()
+# The prefix is left for the install to fill in.
+set(VDV_PC_PREFIX "@VDV_PC_PREFIX@")
+foreach(pc vodiduvor vodiduvor-cxx)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in @ONLY)
+  install(CODE "
+    set(VDV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(vdv_pc \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${pc}.pc\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${vdv_pc}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in\" \"\$ENV{DESTDIR}\${vdv_pc}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${vdv_pc}\")"
+    COMPONENT dev)
+endforeach()
 
 # The command and the documentation. The catalogues the module ships are installed by
 # data/CMakeLists.txt (component runtime), the manual page and completion by host/CMakeLists.txt.
 if(TARGET vodiduvor)
   install(TARGETS vodiduvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 endif()
-# The documentation keeps the source tree's layout under DOCDIR (README.md, docs/…,
-# platform/afx/README.md), so that the links between the pages work where they are installed.
+# The command's documentation keeps the source tree's layout under DOCDIR (README.md, docs/…), so
+# that the links between its pages work where they are installed; the host programmer's pages go
+# into the -dev package's folder, in the same layout (docs/…, platform/NAME/README.md).
+set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_DEV})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
 install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/design-conditions.md
   ${PROJECT_SOURCE_DIR}/docs/host.md
   ${PROJECT_SOURCE_DIR}/docs/scenarios.md
   ${PROJECT_SOURCE_DIR}/docs/weather-columns.md
@@ -116,6 +145,38 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/c-api.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/afx/README.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/platform/afx COMPONENT dev)
+  DESTINATION ${VDV_DEV_DOCDIR}/docs COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/python.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON}/docs COMPONENT python)
+# What each platform folder is (architecture.md links to each).
+file(GLOB VDV_PLATFORM_READMES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/README.md)
+foreach(readme IN LISTS VDV_PLATFORM_READMES)
+  get_filename_component(folder ${readme} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${readme} DESTINATION ${VDV_DEV_DOCDIR}/${folder} COMPONENT dev)
+endforeach()
+
+# Every package's folder holds the copyright file and the changelog, compressed as Debian keeps
+# it (gzip -9n: no name or time stamp in it, so that the file is the same at every build).
+find_program(VDV_GZIP gzip REQUIRED)
+string(TIMESTAMP VDV_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${VDV_GZIP} -9nf -k ${PROJECT_BINARY_DIR}/packaging/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(vdv_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+set(VDV_PACKAGE_DOCDIRS
+  runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_RUNTIME}
+  postgresql ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_POSTGRESQL}
+  dev ${VDV_DEV_DOCDIR}
+  command ${CMAKE_INSTALL_DOCDIR}
+  python ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON})
+if(TARGET afx_wx)
+  list(APPEND VDV_PACKAGE_DOCDIRS wx ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_WX})
+endif()
+while(VDV_PACKAGE_DOCDIRS)
+  list(POP_FRONT VDV_PACKAGE_DOCDIRS component folder)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+    DESTINATION ${folder} COMPONENT ${component})
+endwhile()

@@ -6,15 +6,19 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "entry/CatalogueConnection.h"
 #include "entry/CInterfaceRecord.h"
+#include "entry/WeatherManagerRun.h"
 #include "entry/vodiduvor.h"
 #include "admin/CitySearch.h"
 #include "records/CatalogueLevels.h"
 #include "records/CityRecord.h"
+#include "records/NameText.h"
+#include "afx/afxdlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // What a place of a list keeps; its texts are the ones vdv_item hands out.
@@ -42,6 +46,19 @@ struct vdv_catalogue {
 };
 
 namespace {
+
+// Why one of the names is no name (a control character in it, which no stored name holds), or "".
+std::string NameFaultText(const char* country, const char* province, const char* city) {
+  const char* const names[] = {country, province, city};
+  const char* const levels[] = {"country", "province", "city"};
+  for (int k = 0; k < 3; ++k) {
+    if (const std::optional<Quelmor::NameFault> fault = Quelmor::FindNameFault(names[k])) {
+      return std::string("the ") + levels[k] + "'s name holds " + Quelmor::NameFaultCharacter(*fault) + " at character " +
+             std::to_string(fault->character) + "; a name is one line of text without control characters";
+    }
+  }
+  return "";
+}
 
 // Every call into the module goes through one connection and the module's process-wide
 // settings: one call at a time. A call waits this long for another to end (a look-up takes
@@ -107,6 +124,17 @@ vdv_status RecordRefused(vdv_catalogue* catalogue, const vdv_record* record) {
   return refusal.empty() ? VDV_OK : Fail(catalogue, VDV_INVALID_ARGUMENT, std::move(refusal));
 }
 
+// Fills the record of data, with where its row comes from: a read of that which fails leaves it
+// not known, and the values are handed on all the same.
+void FillRecord(vdv_catalogue* catalogue, const CVODiduvorData& data, const Quelmor::WeatherColumnSet& missing,
+                bool hasRow, vdv_record& record) {
+  Quelmor::tagWeatherProvenance provenance;
+  if (!Quelmor::ReadWeatherProvenance(data.CId, data.DataSource, provenance)) provenance = {};
+  const Quelmor::tagStationDetails* station =
+      provenance.Known && provenance.StationId > 0 ? Quelmor::FindShippedStation(provenance.StationId) : nullptr;
+  Quelmor::FillCRecord(data, missing, hasRow, provenance, station, catalogue->recordTexts, record);
+}
+
 vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv_record* record) {
   CVODiduvorData data;
   Quelmor::StoredValues stored;
@@ -116,12 +144,8 @@ vdv_status RecordRead(vdv_catalogue* catalogue, long cityId, int32_t source, vdv
     case Quelmor::CityRecordRead::NoSuchCity: return Fail(catalogue, VDV_NOT_FOUND, error);
     case Quelmor::CityRecordRead::Failed: return Fail(catalogue, VDV_DATABASE_ERROR, error);
   }
-  Quelmor::FillCRecord(data, stored.missing, stored.hasRow, catalogue->recordTexts, *record);
-  return VDV_OK;
-}
-
-vdv_status CountOf(vdv_catalogue* catalogue, int32_t* count) {
-  if (count != nullptr) *count = static_cast<int32_t>(catalogue->list.size());
+  // A row of empty cells holds no value, as no row does (the picker cannot tell them apart).
+  FillRecord(catalogue, data, stored.missing, stored.hasRow && !stored.missing.all(), *record);
   return VDV_OK;
 }
 
@@ -146,6 +170,82 @@ void TakeFound(vdv_catalogue* catalogue, const std::vector<Quelmor::tagFoundCity
     }
     catalogue->list.push_back(std::move(place));
   }
+}
+
+
+// A call that fills a record of the table of source: the handle, the record and the source are
+// checked first, then fill runs.
+template <class Fill>
+vdv_status RecordCall(vdv_catalogue* catalogue, vdv_record* record, int32_t source, Fill fill) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
+  if (!ValidSource(source)) return SourceRefused(catalogue, source);
+  try {
+    return fill();
+  } catch (const std::bad_alloc&) {
+    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
+}
+
+// A country, a province of it or a city of that province, as a list's item.
+ListedPlace Listed(const Quelmor::Place& country, const Quelmor::Place* province = nullptr,
+                   const Quelmor::Place* city = nullptr) {
+  ListedPlace place;
+  place.level = city != nullptr ? VDV_LEVEL_CITY : province != nullptr ? VDV_LEVEL_PROVINCE : VDV_LEVEL_COUNTRY;
+  place.countryId = country.id;
+  place.countryName = country.name;
+  if (province != nullptr) {
+    place.provinceId = province->id;
+    place.provinceName = province->name;
+  }
+  if (city != nullptr) {
+    place.cityId = city->id;
+    place.cityName = city->name;
+  }
+  return place;
+}
+
+// A call that makes the handle's list: the list and *count start empty, fill adds the places or
+// returns why it could not (a failure leaves the list empty).
+template <class Fill>
+vdv_status MakeList(vdv_catalogue* catalogue, int32_t* count, Fill fill) {
+  Call call(catalogue);
+  if (const vdv_status refused = call.Check()) return refused;
+  catalogue->list.clear();
+  if (count != nullptr) *count = 0;
+  vdv_status status = VDV_OK;
+  try {
+    status = fill();
+  } catch (const std::bad_alloc&) {
+    status = Fail(catalogue, VDV_NO_MEMORY, "out of memory");
+  }
+  if (status != VDV_OK) {
+    catalogue->list.clear();
+    return status;
+  }
+  if (count != nullptr) *count = static_cast<int32_t>(catalogue->list.size());
+  return VDV_OK;
+}
+
+// Opens the manager at start and hands back the chosen city as the C record.
+vdv_status Pick(vdv_catalogue* catalogue, WeatherManagerStart start, int32_t source, vdv_record* record) {
+  CVODiduvorData data;
+  data.DataSource = source;
+  const WeatherManagerRun run = RunWeatherManager(std::move(start), data);
+  switch (run.refusal) {
+    case WeatherManagerRefusal::None: break;
+    case WeatherManagerRefusal::WrongThread: return Fail(catalogue, VDV_WRONG_THREAD, run.reason.str());
+    case WeatherManagerRefusal::Database: return Fail(catalogue, VDV_DATABASE_ERROR, run.reason.str());
+    case WeatherManagerRefusal::ModuleNotReady:
+    case WeatherManagerRefusal::NoWindow:
+      return Fail(catalogue, VDV_NO_WINDOW, "the weather manager cannot open: " + run.reason.str());
+  }
+  if (run.result == -1)
+    return Fail(catalogue, VDV_NO_WINDOW, "the weather manager cannot open: " + AfxGetLastDialogError().str());
+  if (run.result != IDOK) return Fail(catalogue, VDV_CANCELLED, "the user closed the weather manager without a city");
+  FillRecord(catalogue, data, run.missing, !run.missing.all(), *record);
+  return VDV_OK;
 }
 
 }  // namespace
@@ -210,113 +310,72 @@ void vdv_close(vdv_catalogue* catalogue) {
 }
 
 vdv_status vdv_city_by_id(vdv_catalogue* catalogue, int64_t city_id, int32_t source, vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (city_id < 1) return Fail(catalogue, VDV_NOT_FOUND, "no city has the id " + Decimal(city_id));
-  try {
+  return RecordCall(catalogue, record, source, [&] {
+    if (city_id < 1) return Fail(catalogue, VDV_NOT_FOUND, "no city has the id " + Decimal(city_id));
     return RecordRead(catalogue, static_cast<long>(city_id), source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 vdv_status vdv_city_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
                              int32_t source, vdv_record* record) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  if (const vdv_status refused = RecordRefused(catalogue, record)) return refused;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (country == nullptr || province == nullptr || city == nullptr)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
-  try {
+  return RecordCall(catalogue, record, source, [&] {
+    if (country == nullptr || province == nullptr || city == nullptr)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, "a name is NULL: give the country, the province and the city");
+    if (const std::string fault = NameFaultText(country, province, city); !fault.empty())
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, fault);
     std::string error;
     const long cityId = Quelmor::FindCityIdByNames({country, province, city}, error);
     if (cityId < 0) return Fail(catalogue, VDV_DATABASE_ERROR, error);
     if (cityId == 0) return Fail(catalogue, VDV_NOT_FOUND, error);
     return RecordRead(catalogue, cityId, source, record);
-  } catch (const std::bad_alloc&) {
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+  });
 }
 
 vdv_status vdv_find(vdv_catalogue* catalogue, const char* text, int32_t source, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  if (text == nullptr || *text == '\0') return Fail(catalogue, VDV_INVALID_ARGUMENT, "the text to find is empty");
-  if (source != -1 && !ValidSource(source)) return SourceRefused(catalogue, source);
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
+    if (text == nullptr || *text == '\0') return Fail(catalogue, VDV_INVALID_ARGUMENT, "the text to find is empty");
+    if (source != -1 && !ValidSource(source)) return SourceRefused(catalogue, source);
     std::vector<Quelmor::tagFoundCity> found;
     CString error;
     const int done = source == -1 ? Quelmor::FindCities(text, found, error)
                                   : Quelmor::FindCitiesWithRow(text, source, found, error);
     if (!done) return Fail(catalogue, VDV_DATABASE_ERROR, error.str());
     TakeFound(catalogue, found, false);
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_nearest(vdv_catalogue* catalogue, double latitude_deg, double longitude_deg, int32_t max_count,
                        int32_t source, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  if (!ValidSource(source)) return SourceRefused(catalogue, source);
-  if (max_count < 1)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT, "the number of cities is " + Decimal(max_count) + ", below 1");
-  if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg) || std::fabs(latitude_deg) > 90.0 ||
-      std::fabs(longitude_deg) > 180.0)
-    return Fail(catalogue, VDV_INVALID_ARGUMENT,
-                "the point is not on the globe: a latitude lies within ±90 and a longitude within ±180 degrees");
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
+    if (!ValidSource(source)) return SourceRefused(catalogue, source);
+    if (max_count < 1)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, "the number of cities is " + Decimal(max_count) + ", below 1");
+    if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg) || std::fabs(latitude_deg) > 90.0 ||
+        std::fabs(longitude_deg) > 180.0)
+      return Fail(catalogue, VDV_INVALID_ARGUMENT,
+                  "the point is not on the globe: a latitude lies within ±90 and a longitude within ±180 degrees");
     std::vector<Quelmor::tagFoundCity> found;
     CString error;
     if (!Quelmor::FindNearestCities(latitude_deg, longitude_deg, max_count, source, found, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error.str());
     TakeFound(catalogue, found, true);
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_countries(vdv_catalogue* catalogue, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     std::vector<Quelmor::Place> countries;
     std::string error;
     if (!Quelmor::ListCountries(countries, error)) return Fail(catalogue, VDV_DATABASE_ERROR, error);
-    for (const Quelmor::Place& country : countries) {
-      ListedPlace place;
-      place.level = VDV_LEVEL_COUNTRY;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      catalogue->list.push_back(std::move(place));
-    }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    for (const Quelmor::Place& country : countries) catalogue->list.push_back(Listed(country));
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_provinces(vdv_catalogue* catalogue, int64_t country_id, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     Quelmor::Place country;
     std::string error;
     const int known = Quelmor::CountryById(static_cast<long>(country_id), country, error);
@@ -325,28 +384,13 @@ vdv_status vdv_provinces(vdv_catalogue* catalogue, int64_t country_id, int32_t* 
     std::vector<Quelmor::Place> provinces;
     if (!Quelmor::ListProvinces(static_cast<long>(country_id), provinces, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error);
-    for (const Quelmor::Place& province : provinces) {
-      ListedPlace place;
-      place.level = VDV_LEVEL_PROVINCE;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      place.provinceId = province.id;
-      place.provinceName = province.name;
-      catalogue->list.push_back(std::move(place));
-    }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    for (const Quelmor::Place& province : provinces) catalogue->list.push_back(Listed(country, &province));
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_cities(vdv_catalogue* catalogue, int64_t province_id, int32_t* count) {
-  Call call(catalogue);
-  if (const vdv_status refused = call.Check()) return refused;
-  catalogue->list.clear();
-  if (count != nullptr) *count = 0;
-  try {
+  return MakeList(catalogue, count, [&]() -> vdv_status {
     Quelmor::Place country, province;
     std::string error;
     const int known = Quelmor::ProvinceById(static_cast<long>(province_id), country, province, error);
@@ -357,20 +401,11 @@ vdv_status vdv_cities(vdv_catalogue* catalogue, int64_t province_id, int32_t* co
     if (!Quelmor::ListCities(static_cast<long>(province_id), cities, error))
       return Fail(catalogue, VDV_DATABASE_ERROR, error);
     for (const Quelmor::ListedCity& city : cities) {
-      ListedPlace place;
-      place.countryId = country.id;
-      place.countryName = country.name;
-      place.provinceId = province.id;
-      place.provinceName = province.name;
-      place.cityId = city.id;
-      place.cityName = city.name;
-      catalogue->list.push_back(std::move(place));
+      const Quelmor::Place place{city.id, city.name};
+      catalogue->list.push_back(Listed(country, &province, &place));
     }
-    return CountOf(catalogue, count);
-  } catch (const std::bad_alloc&) {
-    catalogue->list.clear();
-    return Fail(catalogue, VDV_NO_MEMORY, "out of memory");
-  }
+    return VDV_OK;
+  });
 }
 
 vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
@@ -400,6 +435,32 @@ vdv_status vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place) {
   filled.distance_km = listed.distanceKm;
   Quelmor::CopyWithin(&filled, sizeof filled, place, place->struct_size);
   return VDV_OK;
+}
+
+vdv_status vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source, uintptr_t parent_window,
+                    vdv_record* record) {
+  return RecordCall(catalogue, record, source, [&] {
+    WeatherManagerStart start;
+    // No city has an id below 1: the manager opens at the top of the tree.
+    start.cityId = city_id > 0 ? static_cast<long>(city_id) : 0L;
+    start.nativeOwner = static_cast<UINT_PTR>(parent_window);
+    return Pick(catalogue, std::move(start), source, record);
+  });
+}
+
+vdv_status vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province, const char* city,
+                             int32_t source, uintptr_t parent_window, vdv_record* record) {
+  return RecordCall(catalogue, record, source, [&] {
+    if (const std::string fault = NameFaultText(country ? country : "", province ? province : "", city ? city : "");
+        !fault.empty())
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, fault);
+    WeatherManagerStart start;
+    start.country.Name = country != nullptr ? country : "";
+    start.province.Name = province != nullptr ? province : "";
+    start.city.Name = city != nullptr ? city : "";
+    start.nativeOwner = static_cast<UINT_PTR>(parent_window);
+    return Pick(catalogue, std::move(start), source, record);
+  });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "entry/vodiduvor.h"
+#include "records/WeatherProvenance.h"
 #include "zovo/VODiduvorData.h"
 #include "zovo/WeatherColumns.h"
 
@@ -35,15 +36,18 @@ struct CRecordTexts {
   std::string countryName;
   std::string provinceName;
   std::string cityName;
+  std::string sourceTitle, sourceEdition, statisticsPeriod, stationName, userChangedAt;
 };
 
 // Why a record (or place) of that struct_size cannot be filled; empty when it can.
 std::string CStructRefusal(const char* what, const void* structure, std::size_t firstSize, std::size_t currentSize);
 
 // The record of data (JD and WD in radians, as the manager hands them out). missing: the columns
-// the stored row holds no value for; hasRow: whether there is a row at all. Fills *target within
-// its struct_size.
-void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bool hasRow, CRecordTexts& texts,
+// the stored row holds no value for; hasRow: whether there is a row at all; provenance: where the
+// row comes from (Known false: not known), station: its station's details (null: none). Fills
+// *target within its struct_size.
+void FillCRecord(const CVODiduvorData& data, const WeatherColumnSet& missing, bool hasRow,
+                 const tagWeatherProvenance& provenance, const tagStationDetails* station, CRecordTexts& texts,
                  vdv_record& target);
 
 // Copies filled (a whole structure of this module's header) into target, whose first field is its

@@ -6,5 +6,7 @@
 #include "afx/afxstr.h"
 
 // Opens the connection CQVDBGlobalSetting chooses (a no-op when it is open). False with one line
-// in reason ("cannot use the database URI: why") when it cannot be opened.
-bool OpenSharedCatalogue(CString& reason);
+// in reason ("cannot use the database URI: why", the engine's English, for standard error and
+// programs) and, when given, the same for the person at the screen in the module's Chinese in
+// reasonForPeople.
+bool OpenSharedCatalogue(CString& reason, CString* reasonForPeople = nullptr);

@@ -38,6 +38,8 @@ __attribute__((constructor)) void AttachModule() {
   AfxRegisterWindowBackends();
   // A new default database is filled with the national catalogue, whoever opens it first.
   CQVDBGlobalSetting::SetNewStoreFiller(&Quelmor::FillNewCatalogue);
+  // An older catalogue learns which of its rows are the national code's.
+  CQVDBGlobalSetting::SetOlderCatalogueUpgrader(&Quelmor::UpgradeOlderCatalogue);
   HINSTANCE instance = ThisModuleInstance();
   if (instance == nullptr) {
     AfxTraceFault("VODiduvor: the module cannot find its own load address");
@@ -61,6 +63,8 @@ __attribute__((constructor)) void AttachModule() {
 __attribute__((destructor)) void DetachModule() {
   // The loader is this module's code, which is going away.
   if (CQVDBGlobalSetting::GetNewStoreFiller() == &Quelmor::FillNewCatalogue) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
+  if (CQVDBGlobalSetting::GetOlderCatalogueUpgrader() == &Quelmor::UpgradeOlderCatalogue)
+    CQVDBGlobalSetting::SetOlderCatalogueUpgrader(nullptr);
   HINSTANCE instance = g_module.hModule;
   AfxTermExtensionModule(g_module);  // both libraries of the module leave the chain
   AfxTermExtensionModule(g_buttonIcons);

@@ -1,29 +1,23 @@
 #pragma once
-// One line of a scenario script acted out in the dialog on top, by the scripted user: an action
-// (select, click, menu, grid) or an expectation. The host's runner (vodiduvor run) and the player
-// of a host's dialogs (entry/ScenarioPlayer.h) report the outcome each in their own way.
+// The actions and expectations of scenario scripts acted out in the dialog on top, by the scripted
+// user: one function a command, which entry/ScenarioCommands.h names in its table. The host's
+// runner (vodiduvor run) and the player of a host's dialogs (entry/ScenarioPlayer.h) reach them
+// through RunAction there and report the outcome each in their own way.
 
-#include <string>
-
-#include "entry/ScenarioScript.h"
-#include "records/Export.h"
+#include "entry/ScenarioStep.h"
 
 class CUiDriver;
 
-namespace Quelmor::scenario {
+namespace Quelmor::scenario::actions {
 
-struct ActionOutcome {
-  enum class Kind {
-    Done,     // the action was taken, or the expectation held
-    Failed,   // an expectation did not hold, or the action's target is not there
-    Refused,  // the user could not take the action (disabled, view-only, not offered)
-  };
-  Kind kind = Kind::Done;
-  std::string message;  // one line for Failed and Refused
-};
+ActionOutcome Select(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome Click(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome Menu(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome Grid(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome ExpectGrid(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome ExpectTitle(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome ExpectEnabled(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome ExpectMenu(const ScenarioStep& step, CUiDriver& driver);
+ActionOutcome ExpectSelected(const ScenarioStep& step, CUiDriver& driver);
 
-// Acts out step in the dialog driver acts on. Answer and Call lines are not actions: their
-// outcome is Done and nothing happens (the caller queues answers and makes calls).
-VODIDUVOR_API ActionOutcome RunAction(const ScenarioStep& step, CUiDriver& driver);
-
-}  // namespace Quelmor::scenario
+}  // namespace Quelmor::scenario::actions

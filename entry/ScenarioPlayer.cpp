@@ -7,7 +7,7 @@
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
-#include "entry/ScenarioActions.h"
+#include "entry/ScenarioCommands.h"
 #include "os/File.h"
 #include "records/TextEncoding.h"
 

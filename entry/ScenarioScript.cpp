@@ -1,154 +1,62 @@
 #include "entry/ScenarioScript.h"
 
+#include "entry/ScenarioCommands.h"
 #include "records/MessageText.h"
-#include "records/StrictNumber.h"
 
 namespace Quelmor::scenario {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-using Quelmor::ParseStrictInt;
-using Quelmor::QuotedForMessage;
-
-bool ParseLong(const std::string& text, long& value) {
-  int parsed = 0;
-  if (!ParseStrictInt(text, parsed)) return false;
-  value = parsed;
-  return true;
+// The words of a command's name: "expect grid" is "expect", "grid".
+std::vector<std::string_view> NameWords(std::string_view words) {
+  std::vector<std::string_view> name;
+  while (!words.empty()) {
+    const std::size_t blank = words.find(' ');
+    name.push_back(words.substr(0, blank));
+    words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+  }
+  return name;
 }
 
-bool ParseFlag(const std::string& text, bool& flag) {
-  if (text == "0") { flag = false; return true; }
-  if (text == "1") { flag = true; return true; }
-  return false;
+// Whether the word of a line is the command's name word at; a function of namespace Quelmor may
+// also be written with its prefix.
+bool NameWordMatches(const ScenarioCommand& command, std::size_t at, std::string_view nameWord, std::string_view word) {
+  if (word == nameWord) return true;
+  constexpr std::string_view kPrefix = "Quelmor::";
+  return at == 1 && command.quelmorPrefix && word.size() == kPrefix.size() + nameWord.size() &&
+         word.substr(0, kPrefix.size()) == kPrefix && word.substr(kPrefix.size()) == nameWord;
 }
 
-bool ParseSource(const std::string& text, int& source) {
-  return ParseStrictInt(text, source);
-}
-
-// What one line means; false with message when it means nothing.
+// What one line means, by the table of commands; false with message when it means nothing.
 bool ParseStep(const std::vector<std::string>& w, ScenarioStep& step, std::string& message) {
-  const std::string& command = w[0];
-  const std::size_t n = w.size();
-  auto wrongCount = [&](const char* usage) {
-    message = std::string("usage: ") + usage;
-    return false;
-  };
-
-  if (command == "call") {
-    step.kind = StepKind::Call;
-    if (n < 2) return wrongCount("call FUNCTION ARGUMENTS…");
-    std::string function = w[1];
-    const bool decorated = function.rfind("Quelmor::", 0) == 0;
-    if (decorated) function = function.substr(9);
-    if (function == "ShowWeatherDlgById") {
-      if (n != 3 && n != 4) return wrongCount("call ShowWeatherDlgById ID [SOURCE]");
-      step.entryPoint = EntryPointKind::ById;
-      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
-      if (n == 4 && !ParseSource(w[3], step.source)) { message = "the data source " + QuotedForMessage(w[3]) + " is not a whole number"; return false; }
-      return true;
+  bool firstWordKnown = false;
+  std::string secondWords;           // of the commands the first word starts: "grid|title|…"
+  std::string_view secondWordNames;  // what they name: "expectation"
+  for (const ScenarioCommand& command : ScenarioCommands()) {
+    const std::vector<std::string_view> name = NameWords(command.words);
+    if (name[0] != w[0]) continue;
+    firstWordKnown = true;
+    if (name.size() > 1) {
+      secondWords += (secondWords.empty() ? "" : "|") + std::string(name[1]);
+      secondWordNames = command.secondWordNames;
     }
-    if (function == "ShowWeatherDlgByName") {
-      if (n != 5 && n != 6) return wrongCount("call ShowWeatherDlgByName COUNTRY PROVINCE CITY [SOURCE]");
-      step.entryPoint = EntryPointKind::ByName;
-      step.names = {w[2], w[3], w[4]};
-      if (n == 6 && !ParseSource(w[5], step.source)) { message = "the data source " + QuotedForMessage(w[5]) + " is not a whole number"; return false; }
-      return true;
-    }
-    if (function == "ShowWeatherDlgById1") {
-      if (n != 3) return wrongCount("call ShowWeatherDlgById1 ID");
-      step.entryPoint = EntryPointKind::ById1;
-      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
-      return true;
-    }
-    if (function == "ShowWeatherDlg" && !decorated) {
-      if (n != 3) return wrongCount("call ShowWeatherDlg ID");
-      step.entryPoint = EntryPointKind::Plain;
-      if (!ParseLong(w[2], step.number)) { message = "the city id " + QuotedForMessage(w[2]) + " is not a whole number"; return false; }
-      return true;
-    }
-    if (function == "ShowWeatherDlg" && decorated) {
-      if (n != 2) return wrongCount("call Quelmor::ShowWeatherDlg");
-      step.entryPoint = EntryPointKind::NoArgument;
-      return true;
-    }
-    message = "unknown function " + QuotedForMessage(w[1]);
-    return false;
-  }
-  if (command == "select") {
-    if (n != 2) return wrongCount("select PATH");
-    step.kind = StepKind::Select;
-    step.text = w[1];
-    return true;
-  }
-  if (command == "click") {
-    if (n != 2) return wrongCount("click ID");
-    step.kind = StepKind::Click;
-    if (!ParseLong(w[1], step.number)) { message = "the control id " + QuotedForMessage(w[1]) + " is not a whole number"; return false; }
-    return true;
-  }
-  if (command == "menu") {
-    if (n != 2) return wrongCount("menu ID");
-    step.kind = StepKind::Menu;
-    if (!ParseLong(w[1], step.number) || step.number < 30001 || step.number > 30004) {
-      message = "the menu command " + QuotedForMessage(w[1]) + " is not one of 30001 to 30004";
+    if (w.size() < name.size()) continue;
+    bool named = true;
+    for (std::size_t i = 1; i < name.size() && named; ++i) named = NameWordMatches(command, i, name[i], w[i]);
+    if (!named) continue;
+    const std::vector<std::string> arguments(w.begin() + static_cast<std::ptrdiff_t>(name.size()), w.end());
+    if (arguments.size() < command.minArguments || arguments.size() > command.maxArguments) {
+      message = "usage: " + std::string(command.usage);
       return false;
     }
-    return true;
+    step.kind = command.kind;
+    step.entryPoint = command.entryPoint;
+    return command.read(arguments, step, message);
   }
-  if (command == "grid") {
-    if (n != 3) return wrongCount("grid CAPTION VALUE");
-    step.kind = StepKind::Grid;
-    step.text = w[1];
-    step.value = w[2];
-    return true;
-  }
-  if (command == "answer") {
-    if (n != 2) return wrongCount("answer OK|CANCEL");
-    step.kind = StepKind::Answer;
-    if (w[1] == "OK") step.number = 1;
-    else if (w[1] == "CANCEL") step.number = 2;
-    else { message = "the answer " + QuotedForMessage(w[1]) + " is not OK or CANCEL"; return false; }
-    return true;
-  }
-  if (command == "expect") {
-    if (n < 2) return wrongCount("expect grid|title|enabled|menu|selected …");
-    const std::string& what = w[1];
-    if (what == "grid") {
-      if (n != 4) return wrongCount("expect grid CAPTION TEXT");
-      step.kind = StepKind::ExpectGrid;
-      step.text = w[2];
-      step.value = w[3];
-      return true;
-    }
-    if (what == "title") {
-      if (n != 3) return wrongCount("expect title TEXT");
-      step.kind = StepKind::ExpectTitle;
-      step.value = w[2];
-      return true;
-    }
-    if (what == "enabled" || what == "menu") {
-      step.kind = what == "enabled" ? StepKind::ExpectEnabled : StepKind::ExpectMenu;
-      if (n != 4) return wrongCount(what == "enabled" ? "expect enabled ID 0|1" : "expect menu INDEX 0|1");
-      if (!ParseLong(w[2], step.number) || step.number < 0) {
-        message = QuotedForMessage(w[2]) + " is not a " + (what == "enabled" ? "control id" : "menu entry index");
-        return false;
-      }
-      if (!ParseFlag(w[3], step.flag)) { message = "the state " + QuotedForMessage(w[3]) + " is not 0 or 1"; return false; }
-      return true;
-    }
-    if (what == "selected") {
-      if (n != 3) return wrongCount("expect selected PATH");
-      step.kind = StepKind::ExpectSelected;
-      step.text = w[2];
-      return true;
-    }
-    message = "unknown expectation " + QuotedForMessage(what);
-    return false;
-  }
-  message = "unknown command " + QuotedForMessage(command);
+  if (!firstWordKnown) message = "unknown command " + QuotedForMessage(w[0]);
+  else if (w.size() < 2) message = "usage: " + w[0] + " " + secondWords + " …";
+  else message = "unknown " + std::string(secondWordNames) + " " + QuotedForMessage(w[1]);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 
 #include "afx/afxbackend.h"
@@ -10,23 +11,18 @@
 #include "entry/CatalogueConnection.h"
 #include "entry/ModuleInit.h"
 #include "entry/ScenarioPlayer.h"
+#include "entry/WeatherManagerRun.h"
 #include "os/Environment.h"
+#include "os/Thread.h"
 #include "ostrel/ADORecordset.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 #include "vurorozod/QVDBGlobalSetting.h"
+#include "zovo/WeatherColumns.h"
 
 namespace {
-
-// Where the manager opens: a city to read by its id, or names that the tree finds itself.
-struct ManagerStart {
-  std::optional<long> cityId;
-  CQVCountry country;
-  CQVProvince province;
-  CQVCity city;
-};
 
 // The city with that id, its province and its country; a missing row leaves its record empty.
 // Each row is found from the city's id, so that the three queries run in one exchange with a
@@ -48,13 +44,47 @@ void ReadLocation(long cityId, CQVCountry& country, CQVProvince& province, CQVCi
   if (!countryRs.IsEOF()) country.MakeObjectFromRS(countryRs);
 }
 
-// Runs the manager at start with data attached, on the window backend chosen for the program,
-// the module's resources current while it runs; the host's are current again before the dialog
-// is destroyed. Returns DoModal's result: -1 when the module did not start, IDCANCEL without
-// opening it when there is no backend to show it or the database cannot be used (the reason goes
-// to standard error, and for the database also to a message box on the backend).
-INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
-  if (!VODiduvorModuleReady()) return -1;
+// A refused manager is one line on standard error, as Cancel.
+INT_PTR RunManager(const WeatherManagerStart& start, CVODiduvorData& data, CQVCity* chosenCity = nullptr) {
+  const WeatherManagerRun run = RunWeatherManager(start, data);
+  if (run.refusal == WeatherManagerRefusal::ModuleNotReady) return -1;
+  if (run.refusal != WeatherManagerRefusal::None)
+    std::fprintf(stderr, "%s: the weather manager cannot open: %s\n", CQVDBGlobalSetting::GetNoteName().GetString(),
+                 run.reason.GetString());
+  if (chosenCity != nullptr) *chosenCity = run.chosenCity;
+  return run.result;
+}
+
+WeatherManagerStart StartAtCity(long cityId, std::optional<Quelmor::WeatherColumnSet> asked = std::nullopt) {
+  WeatherManagerStart start;
+  start.cityId = cityId;
+  start.askedColumns = asked;
+  return start;
+}
+
+// The columns among the load calculation's that the named columns are: those a call hands on.
+Quelmor::WeatherColumnSet LoadColumnsOf(std::initializer_list<const char*> names) {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : names)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns & CQvUiWeatherManagerDlg::LoadCalculationColumns();
+}
+
+}  // namespace
+
+WeatherManagerRun RunWeatherManager(WeatherManagerStart start, CVODiduvorData& data) {
+  WeatherManagerRun run;
+  const auto refuse = [&run](WeatherManagerRefusal refusal, const CString& reason) {
+    run.refusal = refusal;
+    run.reason = reason;
+    return run;
+  };
+  if (!VODiduvorModuleReady()) return refuse(WeatherManagerRefusal::ModuleNotReady, "the module did not start");
+  // The toolkits keep their loop, and their clean-up at exit, on the main thread: a window opened
+  // from another would run without them and break the program's exit.
+  if (!VdvOs::IsMainThread())
+    return refuse(WeatherManagerRefusal::WrongThread,
+                  "called from a thread other than the program's main thread: windows open only on the main thread");
   CString reason;
   WindowBackendChoice choice = WindowBackendChoice::None;
   CWindowBackend* backend = AfxChooseWindowBackend(&reason, &choice);
@@ -63,47 +93,38 @@ INT_PTR RunManager(ManagerStart start, CVODiduvorData& data, CQVCity* chosenCity
   if (backend != nullptr && choice == WindowBackendChoice::HeadlessRequested && script &&
       !Quelmor::BeginScriptedCall(script->c_str(), reason))
     backend = nullptr;
-  if (backend == nullptr) {
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    return IDCANCEL;
-  }
+  if (backend == nullptr) return refuse(WeatherManagerRefusal::NoWindow, reason);
   CWindowBackendScope useBackend(*backend);
-  if (!OpenSharedCatalogue(reason)) {
-    std::fprintf(stderr, "VODiduvor: the weather manager cannot open: %s\n", reason.GetString());
-    AfxMessageBox("气象参数管理器无法打开：" + reason, MB_ICONERROR);  // the module's own language; the reason is the engine's
-    return IDCANCEL;
+  CString reasonForPeople;
+  if (!OpenSharedCatalogue(reason, &reasonForPeople)) {
+    AfxMessageBox("气象参数管理器无法打开。" + reasonForPeople + "。", MB_ICONERROR);
+    return refuse(WeatherManagerRefusal::Database, reason);
   }
   if (start.cityId) ReadLocation(*start.cityId, start.country, start.province, start.city);
   CQvUiWeatherManagerDlg dialog;
   dialog.m_country = start.country;
   dialog.m_province = start.province;
   dialog.m_city = start.city;
+  dialog.SetNativeOwner(start.nativeOwner);
   // Any source other than 0 is the handbook table; as 1 it is also the radio button that shows it.
   dialog.m_nDataSource = data.DataSource == 0 ? 0 : 1;
   dialog.AttachData(&data);
-  INT_PTR result = IDCANCEL;
+  if (start.askedColumns) dialog.AskForMissingValues(*start.askedColumns);
   {
     // The dialog loads its templates and icons in DoModal; the host's resources are current again
     // when the switch ends, before the dialog is destroyed.
     CAfxResourceSwitch moduleResources(VODiduvorModule().hResource);
-    result = dialog.DoModal();
+    run.result = dialog.DoModal();
   }
-  if (chosenCity != nullptr) *chosenCity = dialog.m_city;
-  return result;
+  run.chosenCity = dialog.m_city;
+  run.missing = dialog.GetShownMissingColumns();
+  return run;
 }
-
-ManagerStart StartAtCity(long cityId) {
-  ManagerStart start;
-  start.cityId = cityId;
-  return start;
-}
-
-}  // namespace
 
 namespace Quelmor {
 
 int ShowWeatherDlgByName(CString country, CString province, CString city, CVODiduvorData& data) {
-  ManagerStart start;
+  WeatherManagerStart start;
   start.country.Name = country;
   start.province.Name = province;
   start.city.Name = city;
@@ -118,7 +139,8 @@ int ShowWeatherDlgById(long cityId, CVODiduvorData& data) {
 int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure, double& winterPressure) {
   CVODiduvorData data;
   CQVCity chosen;
-  if (RunManager(StartAtCity(cityId), data, &chosen) != IDOK) return 0;
+  // Only the pressures are handed on.
+  if (RunManager(StartAtCity(cityId, LoadColumnsOf({"XjDqy", "DjDqy"})), data, &chosen) != IDOK) return 0;
   cityId = chosen.ID;
   cityName = chosen.Name;
   summerPressure = data.XjDqy;
@@ -127,8 +149,9 @@ int ShowWeatherDlgById1(long& cityId, CString& cityName, double& summerPressure,
 }
 
 int ShowWeatherDlg() {
+  // For browsing: no value is handed on, so OK asks about none.
   CVODiduvorData data;
-  return ShowWeatherDlgById(1, data);
+  return RunManager(StartAtCity(1, Quelmor::WeatherColumnSet{}), data) == IDOK ? 1 : 0;
 }
 
 }  // namespace Quelmor
@@ -136,8 +159,10 @@ int ShowWeatherDlg() {
 int ShowWeatherDlg(long* cityId, CString* cityName, double* p1, double* p2, double* p3, double* p4,
                    double* p5, double* p6, int* dataSource) {
   CVODiduvorData data;
-  // Without an id to start from, the manager opens at the root (no city has id 0).
-  const int result = Quelmor::ShowWeatherDlgById(cityId != nullptr ? *cityId : 0, data);
+  // Without an id to start from, the manager opens at the root (no city has id 0). OK asks about
+  // the missing values among those handed on below.
+  const Quelmor::WeatherColumnSet asked = LoadColumnsOf({"XjDqy", "DjDqy", "XjKtSwGqWd", "DjKtSwGqWd"});
+  const int result = RunManager(StartAtCity(cityId != nullptr ? *cityId : 0, asked), data) == IDOK ? 1 : 0;
   if (result == 0) return result;
   // A null output is one the caller does not want.
   if (cityId) *cityId = data.CId;

@@ -8,14 +8,18 @@
 //
 // On OK the record holds the chosen city's id (CId), its three names, JD and WD in signed radians,
 // pressures in Pa, relative humidities as fractions and the data source shown last. On Cancel
-// nothing is written.
+// nothing is written. Before it hands over a city whose row in the table shown has no value for
+// one of the values of a load calculation that the call hands on (the heating, the winter and the
+// summer air-conditioning temperatures, the two pressures: the host would read 0 there), OK asks
+// the user, naming the table and the missing rows; Cancel, the default, keeps the manager open.
 //
 // The manager opens on the backend AfxChooseWindowBackend (afx/afxbackend.h) picks: real windows
 // when a display is there, the headless backend when the program or VODIDUVOR_UI=headless asks
 // for it. When there is none, one line on standard error says why and the call returns as Cancel
 // does. So does a call whose database cannot be used (a corrupt, locked or unreadable file, a
-// server that does not answer), which also shows the reason in an error box on the backend,
-// instead of a manager on an empty catalogue.
+// server that does not answer), which also shows the reason in an error box on the backend (in
+// the module's Chinese), instead of a manager on an empty catalogue. Windows open only on the
+// program's main thread: from another thread the call also returns as Cancel, with one line.
 
 #include "afx/afxstr.h"
 #include "records/Export.h"

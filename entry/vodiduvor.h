@@ -12,7 +12,8 @@
 
    Threads: one handle is used by one thread at a time. Look-ups may run on any thread; the
    module's one database connection serialises them (a call made while another call into the
-   module is running returns VDV_BUSY). Windows open only on the window thread (see vdv_pick).
+   module is running waits for it up to 5 seconds, then returns VDV_BUSY). Windows open only on
+   the program's main thread (see vdv_pick).
 
    docs/c-api.md shows a host and says how fields are added without breaking built hosts. */
 #ifndef VODIDUVOR_H
@@ -51,7 +52,7 @@ typedef int32_t vdv_status;
 #define VDV_INVALID_ARGUMENT 3 /* a null pointer, a struct_size too small, a text or number refused */
 #define VDV_DATABASE_ERROR 4   /* the database cannot be opened or read */
 #define VDV_NO_WINDOW 5        /* the manager cannot open: no display, no window backend */
-#define VDV_WRONG_THREAD 6     /* a window asked for off the window thread */
+#define VDV_WRONG_THREAD 6     /* a window asked for off the program's main thread */
 #define VDV_BUSY 7             /* another call into the module is running, or another catalogue is open */
 #define VDV_NO_MEMORY 8
 
@@ -75,7 +76,7 @@ typedef struct vdv_value {
    fills only the fields that lie within struct_size. Fields are only ever appended. */
 typedef struct vdv_record {
   uint32_t struct_size; /* set by the caller: sizeof(vdv_record) */
-  int32_t has_row;      /* 1: the city has a row in the table of DataSource; 0: every value is missing */
+  int32_t has_row;      /* 1: its row in the table of DataSource holds a value; 0: no row, every value missing */
   int64_t CId;          /* the city's id */
   const char* CountryName;  /* owned by the handle */
   const char* ProvinceName; /* owned by the handle */
@@ -118,6 +119,30 @@ typedef struct vdv_record {
   vdv_value DBMZRYPJWD; /* hottest-month mean ground-surface temperature; °C */
   vdv_value DBMZLYPJWD; /* coldest-month mean ground-surface temperature; °C */
   /* weather fields end */
+  /* Where the values come from (the catalogue's provenance of the row), and what the national
+     design code says of the row's station besides its design values. Texts are NULL, numbers 0
+     and has_value 0 where it is not known (a row a user added, a catalogue of an older version). */
+  const char* SourceTitle;      /* the source's title, "民用建筑供暖通风与空气调节设计规范"; owned by the handle */
+  const char* SourceEdition;    /* "GB 50736-2012"; owned by the handle */
+  const char* StatisticsPeriod; /* the years the station's statistics cover, "1971-2000"; owned by the handle */
+  const char* StationName;      /* "霸州"; owned by the handle */
+  int64_t StationId;            /* the national station number; 0 for none */
+  int32_t has_provenance;       /* 1: the catalogue keeps where the row comes from; 0: not known */
+  int32_t UserChanged;          /* 1: a user changed the row since it came from its source */
+  const char* UserChangedAt;    /* when, UTC, ISO 8601 ("2027-01-03T12:34:56Z"); NULL when not changed */
+  vdv_value StationElevationM;        /* the station's elevation above sea level; m */
+  vdv_value StationAnnualMeanTempC;   /* its annual mean temperature; °C */
+  vdv_value StationExtremeMaxC;       /* its extreme maximum temperature on record; °C */
+  vdv_value StationExtremeMinC;       /* its extreme minimum temperature on record; °C */
+  vdv_value StationMaxFrostDepthCm;   /* the greatest frost depth; cm (none where the ground does not freeze) */
+  vdv_value StationWinterSunshinePct; /* the winter sunshine percentage; percent */
+  /* The moist-air values of the design points, derived from the weather values above (no column
+     holds them): has_value 0 where an input is missing or the inputs cannot be real air. */
+  vdv_value SummerHumidityRatio; /* from XjKtSwGqWd, XjKtSwSqWd, XjDqy; g per kg of dry air */
+  vdv_value SummerEnthalpy;      /* specific enthalpy of that air; kJ per kg of dry air */
+  vdv_value SummerDewPoint;      /* its dew point; °C */
+  vdv_value WinterHumidityRatio; /* from DjKtSwGqWd, ZlYPjXdSd (else DjKtSwXdSd), DjDqy; g per kg of dry air */
+  vdv_value WinterEnthalpy;      /* specific enthalpy of that air; kJ per kg of dry air */
   /* New fields are appended here (docs/c-api.md, "Adding a field"). */
 } vdv_record;
 
@@ -207,6 +232,22 @@ VDV_API vdv_status VDV_CALL vdv_cities(vdv_catalogue* catalogue, int64_t provinc
 
 /* Item index of the handle's list. VDV_INVALID_ARGUMENT for an index outside it. */
 VDV_API vdv_status VDV_CALL vdv_item(vdv_catalogue* catalogue, int32_t index, vdv_place* place);
+
+/* The picker: opens the weather manager on the city with that id (below 1, or an id no city has:
+   at the top of the tree) or of those names (NULL for a level not given), showing the table of
+   source first, and returns when the user closes it. parent_window is a window of the host that
+   the manager is modal to (the X11 window id on Linux, an HWND on Windows), 0 for none.
+   VDV_OK: *record holds the city the user chose with its values from the table shown last
+   (DataSource says which) and the flags of that row. VDV_CANCELLED: the user closed it without a
+   city; *record is untouched. VDV_NO_WINDOW: no display or window backend (nothing opened);
+   VDV_WRONG_THREAD: called off the program's main thread, the window thread (nothing opened).
+   Which backend shows it: docs/embedding.md ("Which window the manager opens in"). The module
+   runs no other call while the manager is open. */
+VDV_API vdv_status VDV_CALL vdv_pick(vdv_catalogue* catalogue, int64_t city_id, int32_t source,
+                                     uintptr_t parent_window, vdv_record* record);
+VDV_API vdv_status VDV_CALL vdv_pick_by_names(vdv_catalogue* catalogue, const char* country, const char* province,
+                                              const char* city, int32_t source, uintptr_t parent_window,
+                                              vdv_record* record);
 
 #ifdef __cplusplus
 }

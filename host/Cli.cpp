@@ -13,30 +13,11 @@
 #include "host/Commands.h"
 #include "host/Completion.h"
 #include "host/ExitStatus.h"
+#include "host/ParseMessages.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 
 namespace host {
 namespace {
-
-// CLI11's messages may span lines; the command reports one line.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// A message of CLI11 that begins with an operand's name begins with the operand as the help shows
-// it instead ("POINT: …" becomes "LAT LON: …").
-std::string OperandsAsShown(const CommandLine& line, const std::string& message) {
-  for (const CLI::App* command : line.Commands()) {
-    for (const CLI::Option* option : command->get_options()) {
-      const std::string name = option->get_name() + ":";
-      if (option->get_positional() && message.starts_with(name))
-        return CommandLine::OptionText(*option) + message.substr(name.size() - 1);
-    }
-  }
-  return message;
-}
 
 // Edits (insertions, deletions, changes, swaps of neighbours) that turn a into b.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -75,7 +56,7 @@ const std::string* CommandWord(const std::vector<std::string>& args) {
 
 bool AsksForHelpOrVersion(const std::vector<std::string>& args) {
   return std::any_of(args.begin() + 1, args.end(), [](const std::string& word) {
-    return word == "--help" || word == "-h" || word == "--version";
+    return word == "--help" || word == "-h" || word == "--version" || word == "-V";
   });
 }
 
@@ -120,13 +101,22 @@ int Dispatch(CommandLine& line, const CommandContext& context) {
                   "compare needs --city-id N, --names COUNTRY PROVINCE CITY, -- COUNTRY PROVINCE CITY or --all");
     return RunCompare(context, line.compareCity.Choice(), line.compareFormat.Choice(OutputFormat::Text));
   }
-  if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile);
-  if (*line.import) return RunImport(context, line.importSource, line.importFile);
-  if (*line.importDesignDays) return RunImportDesignDays(context, line.designDays);
+  if (*line.init) return RunInit(context, line.loadSample, line.catalogueFile, line.initFormat.Choice(OutputFormat::Text));
+  if (*line.import) return RunImport(context, line.importSource, line.importFile, line.importFormat.Choice(OutputFormat::Text));
+  if (*line.importDesignDays)
+    return RunImportDesignDays(context, line.designDays, line.designDaysFormat.Choice(OutputFormat::Text));
+  if (*line.designConditions)
+    return RunDesignConditions(context, line.designConditionsOptions, line.designConditionsFormat.Choice(OutputFormat::Text));
   if (*line.exportCommand) return RunExport(context, line.exportSource, line.exportFormat.Choice(OutputFormat::Csv), line.exportBom);
-  if (*line.run) return RunScenario(context, line.script);
+  if (*line.run) return RunScenario(context, line.script, line.keepGoing, line.runFormat.Choice(OutputFormat::Text));
+  if (*line.revert) {
+    if (!line.revertCity.Given())
+      return Fail(context, kExitBadInput,
+                  "revert needs --city-id N, --names COUNTRY PROVINCE CITY or -- COUNTRY PROVINCE CITY");
+    return RunRevert(context, line.revertCity.Choice(), line.revertFormat.Choice(OutputFormat::Text));
+  }
   if (*line.restore)
-    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreJson);
+    return RunRestore(context, *line.restoreIdOption ? std::optional<long>(line.restoreId) : std::nullopt, line.restoreFormat.Choice(OutputFormat::Text));
   return Fail(context, kExitBadInput, "no command given; the commands are " + CommandList(line));
 }
 
@@ -138,6 +128,17 @@ int RunWords(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
   // The shell completion's own command, which --help does not list.
   if (args.size() >= 2 && args[1] == kCompleteCommand) return RunCompletion(line, args, out);
+
+  // "help [COMMAND]" is "[COMMAND] --help".
+  if (const std::string* asked = CommandWord(args); asked != nullptr && *asked == "help") {
+    const auto at = std::find_if(args.begin(), args.end(), [&](const std::string& each) { return &each == asked; });
+    std::vector<std::string> rewritten(args.begin(), at);
+    if (at + 1 != args.end()) rewritten.push_back(*(at + 1));
+    if (at + 2 < args.end())
+      return Fail(context, kExitBadInput, "help takes one command, not \"" + *(at + 2) + "\" too (see vodiduvor --help)");
+    rewritten.push_back("--help");
+    args = std::move(rewritten);
+  }
 
   const std::string* word = CommandWord(args);
   if (word == nullptr && !AsksForHelpOrVersion(args))
@@ -173,7 +174,10 @@ int RunWords(int argc, const char* const* argv, std::ostream& out, std::ostream&
       line.App().exit(e, out, err);
       return kExitSuccess;
     }
-    return Fail(context, kExitBadInput, OperandsAsShown(line, OneLine(e.what())) + " (see vodiduvor --help)");
+    const CLI::App* command = nullptr;
+    for (const CLI::App* each : line.Commands())
+      if (word != nullptr && each->get_name() == *word) command = each;
+    return Fail(context, kExitBadInput, ParseErrorMessage(line, command, e));
   }
 
   if (*line.databaseOption) context.databaseUri = line.databaseUri;
@@ -204,6 +208,8 @@ int CheckOutputWritten(int status, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  // The module's notes begin as the command's own lines do.
+  CQVDBGlobalSetting::SetNoteName("vodiduvor");
   return CheckOutputWritten(RunWords(argc, argv, out, err), out, err);
 }
 

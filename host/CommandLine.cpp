@@ -1,9 +1,13 @@
 #include "host/CommandLine.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <map>
 
 #include "entry/ModuleVersion.h"
 #include "host/DatabaseUri.h"
+#include "host/NumberText.h"
 
 namespace host {
 namespace {
@@ -22,8 +26,8 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "0 success; 1 the user cancelled the manager, find or nearest found no city, or an expectation of a "
         "scenario script failed; 2 bad arguments, a bad file or script, or a database that cannot be used; 3 show: "
         "the city has no row in the table.",
-        "Each command's --help describes it, and man vodiduvor describes them all. \"--\" ends the options: "
-        "every word after it is an operand, also one that begins with \"-\"."}},
+        "Each command's --help describes it (or vodiduvor help COMMAND), and man vodiduvor describes them all. "
+        "\"--\" ends the options: every word after it is an operand, also one that begins with \"-\"."}},
       {"manage",
        {"manage [--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY] [--source code|handbook] "
         "[--format json|csv|text]",
@@ -64,19 +68,19 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "Both tables' values with their units, marking values that differ and values a table lacks. --all "
         "lists every city whose two rows differ or that has a row in one table only."}},
       {"init",
-       {"init [--sample | --catalogue FILE]",
+       {"init [--sample | --catalogue FILE] [--format text|json|csv]",
         "0 the tables are ready (and the catalogue was imported); 2 a table cannot be created, the catalogue "
         "cannot be imported, or a database that cannot be used.",
         "A new default database is filled with the national catalogue on its first use; with --sample or "
         "--catalogue it gets that file instead."}},
       {"import",
-       {"import [--source code|handbook] [--] FILE",
+       {"import [--source code|handbook] [--format text|json|csv] [--] FILE",
         "0 the file was imported (warnings may have been given); 2 a bad file or value, a stored row that does "
         "not read (nothing is imported then), or a database that cannot be used.",
         "One transaction for the whole file: a file with an error changes nothing. FILE - is standard input."}},
       {"import-design-days",
        {"import-design-days [--source code|handbook] [--names COUNTRY PROVINCE CITY] [--heating 99.6|99|code] "
-        "[--cooling 0.4|1|2|code] [--] FILE",
+        "[--cooling 0.4|1|2|code] [--format text|json] [--] FILE",
         "0 the station was imported; 2 a bad file or value, bad arguments, or a database that cannot be used "
         "(nothing is imported then).",
         "FILE is a design-day file (.ddy) or a weather file (.epw), of which only the header is read. The station "
@@ -84,12 +88,33 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "summer dry and wet bulb at 50 unmet hours, interpolated between the 0.4 % and 1 % days, the winter "
         "air-conditioning temperature from the 99.6 % and the heating temperature from the 99 % day; a percentile "
         "takes that day's values as they stand."}},
+      {"design-conditions",
+       {"design-conditions [--format text|json] [--store [--names COUNTRY PROVINCE CITY] [--source code|handbook]] "
+        "[--] FILE…",
+        "0 the values were computed (and stored); 2 a file that cannot be read or is not a weather file, files of "
+        "different stations, a value no station has, bad arguments, or a database that cannot be used (nothing is "
+        "stored then).",
+        "Each FILE is one year of a station's hourly records (.epw, the format of the Chinese standard weather data "
+        "too); several make several years. Each column is computed by the design code's definition: the heating "
+        "temperature is the daily mean not exceeded on 5 days a year on average, the winter air-conditioning "
+        "temperature on 1 day, the winter ventilation temperature and humidity the coldest month's means, the "
+        "summer dry and wet bulbs those exceeded in 50 hours a year, the summer ventilation values the hottest "
+        "month's means at 14:00, the summer daily mean that exceeded on 5 days, pressures and wind speeds the means "
+        "of the three coldest and the three hottest months. Missing hours (the format's codes 99.9, 999 and 999999) are "
+        "skipped and counted. A single typical year gives milder winter values than the code's."}},
       {"export",
        {"export [--source code|handbook] [--format csv|json|text] [--bom]",
         "0 the table was written; 2 a row that does not read, or a database that cannot be used.",
         ""}},
+      {"revert",
+       {"revert (--city-id N | --names COUNTRY PROVINCE CITY | -- COUNTRY PROVINCE CITY) [--format text|json]",
+        "0 the city's design-code row holds the code's values again; 2 bad arguments, no such city, a city that is "
+        "not a station of the national design code, or a database that cannot be used (nothing is changed then).",
+        "The city's row in the design-code table becomes its station's row of the shipped national catalogue "
+        "(GB 50736-2012): the code's values, checked as every way in checks them, and no value where the code "
+        "gives none; its provenance says the code's again."}},
       {"restore",
-       {"restore [--json] [ID]",
+       {"restore [--format text|json|csv] [ID]",
         "0 the deletions were listed (also when there is none), or the one given was restored; 2 no deletion has "
         "that id, a name it holds is taken again, what it belongs to is gone (nothing is restored then), or a "
         "database that cannot be used.",
@@ -97,9 +122,9 @@ const std::map<std::string, CommandText>& CommandTexts() {
         "deletion (UTC), what was deleted (city, province or country), its names and the cities it took. With ID "
         "that deletion is undone: every row it took comes back with its id, in one transaction."}},
       {"run",
-       {"run [--] SCRIPT",
-        "0 every expectation of the script held; 1 one did not; 2 the script cannot be read, or a database that "
-        "cannot be used.",
+       {"run [--keep-going] [--format text|json] [--] SCRIPT",
+        "0 every expectation of the script held; 1 one did not (the script stopped there, unless --keep-going); 2 "
+        "the script cannot be read, or a database that cannot be used.",
         ""}},
   };
   return texts;
@@ -129,6 +154,48 @@ std::string Footer(const std::string& command) {
   return (details.empty() ? "" : details + "\n\n") + "Exit status: " + CommandLine::ExitStatusText(command);
 }
 
+// A whole number of the command line, read as strictly as a file's (records/StrictNumber.h), within
+// what the option's value holds: the parser's own conversion would take "12abc" or cut a number
+// too large to the largest it holds.
+CLI::Validator WholeNumber(long long low, long long high) {
+  return CLI::Validator(
+      [low, high](std::string& word) -> std::string {
+        long long value = 0;
+        const char* begin = word.data();
+        const char* end = begin + word.size();
+        const auto [at, failure] = std::from_chars(begin + (word.starts_with("+") ? 1 : 0), end, value);
+        if (word.empty() || failure != std::errc() || at != end)
+          return failure == std::errc::result_out_of_range ? "\"" + word + "\" is too large"
+                                                           : "\"" + word + "\" is not a whole number";
+        if (value < low || value > high)
+          return "\"" + word + "\" is not between " + std::to_string(low) + " and " + std::to_string(high);
+        return "";
+      },
+      "", "");
+}
+
+// A number of the command line: the whole word, '.' as the decimal point, finite.
+CLI::Validator Number() {
+  return CLI::Validator(
+      [](std::string& word) -> std::string {
+        double value = 0.0;
+        return ParseStrictDouble(word, value) ? "" : "\"" + word + "\" is not a number";
+      },
+      "", "");
+}
+
+// One of the words of choices, as the help lists them ("99.6|99|code").
+CLI::Validator OneOf(std::vector<std::string> choices) {
+  return CLI::Validator(
+      [choices](std::string& word) -> std::string {
+        if (std::find(choices.begin(), choices.end(), word) != choices.end()) return "";
+        std::string list;
+        for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
+        return "\"" + word + "\" is not one of " + list;
+      },
+      "", "");
+}
+
 // The table a command works on, by its name or its number: code (or 0) the design-code table,
 // handbook (or 1) the handbook table; the value becomes the number.
 CLI::Validator SourceWords() {
@@ -155,21 +222,31 @@ CLI::Option* AddSource(CLI::App& command, int& source, const std::string& help) 
 }
 
 // --format with the formats in the order the synopsis gives them (the default first), and --json.
-void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback, const std::string& help) {
+// formats: those the command prints, when not all three.
+void AddFormat(CLI::App& command, FormatArguments& format, OutputFormat fallback, const std::string& help,
+               std::vector<OutputFormat> formats = {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv}) {
   std::string names = OutputFormatName(fallback);
-  for (OutputFormat other : {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv})
+  for (OutputFormat other : formats)
     if (other != fallback) names += std::string("|") + OutputFormatName(other);
   format.formatOption =
       command.add_option("--format", format.format, help)
           ->check(CLI::Validator(
-              [names](std::string& word) -> std::string {
-                return ParseOutputFormat(word) ? "" : "\"" + word + "\" is not a format; give one of " + names;
+              [names, formats](std::string& word) -> std::string {
+                const std::optional<OutputFormat> parsed = ParseOutputFormat(word);
+                const bool offered = parsed && std::find(formats.begin(), formats.end(), *parsed) != formats.end();
+                return offered ? "" : "\"" + word + "\" is not a format; give one of " + names;
               },
               "", ""))
           ->type_name(names);
   format.jsonOption = command.add_flag("--json", format.json, "the same as --format json");
   format.jsonOption->excludes(format.formatOption);
 }
+
+// The --format help of import's summary.
+constexpr const char* kImportFormatHelp =
+    "how to print what was stored: text (default: one line), json (an object with Table, Rows, Added, Updated, "
+    "NewCities, Encoding and Warnings, the number of warnings on standard error) or csv (a header of those names, "
+    "then one line)";
 
 // The --format help of the commands that print a city's record.
 constexpr const char* kRecordFormatHelp =
@@ -180,7 +257,9 @@ constexpr const char* kRecordFormatHelp =
 
 // what: the city's part in the command ("the city to show").
 void AddCityOptions(CLI::App& command, CityArguments& city, const std::string& what) {
-  city.cityIdOption = command.add_option("--city-id", city.cityId, what)->type_name("N");
+  city.cityIdOption = command.add_option("--city-id", city.cityId, what)
+                          ->check(WholeNumber(std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
+                          ->type_name("N");
   city.namesOption = command.add_option("--names", city.names, what + ", by its country, province and city names")
                          ->expected(3)
                          ->type_name("COUNTRY PROVINCE CITY");
@@ -225,8 +304,9 @@ std::string CommandLine::Details(const std::string& command) {
 
 std::string CommandLine::OptionText(const CLI::Option& option) {
   if (!option.get_positional()) {
-    const std::string name = option.get_name(false, false);
-    return option.get_items_expected_max() == 0 ? name : name + " " + option.get_type_name();
+    // A flag with a short name as --help lists it: "-V,--version".
+    if (option.get_items_expected_max() == 0) return option.get_name(false, true);
+    return option.get_name(false, false) + " " + option.get_type_name();
   }
   return option.get_type_name();  // "LAT LON", "FILE"
 }
@@ -245,7 +325,7 @@ CommandLine::CommandLine()
   // an option (/option); subcommands made after this take it over.
   m_app.allow_windows_style_options(false);
   m_app.formatter(std::make_shared<HelpFormatter>());
-  m_app.set_version_flag("--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
+  m_app.set_version_flag("-V,--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
   m_app.set_help_flag("-h,--help", "print this help and exit");
   m_app.require_subcommand(1);
   m_app.fallthrough();
@@ -295,8 +375,11 @@ CommandLine::CommandLine()
                    "the point's latitude and longitude in signed degrees (north and east positive)")
       ->expected(2)
       ->required()
+      ->check(Number())
       ->type_name("LAT LON");
-  nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")->type_name("N");
+  nearest->add_option("-n", nearestCount, "how many cities to print (default 5)")
+      ->check(WholeNumber(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+      ->type_name("N");
   AddSource(*nearest, nearestSource,
             "the table whose rows place the cities: code (or 0) the design-code table (default), handbook (or 1) "
             "the handbook table");
@@ -341,6 +424,11 @@ CommandLine::CommandLine()
       ->type_name("FILE")
       ->excludes(sample);
 
+  AddFormat(*init, initFormat, OutputFormat::Text,
+            "how to print what was done: text (default: a line for the tables and, with a catalogue, the import's "
+            "line), json (an object with Database and, with a catalogue, the import's Table, Rows, Added, Updated, "
+            "NewCities, Encoding and Warnings) or csv (a header of those names, then one line)");
+
   import = m_app.add_subcommand("import", "add or update cities from a CSV file");
   import->footer(Footer("import"));
   AddSource(*import, importSource,
@@ -349,6 +437,8 @@ CommandLine::CommandLine()
   import->add_option("FILE", importFile, "the CSV file to read, UTF-8 or GB18030; - for standard input")
       ->required()
       ->type_name("FILE");
+
+  AddFormat(*import, importFormat, OutputFormat::Text, kImportFormatHelp);
 
   importDesignDays = m_app.add_subcommand(
       "import-design-days", "add or update a station from its design-day (.ddy) or weather (.epw) file");
@@ -363,14 +453,46 @@ CommandLine::CommandLine()
   importDesignDays
       ->add_option("--heating", designDays.heating,
                    "the winter values: code (default), or the heating design day 99.6 or 99 (percent) as it stands")
-      ->check(CLI::IsMember({"99.6", "99", "code"}).description(""))
+      ->check(OneOf({"99.6", "99", "code"}))
       ->type_name("99.6|99|code");
   importDesignDays
       ->add_option("--cooling", designDays.cooling,
                    "the summer values: code (default), or the cooling design day 0.4, 1 or 2 (percent) as it stands")
-      ->check(CLI::IsMember({"0.4", "1", "2", "code"}).description(""))
+      ->check(OneOf({"0.4", "1", "2", "code"}))
       ->type_name("0.4|1|2|code");
   importDesignDays->add_option("FILE", designDays.file, "the .ddy or .epw file to read")->required()->type_name("FILE");
+  AddFormat(*importDesignDays, designDaysFormat, OutputFormat::Text,
+            "how to print what was stored: text (default: the import's line, the station, where the summer and "
+            "winter values came from, the columns without a value) or json (one object: the import's Table, Rows, "
+            "Added, Updated, NewCities, then CId, the names, LatitudeDeg and LongitudeDeg in signed degrees, Summer, "
+            "Winter, Pressure and NoValue)",
+            {OutputFormat::Text, OutputFormat::Json});
+
+  designConditions = m_app.add_subcommand(
+      "design-conditions", "compute the design code's values of a station from its hourly weather records (.epw)");
+  designConditions->footer(Footer("design-conditions"));
+  AddFormat(*designConditions, designConditionsFormat, OutputFormat::Text,
+            "how to print the values: text (default: a line per column with its value in the tables' units, what it "
+            "came from, and the hours used and missing) or json (one object; Columns has the columns' names as keys)",
+            {OutputFormat::Text, OutputFormat::Json});
+  CLI::Option* store = designConditions->add_flag(
+      "--store", designConditionsOptions.store,
+      "store the values: a new city, or the city's row updated with the columns the records give");
+  designConditions
+      ->add_option("--names", designConditionsOptions.names,
+                   "the station's country, province and city names to store it under, instead of those of the "
+                   "file's location")
+      ->expected(3)
+      ->type_name("COUNTRY PROVINCE CITY")
+      ->needs(store);
+  AddSource(*designConditions, designConditionsOptions.source,
+            "the table --store writes: code (or 0) the design-code table (default), handbook (or 1) the handbook "
+            "table")
+      ->needs(store);
+  designConditions
+      ->add_option("FILE", designConditionsOptions.files, "the station's weather files, one year each")
+      ->required()
+      ->type_name("FILE…");
 
   exportCommand = m_app.add_subcommand("export", "write every city with a row in a table as CSV");
   exportCommand->footer(Footer("export"));
@@ -386,14 +508,33 @@ CommandLine::CommandLine()
   exportCommand->add_flag("--bom", exportBom,
                           "begin with a UTF-8 byte-order mark, for spreadsheets that need one (csv and text only)");
 
+  revert = m_app.add_subcommand("revert", "give a station of the national design code its code values back");
+  revert->footer(Footer("revert"));
+  AddCityOptions(*revert, revertCity, "the city whose design-code row gets the code's values back");
+  AddFormat(*revert, revertFormat, OutputFormat::Text,
+            "how to print what was done: text (default: one line) or json (an object with CId and Message)",
+            {OutputFormat::Text, OutputFormat::Json});
+
   restore = m_app.add_subcommand("restore", "list the deletions that can be undone, or undo one");
   restore->footer(Footer("restore"));
-  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")->type_name("ID");
-  restore->add_flag("--json", restoreJson, "print the list as a JSON array");
+  restoreIdOption = restore->add_option("ID", restoreId, "the deletion to undo, as the list gives it")
+                        ->check(WholeNumber(std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
+                        ->type_name("ID");
+  AddFormat(*restore, restoreFormat, OutputFormat::Text,
+            "how to print the list: text (default: ID, when, what, its name and how many cities), json (an array of "
+            "objects with ID, DeletedAt, Kind, Label and Cities) or csv (a header of those names, then a line per "
+            "deletion)");
 
   run = m_app.add_subcommand("run", "run a scenario script without a display");
   run->footer(Footer("run"));
   run->add_option("SCRIPT", script, "the scenario script to run")->required()->type_name("SCRIPT");
+  AddFormat(*run, runFormat, OutputFormat::Text,
+            "how to print the transcript: text (default: a line per dialog, message box and result) or json (an "
+            "object with Script, Transcript, its lines, and Held, whether every expectation held)",
+            {OutputFormat::Text, OutputFormat::Json});
+  run->add_flag("--keep-going", keepGoing,
+                "go on after a line that fails (an expectation that does not hold, an action on something not there) "
+                "instead of stopping there");
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/DesignConditionsCommand.h"
 #include "host/DesignDayCommand.h"
 #include "host/OutputFormat.h"
 
@@ -100,13 +101,20 @@ class CommandLine {
   CLI::App* init = nullptr;
   bool loadSample = false;
   std::string catalogueFile;  // empty: none
+  FormatArguments initFormat;
 
   CLI::App* import = nullptr;
   int importSource = 0;
   std::string importFile;
+  FormatArguments importFormat;
 
   CLI::App* importDesignDays = nullptr;
   DesignDayCommandOptions designDays;
+  FormatArguments designDaysFormat;
+
+  CLI::App* designConditions = nullptr;
+  DesignConditionsCommandOptions designConditionsOptions;
+  FormatArguments designConditionsFormat;
 
   CLI::App* exportCommand = nullptr;
   int exportSource = 0;
@@ -115,11 +123,17 @@ class CommandLine {
 
   CLI::App* run = nullptr;
   std::string script;
+  FormatArguments runFormat;
+  bool keepGoing = false;  // run: go on after a failure, as before the stop became the default
+
+  CLI::App* revert = nullptr;
+  CityArguments revertCity;
+  FormatArguments revertFormat;
 
   CLI::App* restore = nullptr;
   long restoreId = 0;
   CLI::Option* restoreIdOption = nullptr;
-  bool restoreJson = false;
+  FormatArguments restoreFormat;
 
  private:
   CLI::App m_app;

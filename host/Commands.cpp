@@ -33,6 +33,7 @@
 #include "host/WindowBackend.h"
 #include "os/Environment.h"
 #include "os/File.h"
+#include "records/CodeValues.h"
 #include "records/NewCatalogue.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -191,8 +192,22 @@ bool OpenForImport(const std::string& path, OpenFile& opened, std::string& error
   return Spool(file.file, opened, error, path);
 }
 
-int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source,
-               const std::string& file) {
+// What an import stored, with the keys of its JSON and CSV forms.
+nlohmann::ordered_json ImportSummaryJson(std::size_t rows, int source, const ImportCounts& counts, TextEncoding encoding,
+                                         std::size_t warnings) {
+  return {{"Table", WeatherTableText(source)},
+          {"Rows", rows},
+          {"Added", counts.rowsAdded},
+          {"Updated", counts.rowsUpdated},
+          {"NewCities", counts.citiesAdded},
+          {"Encoding", encoding == TextEncoding::Gb18030 ? "GB18030" : "UTF-8"},
+          {"Warnings", warnings}};
+}
+
+// Imports file; summary, when given, receives what was stored instead of the summary line going
+// to standard output.
+int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int source, const std::string& file,
+               nlohmann::ordered_json* summary = nullptr) {
   const std::string label = FileLabel(file);
   std::string error;
   OpenFile opened;
@@ -213,9 +228,24 @@ int ImportFile(const CommandContext& context, Ostrel::CADODatabase& db, int sour
   // Stored all the same: a contradiction can be real.
   for (const WeatherCsvMessage& warning : check.warnings)
     WarnInFile(context, label, TextPosition{warning.place.line, warning.place.column}, warning.message);
+  if (summary) {
+    *summary = ImportSummaryJson(check.rows, source, counts, check.encoding, check.warnings.size());
+    return kExitSuccess;
+  }
   context.out << ImportSummaryLine(check.rows, source, counts)
               << (check.encoding == TextEncoding::Gb18030 ? ", converted from GB18030" : "") << '\n';
   return kExitSuccess;
+}
+
+// One object in the chosen format: JSON as it is, CSV as a header of its keys and one line.
+void PrintObject(const CommandContext& context, OutputFormat format, const nlohmann::ordered_json& object) {
+  if (format == OutputFormat::Json) {
+    WriteJson(context.out, object);
+    return;
+  }
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  WriteCsvRows(context.out, keys, nlohmann::ordered_json::array({object}));
 }
 
 int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json) {
@@ -226,6 +256,10 @@ int PrintJson(const CommandContext& context, const nlohmann::ordered_json& json)
 // The unit of a field of the record a host receives, for the text form; "" for the id and names.
 std::string RecordUnit(const std::string& field) {
   if (field == "JD" || field == "WD") return "radians";
+  if (field == "StationElevationM") return "m";
+  if (field == "StationAnnualMeanTempC" || field == "StationExtremeMaxC" || field == "StationExtremeMinC") return "°C";
+  if (field == "StationMaxFrostDepthCm") return "cm";
+  if (field == "StationWinterSunshinePct") return "percent";
   for (const MoistAirValue& value : MoistAirValues({}))
     if (field == value.name) return value.unit;
   const WeatherColumn* column = FindWeatherColumn(field);
@@ -243,6 +277,8 @@ int PrintRecord(const CommandContext& context, const CVODiduvorData& record, con
   nlohmann::ordered_json json = RecordJson(record, missing);
   const nlohmann::ordered_json moistAir = MoistAirJson(Quelmor::DesignMoistAirOf(record, missing));
   for (const auto& [key, value] : moistAir.items()) json[key] = value;
+  const nlohmann::ordered_json provenance = ProvenanceJson(record.CId, record.DataSource);
+  for (const auto& [key, value] : provenance.items()) json[key] = value;
   if (format == OutputFormat::Json) return PrintJson(context, json);
   std::vector<std::string> fields;
   for (const auto& item : json.items()) fields.push_back(item.key());
@@ -308,7 +344,7 @@ int Fail(const CommandContext& context, int status, const std::string& message) 
   return status;
 }
 
-int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile) {
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile, OutputFormat format) {
   const bool load = loadSample || !catalogueFile.empty();
   // A new default database gets the file given here instead of the national catalogue.
   if (load) CQVDBGlobalSetting::SetNewStoreFiller(nullptr);
@@ -320,17 +356,37 @@ int RunInit(const CommandContext& context, bool loadSample, const std::string& c
   if (!settings->EnsureTables())
     return Fail(context, kExitBadInput,
                 "the tables are not ready in " + db->GetConnectionText().str() + ": " + settings->GetLastErrorText().str());
-  context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
-  if (!load) return kExitSuccess;
-  return ImportFile(context, *db, 0,
-                    loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile);
+  const bool text = format == OutputFormat::Text;
+  if (text) context.out << "the tables are ready in " << db->GetConnectionText().str() << '\n';
+  nlohmann::ordered_json summary = {{"Database", db->GetConnectionText().str()}};
+  nlohmann::ordered_json imported = ImportSummaryJson(0, 0, {}, TextEncoding::Utf8, 0);
+  for (auto& item : imported.items()) item.value() = nullptr;  // nothing imported: empty cells
+  if (load) {
+    const int done = ImportFile(context, *db, 0, loadSample ? ShippedCatalogue(Quelmor::kSampleCatalogueFile) : catalogueFile,
+                                text ? nullptr : &imported);
+    if (done != kExitSuccess) return done;
+    // The rows that hold the national code's values (the national catalogue's file) say so.
+    int recorded = 0;
+    std::string error;
+    if (!Quelmor::RecordCodeProvenance(*db, recorded, error))
+      context.err << "vodiduvor: warning: the provenance of the code's rows was not recorded: " << error << '\n';
+  }
+  if (text) return kExitSuccess;
+  if (format == OutputFormat::Json) summary["Import"] = load ? imported : nullptr;
+  else summary.update(imported);
+  PrintObject(context, format, summary);
+  return kExitSuccess;
 }
 
-int RunImport(const CommandContext& context, int source, const std::string& file) {
+int RunImport(const CommandContext& context, int source, const std::string& file, OutputFormat format) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = Open(context, status);
   if (db == nullptr) return status;
-  return ImportFile(context, *db, source, file);
+  if (format == OutputFormat::Text) return ImportFile(context, *db, source, file);
+  nlohmann::ordered_json summary;
+  const int done = ImportFile(context, *db, source, file, &summary);
+  if (done == kExitSuccess) PrintObject(context, format, summary);
+  return done;
 }
 
 int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom) {
@@ -408,7 +464,7 @@ int RunManage(const CommandContext& context, const CityChoice& choice, OutputFor
   return PrintRecord(context, data, stored.missing, format);
 }
 
-int RunScenario(const CommandContext& context, const std::string& script) {
+int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing, OutputFormat format) {
   std::string bytes, error;
   if (!ReadFileBytes(script, bytes, error)) return Fail(context, kExitBadInput, error);
   DecodedText decoded;
@@ -421,8 +477,16 @@ int RunScenario(const CommandContext& context, const std::string& script) {
     return FailInFile(context, script, TextPosition{syntaxError.line, 1}, syntaxError.message);
   int status = kExitSuccess;
   if (Open(context, status) == nullptr) return status;
-  ScenarioRunner runner(script, steps, context.out, context.err);
-  return runner.Run();
+  const ScenarioRunner::OnFailure onFailure = keepGoing ? ScenarioRunner::OnFailure::KeepGoing : ScenarioRunner::OnFailure::Stop;
+  if (format == OutputFormat::Text) return ScenarioRunner(script, steps, context.out, context.err, onFailure).Run();
+  // The transcript's lines as one JSON object once the script has run.
+  std::ostringstream transcript;
+  const int held = ScenarioRunner(script, steps, transcript, context.err, onFailure).Run();
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  std::istringstream in(transcript.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  PrintObject(context, format, {{"Script", script}, {"Transcript", lines}, {"Held", held == kExitSuccess}});
+  return held;
 }
 
 int RunFind(const CommandContext& context, const std::string& text, std::optional<int> source, OutputFormat format) {
@@ -582,7 +646,19 @@ int RunCompareAll(const CommandContext& context, OutputFormat format) {
                    list, lines);
 }
 
-int RunRestore(const CommandContext& context, std::optional<long> id, bool json) {
+int RunRevert(const CommandContext& context, const CityChoice& choice, OutputFormat format) {
+  int status = kExitSuccess;
+  if (Open(context, status) == nullptr) return status;
+  const long cityId = CityIdOf(context, choice, status);
+  if (status != kExitSuccess) return status;
+  const Quelmor::tagCodeValuesOutcome outcome = Quelmor::RestoreCodeValues(cityId);
+  if (!outcome.restored) return Fail(context, kExitBadInput, outcome.message.str());
+  if (format == OutputFormat::Text) context.out << outcome.message.str() << '\n';
+  else PrintObject(context, format, {{"CId", cityId}, {"Message", outcome.message.str()}});
+  return kExitSuccess;
+}
+
+int RunRestore(const CommandContext& context, std::optional<long> id, OutputFormat format) {
   int status = kExitSuccess;
   if (Open(context, status, id ? CQVDBGlobalSetting::Intent::Write : CQVDBGlobalSetting::Intent::Read) == nullptr)
     return status;
@@ -596,25 +672,19 @@ int RunRestore(const CommandContext& context, std::optional<long> id, bool json)
   CString error;
   if (!Quelmor::ListRecycledDeletions(deletions, error))
     return Fail(context, kExitBadInput, "cannot read the deletions: " + error.str());
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
-      list.push_back({{"ID", deletion.ID},
-                      {"DeletedAt", deletion.DeletedAt.str()},
-                      {"Kind", deletion.Kind.str()},
-                      {"Label", deletion.Label.str()},
-                      {"Cities", deletion.Cities}});
-    }
-    return PrintJson(context, list);
-  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::string lines;
   for (const Quelmor::tagRecycledDeletion& deletion : deletions) {
+    list.push_back({{"ID", deletion.ID},
+                    {"DeletedAt", deletion.DeletedAt.str()},
+                    {"Kind", deletion.Kind.str()},
+                    {"Label", deletion.Label.str()},
+                    {"Cities", deletion.Cities}});
     lines += std::to_string(deletion.ID) + "\t" + deletion.DeletedAt.str() + "\t" + deletion.Kind.str() + "\t" +
              deletion.Label.str() + "\t" + std::to_string(deletion.Cities) + (deletion.Cities == 1 ? " city" : " cities") +
              "\n";
   }
-  context.out << lines;
-  return kExitSuccess;
+  return PrintRows(context, format, {"ID", "DeletedAt", "Kind", "Label", "Cities"}, list, lines);
 }
 
 }  // namespace host

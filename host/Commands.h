@@ -32,9 +32,9 @@ struct CityChoice {
 // Creates the tables; then loads the sample catalogue (loadSample) or catalogueFile (when not
 // empty) into the design-code table, which a new default database then gets instead of the
 // national catalogue.
-int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile);
+int RunInit(const CommandContext& context, bool loadSample, const std::string& catalogueFile, OutputFormat format);
 // file "-" is standard input.
-int RunImport(const CommandContext& context, int source, const std::string& file);
+int RunImport(const CommandContext& context, int source, const std::string& file, OutputFormat format);
 // bom: a UTF-8 byte-order mark first, for spreadsheets that need one.
 int RunExport(const CommandContext& context, int source, OutputFormat format, bool bom);
 int RunShow(const CommandContext& context, const CityChoice& choice, OutputFormat format);
@@ -48,9 +48,12 @@ int RunList(const CommandContext& context, const std::vector<std::string>& path,
 int RunCompare(const CommandContext& context, const CityChoice& choice, OutputFormat format);
 int RunCompareAll(const CommandContext& context, OutputFormat format);
 int RunManage(const CommandContext& context, const CityChoice& choice, OutputFormat format);
-int RunScenario(const CommandContext& context, const std::string& script);
+// keepGoing: the script goes on after a line that fails, else it stops there (its dialogs cancelled).
+int RunScenario(const CommandContext& context, const std::string& script, bool keepGoing, OutputFormat format);
+// The city's design-code row gets its station's values of the shipped national catalogue back.
+int RunRevert(const CommandContext& context, const CityChoice& choice, OutputFormat format);
 // Without an id, lists the deletions that can be undone; with one, undoes it.
-int RunRestore(const CommandContext& context, std::optional<long> id, bool json);
+int RunRestore(const CommandContext& context, std::optional<long> id, OutputFormat format);
 
 // Writes "vodiduvor: message" as one line to err and returns status.
 int Fail(const CommandContext& context, int status, const std::string& message);

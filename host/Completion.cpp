@@ -22,6 +22,7 @@ struct LineState {
   Slot slot = Slot::Nothing;
   std::string prefix;  // what the candidates must start with, and keep in front ("--db=")
   std::vector<std::string> choices;  // Slot::Choices: the values the option takes
+  bool afterHelp = false;            // Slot::Command after "help": the command to describe
 };
 
 // Values each option of the command takes (0 for flags), by every spelling of its name.
@@ -75,6 +76,7 @@ Slot OperandSlot(const CLI::App& command, int k) {
     return k == 0 ? Slot::Country : k == 1 ? Slot::Province : k == 2 ? Slot::City : Slot::Nothing;
   if (name == "list") return k == 0 ? Slot::Country : k == 1 ? Slot::Province : Slot::Nothing;
   if ((name == "import" || name == "import-design-days" || name == "run") && k == 0) return Slot::Files;
+  if (name == "design-conditions") return Slot::Files;  // one station's years, as many as there are
   return Slot::Nothing;
 }
 
@@ -87,6 +89,7 @@ LineState Analyse(const CommandLine& line, const std::vector<std::string>& words
   bool operandsOnly = false;
   int operands = 0;
   bool unknownCommand = false;
+  bool askedHelp = false;
   std::vector<std::string> optionNames, operandNames;
 
   auto take = [&](const std::string& word) {  // a word before the cursor
@@ -104,10 +107,12 @@ LineState Analyse(const CommandLine& line, const std::vector<std::string>& words
         pending = line.databaseOption;
         pendingLeft = 1;
         pendingIndex = 0;
+      } else if (word == "help" && !askedHelp) {
+        askedHelp = true;  // help COMMAND: the next word is a command
       } else if (!word.starts_with("-")) {
         for (const CLI::App* command : line.Commands())
           if (command->get_name() == word) state.command = command;
-        if (!state.command) unknownCommand = true;
+        if (!state.command || askedHelp) unknownCommand = true;  // nothing after help COMMAND
       }
       return;
     }
@@ -144,6 +149,7 @@ LineState Analyse(const CommandLine& line, const std::vector<std::string>& words
     } else {
       state.slot = current.starts_with("-") ? Slot::ProgramOption : Slot::Command;
     }
+    state.afterHelp = askedHelp;
     return state;
   }
   if (!operandsOnly && current.starts_with("-")) {
@@ -263,6 +269,7 @@ Completion CompleteWords(const CommandLine& line, const std::vector<std::string>
       return completion;
     case Slot::Command:
       for (const CLI::App* command : line.Commands()) all.push_back(command->get_name());
+      if (!state.afterHelp) all.push_back("help");
       break;
     case Slot::ProgramOption:
       all = {"--db", "--help", "--version"};

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "host/Catalogue.h"
 #include "host/ExitStatus.h"
 #include "host/ImportSummary.h"
 #include "host/NumberText.h"
+#include "host/OutputFormat.h"
 #include "records/DesignDayImport.h"
 
 namespace host {
@@ -18,11 +22,8 @@ std::optional<double> PercentileOption(const std::string& text) {
   return value;
 }
 
-std::string Degrees(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
+// A coordinate or an elevation as the file gave it (-105.18, not -105.2).
+std::string Degrees(double value) { return FormatTableNumber(value); }
 
 // The lines after the import's summary line: the station, where the summer and winter values
 // come from, and the columns the file gave no value for.
@@ -63,7 +64,7 @@ std::string Details(const Quelmor::DesignDayImportResult& result) {
 
 }  // namespace
 
-int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options) {
+int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options, OutputFormat format) {
   int status = kExitSuccess;
   Ostrel::CADODatabase* db = OpenForWriting(context, status);
   if (db == nullptr) return status;
@@ -89,10 +90,38 @@ int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOpt
   // Stored all the same: a contradiction can be real.
   for (const std::string& warning : result.warnings) context.err << options.file << ": warning: " << warning << '\n';
 
-  ImportCounts counts;
-  (result.rowUpdated ? counts.rowsUpdated : counts.rowsAdded) = 1;
-  counts.citiesAdded = result.cityAdded ? 1 : 0;
-  context.out << ImportSummaryLine(1, options.source, counts) << '\n' << Details(result);
+  if (format == OutputFormat::Text) {
+    context.out << StationSummaryLine(options.source, result.rowUpdated, result.cityAdded) << '\n' << Details(result);
+    return kExitSuccess;
+  }
+  // The same as one object: the import's counts, then the details' lines by what they say.
+  nlohmann::ordered_json json = {{"Table", WeatherTableText(options.source)},
+                                 {"Rows", 1},
+                                 {"Added", result.rowUpdated ? 0 : 1},
+                                 {"Updated", result.rowUpdated ? 1 : 0},
+                                 {"NewCities", result.cityAdded ? 1 : 0},
+                                 {"CId", result.cityId},
+                                 {"CountryName", result.countryName.str()},
+                                 {"ProvinceName", result.provinceName.str()},
+                                 {"CityName", result.cityName.str()},
+                                 {"LatitudeDeg", RoundedToTableDigits(result.file.location.latitude)},
+                                 {"LongitudeDeg", RoundedToTableDigits(result.file.location.longitude)},
+                                 {"Summer", nullptr},
+                                 {"Winter", nullptr},
+                                 {"Pressure", nullptr},
+                                 {"NoValue", nlohmann::ordered_json::array()}};
+  std::istringstream lines(Details(result));
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* key : {"summer", "winter", "pressure"}) {
+      const std::string head = std::string(key) + ": ";
+      if (line.rfind(head, 0) != 0) continue;
+      std::string name = key;
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      json[name] = line.substr(head.size());
+    }
+  }
+  for (const Quelmor::WeatherColumn* column : result.conditions.missing) json["NoValue"].push_back(column->name);
+  WriteJson(context.out, json);
   return kExitSuccess;
 }
 

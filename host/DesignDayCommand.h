@@ -18,6 +18,6 @@ struct DesignDayCommandOptions {
   std::string cooling = "code";    // "0.4", "1", "2" or "code"
 };
 
-int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options);
+int RunImportDesignDays(const CommandContext& context, const DesignDayCommandOptions& options, OutputFormat format);
 
 }  // namespace host

@@ -10,4 +10,11 @@ std::string ImportSummaryLine(std::size_t rows, int source, const ImportCounts& 
          std::to_string(counts.citiesAdded) + (counts.citiesAdded == 1 ? " new city)" : " new cities)");
 }
 
+std::string StationSummaryLine(int source, bool rowUpdated, bool cityAdded) {
+  ImportCounts counts;
+  (rowUpdated ? counts.rowsUpdated : counts.rowsAdded) = 1;
+  counts.citiesAdded = cityAdded ? 1 : 0;
+  return ImportSummaryLine(1, source, counts);
+}
+
 }  // namespace host

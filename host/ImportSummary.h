@@ -14,4 +14,7 @@ const char* WeatherTableText(int source);
 
 std::string ImportSummaryLine(std::size_t rows, int source, const ImportCounts& counts);
 
+// The line of one station stored: its row added or updated, its city new or not.
+std::string StationSummaryLine(int source, bool rowUpdated, bool cityAdded);
+
 }  // namespace host

@@ -17,4 +17,11 @@ namespace host {
 // missing: the columns to write as null.
 nlohmann::ordered_json RecordJson(const CVODiduvorData& record, const Quelmor::WeatherColumnSet& missing = {});
 
+// Where the city's row in the table of source comes from, and its station's details from the
+// shipped catalogue, as fields of their own: SourceTitle, SourceEdition, StatisticsPeriod,
+// StationId, StationName, UserChanged, UserChangedAt, then StationElevationM (m),
+// StationAnnualMeanTempC, StationExtremeMaxC, StationExtremeMinC (°C), StationMaxFrostDepthCm (cm)
+// and StationWinterSunshinePct (percent). null where it is not known.
+nlohmann::ordered_json ProvenanceJson(long cityId, int source);
+
 }  // namespace host

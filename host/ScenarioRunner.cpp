@@ -7,7 +7,7 @@
 #include "afx/afxdlg.h"
 #include "afx/afxheadless.h"
 #include "driver/UiDriver.h"
-#include "entry/ScenarioActions.h"
+#include "entry/ScenarioCommands.h"
 #include "entry/ShowWeatherDlg.h"
 #include "host/ExitStatus.h"
 #include "host/RecordJson.h"
@@ -29,8 +29,8 @@ std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::erro
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(std::string scriptName, const std::vector<ScenarioStep>& steps,
-                               std::ostream& out, std::ostream& err)
-    : m_scriptName(std::move(scriptName)), m_steps(steps), m_out(out), m_err(err) {}
+                               std::ostream& out, std::ostream& err, OnFailure onFailure)
+    : m_scriptName(std::move(scriptName)), m_steps(steps), m_out(out), m_err(err), m_onFailure(onFailure) {}
 
 int ScenarioRunner::Run() {
   CHeadlessBackend& headless = AfxGetHeadlessBackend();
@@ -38,7 +38,8 @@ int ScenarioRunner::Run() {
   CWindowBackendScope useTranscript(transcript);  // a script runs headless even where a display exists
   headless.Reset();
   m_nextIndex = 0;
-  while (m_nextIndex < m_steps.size()) {
+  m_stopped = false;
+  while (m_nextIndex < m_steps.size() && !m_stopped) {
     const ScenarioStep& step = m_steps[m_nextIndex];
     if (step.kind == StepKind::Call) {
       RunCall(step);
@@ -58,7 +59,8 @@ int ScenarioRunner::Run() {
   for (std::size_t line : m_failedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
   m_err << "vodiduvor: " << m_scriptName << ": " << m_failedLines.size()
         << (m_failedLines.size() == 1 ? " expectation" : " expectations") << " did not hold (line"
-        << (m_failedLines.size() == 1 ? " " : "s ") << lines << ")\n";
+        << (m_failedLines.size() == 1 ? " " : "s ") << lines << ")" << (m_stopped ? "; the script stopped there" : "")
+        << "\n";
   return kExitDeclined;
 }
 
@@ -124,8 +126,9 @@ void ScenarioRunner::QueueLine(std::size_t index) {
 }
 
 void ScenarioRunner::RunLineInDialog(std::size_t index, CDialog& top) {
-  if (index >= m_steps.size() || m_steps[index].kind == StepKind::Call) {
-    // The script has no more lines for this call: its dialogs are cancelled, innermost first.
+  if (m_stopped || index >= m_steps.size() || m_steps[index].kind == StepKind::Call) {
+    // The script has no more lines for this call, or stopped: its dialogs are cancelled, innermost
+    // first.
     QueueLine(index);
     if (!AfxGetHeadlessBackend().CloseTopDialog()) top.EndDialog(IDCANCEL);
     m_errorsSeen = AfxGetHeadlessBackend().Errors().size();
@@ -154,6 +157,12 @@ void ScenarioRunner::QueueAnswer(const ScenarioStep& step) {
 void ScenarioRunner::Fail(const ScenarioStep& step, const std::string& message) {
   m_out << "fail " << step.line << ": " << OneLine(message) << '\n';
   m_failedLines.push_back(step.line);
+  if (m_onFailure == OnFailure::Stop && !m_stopped) {
+    m_stopped = true;
+    const std::size_t notRun = m_steps.data() + m_steps.size() - (&step + 1);
+    m_out << "stop " << step.line << ": the script stops at its first failure; " << notRun
+          << (notRun == 1 ? " line is" : " lines are") << " not run (--keep-going goes on)\n";
+  }
 }
 
 void ScenarioRunner::Refused(const ScenarioStep& step, const std::string& reason) {

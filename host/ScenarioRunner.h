@@ -17,9 +17,15 @@ namespace host {
 
 class ScenarioRunner {
  public:
+  // What a line that fails (an expectation that does not hold, an action on something that is not
+  // there) does to the rest of the script. Stop: nothing after it runs, the call's open dialogs are
+  // cancelled (innermost first), so that no later line acts on what the failed one left (a failed
+  // select leaves the previous city selected for a following delete). KeepGoing: the script goes on.
+  enum class OnFailure { Stop, KeepGoing };
+
   // scriptName starts the summary line on err.
   ScenarioRunner(std::string scriptName, const std::vector<ScenarioStep>& steps, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, OnFailure onFailure = OnFailure::Stop);
 
   // Runs the whole script. The exit status: 0 when every expectation held, else 1.
   int Run();
@@ -44,6 +50,8 @@ class ScenarioRunner {
   std::size_t m_errorsSeen = 0;        // of the headless backend's Errors()
   std::deque<std::size_t> m_answerLines;  // lines of the answers queued and not yet taken
   std::vector<std::size_t> m_failedLines;
+  OnFailure m_onFailure;
+  bool m_stopped = false;  // a line failed under OnFailure::Stop
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherProvenance.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace records_detail {
@@ -242,10 +243,24 @@ bool CatalogueRowStore::WriteExistingCityRow(int cityId, const Quelmor::WeatherC
     return false;
   }
   rs.CloseRecordset();
+  const CVODiduvor stored = weather;
   row.ApplyTo(weather);  // over the stored values, which the write leaves as they are
   if (!weather.WriteColumns(row.Given(), true, &m_db, m_source)) {
     error = LineText(row) + ": could not store the weather row of " + Quelmor::QuotedForMessage(row.city) + ": " +
             Reason(m_db, weather.ErrorText);
+    return false;
+  }
+  // A row the file changed is the user's now; one it gives again as it was keeps its provenance.
+  bool changed = false;
+  for (const Quelmor::WeatherCsvValue& value : row.values) {
+    const Quelmor::WeatherColumn& column = *value.column;
+    changed = changed || state.missing.test(Quelmor::WeatherColumnIndex(column)) ||
+              (column.IsInteger() ? stored.*column.integer != weather.*column.integer
+                                  : stored.*column.real != weather.*column.real);
+  }
+  if (changed && !Quelmor::MarkWeatherRowChanged(m_db, cityId, m_source)) {
+    error = LineText(row) + ": could not mark the weather row of " + Quelmor::QuotedForMessage(row.city) +
+            " changed: " + Reason(m_db, CString());
     return false;
   }
   updated = true;

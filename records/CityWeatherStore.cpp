@@ -110,9 +110,12 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
   if (found == DBS_ERROR) return fail(CityWeatherStep::WeatherLookUp, found);
   result.weatherRowExisted = found == DBS_EXIST;
   int written = 0;
-  if (options.writtenColumns) written = weather.WriteColumns(*options.writtenColumns, result.weatherRowExisted, db, options.source);
+  if (options.writtenColumns) written = weather.WriteColumns(*options.writtenColumns, result.weatherRowExisted, db, options.source,
+                                                              options.clearedColumns);
   else if (result.weatherRowExisted) written = weather.UpdateData(weather.ID, db, options.source);
   else written = weather.InsertData(db, options.source);
+  if (written && options.provenance) written = WriteWeatherProvenance(store, city.ID, options.source, *options.provenance);
+  else if (written && !options.valuesUnchanged) written = MarkWeatherRowChanged(store, city.ID, options.source);
   if (!written) return fail(CityWeatherStep::WeatherWrite, DBS_ERROR);
   if (!transaction.Commit()) {
     result.failedStep = CityWeatherStep::WeatherWrite;

@@ -27,6 +27,7 @@
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
 #include "records/VODiduvor.h"
+#include "records/WeatherProvenance.h"
 
 namespace Quelmor {
 
@@ -58,6 +59,15 @@ struct CityWeatherStoreOptions {
   // so that a column nobody gave keeps what the row holds, or no value in a new row. Unset: every
   // column, as the record's UpdateData and InsertData write it.
   std::optional<WeatherColumnSet> writtenColumns;
+  // With writtenColumns: these columns are stored as no value (NULL), such as values the user
+  // cleared.
+  WeatherColumnSet clearedColumns;
+  // The weather row's provenance after the write, in the same step. Unset: the row is marked
+  // changed by a user now (MarkWeatherRowChanged), as every way in of a user's values does.
+  std::optional<tagWeatherProvenance> provenance;
+  // The weather row is written back with the values it held (a rename, an OK without a change):
+  // its provenance stays as it is.
+  bool valuesUnchanged = false;
 };
 
 struct CityWeatherStoreResult {

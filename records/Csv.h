@@ -38,6 +38,11 @@ struct TextPlace {
 // field may hold line breaks, so a later field can begin on a later line.
 VODIDUVOR_API TextPlace CsvFieldPlace(std::string_view textFromLine, std::size_t line, std::size_t field);
 
+// Where the byte at offset of field's value (after its quotes are taken off and its doubled
+// quotes read as one) stands in the text, as CsvFieldPlace counts: a quoted value may run over lines.
+VODIDUVOR_API TextPlace CsvValuePlace(std::string_view textFromLine, std::size_t line, std::size_t field,
+                                      std::size_t offset);
+
 // One field as written into a file: quoted when it holds a comma, a quote, CR or LF, or begins or
 // ends with a blank.
 VODIDUVOR_API std::string CsvField(std::string_view value);

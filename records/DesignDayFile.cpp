@@ -399,6 +399,7 @@ bool ReadLocationLine(const HeaderLine& line, DesignDayLocation& location, Desig
     return text == "-" ? std::string() : std::string(text);  // "-": the file gives none
   };
   location.city = name(1);
+  location.stationNumber = name(5);
   location.province = name(2);
   location.country = name(3);
   location.name = location.city;
@@ -575,7 +576,19 @@ bool ParseDesignDays(std::string_view text, DesignDayFile& file, DesignDayFileEr
   return true;
 }
 
-bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFileError& error) {
+namespace {
+
+// What a reading of a weather file's header takes from it.
+struct WeatherHeader {
+  DesignDayFile* file = nullptr;             // the location and, when days is set, the design days
+  bool days = true;                          // read the DESIGN CONDITIONS line, which must be there
+  std::vector<std::string>* comments = nullptr;  // the COMMENTS lines' text, when set
+  std::size_t lines = 0;                     // the header's lines, DATA PERIODS the last
+  bool endedAtDataPeriods = false;
+};
+
+bool ParseHeader(std::istream& in, WeatherHeader& read, DesignDayFileError& error) {
+  DesignDayFile& file = *read.file;
   file = DesignDayFile();
   file.kind = DesignDayFileKind::WeatherFileHeader;
   error = DesignDayFileError();
@@ -595,6 +608,7 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
                CharacterColumn(line, nul)};
       return false;
     }
+    read.lines = number;
     if (number == 1) {
       if (!StartsWithKeyword(line, "LOCATION")) {
         error = {1, "", "the file has no location: a weather file begins with its LOCATION line"};
@@ -604,7 +618,7 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
       if (!CheckNames(file.location, error, "LOCATION")) return false;
       continue;
     }
-    if (StartsWithKeyword(line, "DESIGN CONDITIONS")) {
+    if (read.days && StartsWithKeyword(line, "DESIGN CONDITIONS")) {
       if (sawDesignConditions) {
         error = {number, "DESIGN CONDITIONS", "a second DESIGN CONDITIONS line"};
         return false;
@@ -612,15 +626,47 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
       sawDesignConditions = true;
       if (!ReadDesignConditionsLine(header, file.days, error)) return false;
     }
+    if (read.comments != nullptr && line.size() > 8 && EqualNoCase(line.substr(0, 8), "COMMENTS"))
+      read.comments->push_back(line);
     // The header ends with DATA PERIODS; an hourly line (it begins with the year) ends it too.
-    if (StartsWithKeyword(line, "DATA PERIODS") || (!line.empty() && line.front() >= '0' && line.front() <= '9')) break;
+    if (StartsWithKeyword(line, "DATA PERIODS")) {
+      read.endedAtDataPeriods = true;
+      break;
+    }
+    if (!line.empty() && line.front() >= '0' && line.front() <= '9') break;
   }
   if (file.location.line == 0) {
     error = {0, "", "the file is empty: a weather file begins with its LOCATION line"};
     return false;
   }
-  if (!sawDesignConditions) {
+  if (read.days && !sawDesignConditions) {
     error = {0, "", "the file has no design conditions (no DESIGN CONDITIONS line in its header)"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFileError& error) {
+  WeatherHeader read;
+  read.file = &file;
+  return ParseHeader(in, read, error);
+}
+
+bool ParseWeatherFileLocation(std::istream& in, DesignDayLocation& location, std::vector<std::string>& comments,
+                              std::size_t& headerLines, DesignDayFileError& error) {
+  DesignDayFile file;
+  WeatherHeader read;
+  read.file = &file;
+  read.days = false;
+  read.comments = &comments;
+  comments.clear();
+  if (!ParseHeader(in, read, error)) return false;
+  location = file.location;
+  headerLines = read.lines;
+  if (!read.endedAtDataPeriods) {
+    error = {read.lines, "", "the header has no DATA PERIODS line before the hourly lines, so the file is not a weather file"};
     return false;
   }
   return true;
@@ -628,17 +674,8 @@ bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFile
 
 bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFileError& error) {
   error = DesignDayFileError();
-  std::error_code ec;
-  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);
-  if (std::filesystem::is_directory(filePath, ec)) {
-    error.message = "is a folder, not a file";
-    return false;
-  }
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
-    error.message = "cannot open the file";
-    return false;
-  }
+  std::ifstream in;
+  if (!records_detail::OpenFileToRead(path, in, error.message)) return false;
   // The kind: by the name, else by the first line.
   bool weatherFile = EndsWithNoCase(path, ".epw");
   if (!weatherFile && !EndsWithNoCase(path, ".ddy")) {
@@ -652,7 +689,8 @@ bool ReadDesignDayFile(const std::string& path, DesignDayFile& file, DesignDayFi
   }
   if (weatherFile) return ParseWeatherFileHeader(in, file, error);
 
-  const std::uintmax_t size = std::filesystem::file_size(filePath, ec);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(VdvOs::PathFromUtf8(path), ec);
   if (!ec && size > kLargestDesignDayFile) {
     error.message = "the file has " + std::to_string(size) + " bytes, more than a design-day file can have (" +
                     std::to_string(kLargestDesignDayFile) + ")";

@@ -70,6 +70,7 @@ struct DesignDayLocation {
   std::string country;
   std::string province;
   std::string city;
+  std::string stationNumber;  // .epw: the LOCATION line's WMO station number; empty for a .ddy
   double latitude = 0.0;   // degrees, north positive
   double longitude = 0.0;  // degrees, east positive
   std::optional<double> elevation;  // m above sea level
@@ -100,6 +101,12 @@ VODIDUVOR_API bool ParseDesignDays(std::string_view text, DesignDayFile& file, D
 
 // Reads the header of an .epw from in, line by line, and stops after it.
 VODIDUVOR_API bool ParseWeatherFileHeader(std::istream& in, DesignDayFile& file, DesignDayFileError& error);
+
+// Reads the header of an .epw for its hourly lines: the LOCATION line, the COMMENTS lines' text,
+// up to and with DATA PERIODS, which must come before the first hourly line; the design conditions
+// are not read. headerLines: the header's lines; the next line read from in is the first hourly one.
+VODIDUVOR_API bool ParseWeatherFileLocation(std::istream& in, DesignDayLocation& location, std::vector<std::string>& comments,
+                                            std::size_t& headerLines, DesignDayFileError& error);
 
 // Reads the file at path: an .epw by its name or by a first line that begins with "LOCATION,",
 // else a .ddy. error.object is empty and the file's name is not in error.message; callers put it

@@ -6,6 +6,7 @@
 #include "ostrel/ADOTransaction.h"
 #include "records/CityWeatherStore.h"
 #include "records/FileText.h"
+#include "records/NameText.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
@@ -149,17 +150,45 @@ bool Store(Ostrel::CADODatabase& db, const DesignDayImportOptions& options, Desi
   return true;
 }
 
+// Why a name of the station is no name (it holds a control character), or "".
+std::string NameFaultOf(const DesignDayImportResult& result) {
+  const CString* const names[] = {&result.countryName, &result.provinceName, &result.cityName};
+  const char* const levels[] = {"country", "province", "city"};
+  for (int k = 0; k < 3; ++k) {
+    if (const std::optional<NameFault> fault = FindNameFault(names[k]->view())) {
+      return "the " + std::string(levels[k]) + "'s name " + QuotedFileText(names[k]->str()) + " holds " +
+             NameFaultCharacter(*fault) + "; a name is one line of text without control characters";
+    }
+  }
+  return "";
+}
+
+bool Failed(const std::string& label, DesignDayImportResult& result, const std::string& text) {
+  result.errorText = label + ": " + text;
+  result.warnings.clear();
+  result.cityId = 0;
+  result.cityAdded = result.rowUpdated = false;
+  return false;
+}
+
+// The city and its row in one transaction, or nothing.
+bool StoreInTransaction(const std::string& label, const DesignDayImportOptions& options, DesignDayImportResult& result) {
+  Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
+  if (db == nullptr || !db->IsOpen()) return Failed(label, result, "the database is not open");
+  Ostrel::CADOTransaction transaction(*db);
+  if (!transaction.IsActive()) return Failed(label, result, "cannot start a transaction: " + db->LastErrorText().str());
+  std::string error;
+  if (!Store(*db, options, result, error)) return Failed(label, result, error + "; nothing was imported");
+  if (!transaction.Commit())
+    return Failed(label, result, "cannot commit the import: " + db->LastErrorText().str() + "; nothing was imported");
+  return true;
+}
+
 }  // namespace
 
 bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& options, DesignDayImportResult& result) {
   result = DesignDayImportResult();
-  auto fail = [&](const std::string& text) {
-    result.errorText = path + ": " + text;
-    result.warnings.clear();
-    result.cityId = 0;
-    result.cityAdded = result.rowUpdated = false;
-    return false;
-  };
+  auto fail = [&](const std::string& text) { return Failed(path, result, text); };
   // "FILE:LINE:COLUMN: object: message", the place first as editors read it.
   auto failAt = [&](const DesignDayFileError& error) {
     result.errorLine = error.line;
@@ -203,14 +232,37 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
     }
   }
 
-  Ostrel::CADODatabase* db = options.db != nullptr ? options.db : CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase();
-  if (db == nullptr || !db->IsOpen()) return fail("the database is not open");
-  // The city and its row, or nothing.
-  Ostrel::CADOTransaction transaction(*db);
-  if (!transaction.IsActive()) return fail("cannot start a transaction: " + db->LastErrorText().str());
-  if (!Store(*db, options, result, error)) return fail(error + "; nothing was imported");
-  if (!transaction.Commit()) return fail("cannot commit the import: " + db->LastErrorText().str() + "; nothing was imported");
-  return true;
+  // Names are one line of text; the file's are refused at the location they came from.
+  if (const std::string fault = NameFaultOf(result); !fault.empty()) {
+    if (options.names) return fail(fault);
+    DesignDayFileError namesError;
+    namesError.line = result.file.location.line;
+    namesError.object = result.file.kind == DesignDayFileKind::DesignDays ? "Site:Location" : "LOCATION";
+    namesError.message = fault;
+    return failAt(namesError);
+  }
+
+  return StoreInTransaction(path, options, result);
+}
+
+bool StoreDesignConditions(const DesignConditions& conditions, const std::string& label, const DesignDayImportOptions& options,
+                           DesignDayImportResult& result) {
+  result = DesignDayImportResult();
+  result.conditions = conditions;
+  std::string error;
+  if (!CheckWeatherValuesForImport(result.conditions, result.warnings, error))
+    return Failed(label, result, error + "; nothing was stored");
+  if (options.names) {
+    result.countryName = TrimmedName((*options.names)[0].str());
+    result.provinceName = TrimmedName((*options.names)[1].str());
+    result.cityName = TrimmedName((*options.names)[2].str());
+  }
+  if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty()) {
+    result.namesMissing = true;
+    return Failed(label, result, "the names of the country, province and city must not be empty");
+  }
+  if (const std::string fault = NameFaultOf(result); !fault.empty()) return Failed(label, result, fault);
+  return StoreInTransaction(label, options, result);
 }
 
 }  // namespace Quelmor

@@ -59,4 +59,11 @@ struct DesignDayImportResult {
 VODIDUVOR_API bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& options,
                                     DesignDayImportResult& result);
 
+// Stores conditions that come from elsewhere (a station's hourly records,
+// records/HourlyDesignConditions.h) as ImportDesignDays stores a file's: the same checks, the
+// columns they give only, one transaction. options.names must name the country, province and
+// city; label goes in front of an error ("LABEL: …"). result.file stays empty.
+VODIDUVOR_API bool StoreDesignConditions(const DesignConditions& conditions, const std::string& label,
+                                         const DesignDayImportOptions& options, DesignDayImportResult& result);
+
 }  // namespace Quelmor

@@ -1,5 +1,8 @@
 #include "records/FileText.h"
 
+#include <filesystem>
+
+#include "os/File.h"
 #include "records/TextEncoding.h"
 
 namespace records_detail {
@@ -29,6 +32,21 @@ std::string QuotedFileText(std::string_view value) {
   text += '"';
   if (k < value.size()) text += "… (" + std::to_string(value.size()) + " bytes)";
   return text;
+}
+
+bool OpenFileToRead(const std::string& path, std::ifstream& in, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path filePath = VdvOs::PathFromUtf8(path);  // UTF-8 on every system
+  if (std::filesystem::is_directory(filePath, ec)) {
+    error = "is a folder, not a file";
+    return false;
+  }
+  in.open(filePath, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace records_detail

@@ -1,6 +1,7 @@
 #pragma once
 // Text from files in messages. Internal to the module.
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace records_detail {
 // records/MessageText.h allows, so that a design day's whole name ("Minneapolis-St Paul Intl Ap
 // Ann Clg .4% Condns DB=>MWB") names it.
 std::string QuotedFileText(std::string_view value);
+
+// Opens the file at the UTF-8 path for reading its bytes. False with error "is a folder, not a
+// file" or "cannot open the file".
+bool OpenFileToRead(const std::string& path, std::ifstream& in, std::string& error);
 
 }  // namespace records_detail

@@ -8,6 +8,7 @@
 #include "os/File.h"
 #include "os/ModuleFile.h"
 #include "records/CatalogueImport.h"
+#include "records/WeatherProvenance.h"
 
 namespace Quelmor {
 
@@ -49,9 +50,22 @@ bool FillNewCatalogue(Ostrel::CADODatabase& db, const CString& storeName, CStrin
     error.Format("%s, %s", path.c_str(), reason.c_str());
     return false;
   }
+  // Where each row comes from, in the same transaction: a catalogue without it would say nothing
+  // of its source.
+  int recorded = 0;
+  if (!RecordCodeProvenance(db, recorded, reason)) {
+    error.Format("%s: the provenance of its rows: %s", path.c_str(), reason.c_str());
+    return false;
+  }
   notice.Format("the new database %s holds the %d stations of the national design code in its design-code table (%s)",
                 storeName, counts.rowsAdded, path.c_str());
   return true;
+}
+
+void UpgradeOlderCatalogue(Ostrel::CADODatabase& db) {
+  int recorded = 0;
+  std::string error;
+  RecordCodeProvenance(db, recorded, error);
 }
 
 }  // namespace Quelmor

@@ -27,4 +27,8 @@ VODIDUVOR_API std::string FindShippedCatalogue(const char* fileName);
 // line; false with error.
 VODIDUVOR_API bool FillNewCatalogue(Ostrel::CADODatabase& db, const CString& storeName, CString& notice, CString& error);
 
+// Gives the rows of an older catalogue that hold the national code's values their provenance
+// (RecordCodeProvenance); what cannot be done is left undone, and the catalogue works as before.
+VODIDUVOR_API void UpgradeOlderCatalogue(Ostrel::CADODatabase& db);
+
 }  // namespace Quelmor

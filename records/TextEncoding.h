@@ -1,7 +1,8 @@
 #pragma once
 // Text files from outside: UTF-8 (with or without a byte-order mark) or the Chinese national
 // code page GB18030 (a superset of GBK), which older catalogues were written in. A file is read
-// as one of them, whole: a file that is UTF-8 on some lines and not on others is refused.
+// as one of them, whole: a file that is UTF-8 on some lines and not on others, or UTF-8 but for
+// some bytes within its lines, is refused.
 
 #include <cstddef>
 #include <string>
@@ -41,9 +42,11 @@ struct VODIDUVOR_API TextDecodeError {
   std::string Text() const;
 };
 
-// Text that is valid UTF-8 is UTF-8 (a leading byte-order mark is dropped). Text that is not, and
-// where no line is UTF-8 with characters beyond ASCII, is GB18030 if it converts cleanly. False
-// otherwise, with the place of the first byte that is in the way.
+// Text that is valid UTF-8 is UTF-8 (a leading byte-order mark is dropped). Text that is not, where
+// no line is UTF-8 with characters beyond ASCII and the bytes that are not UTF-8 are at least as
+// many as the well-formed UTF-8 characters beyond ASCII, is GB18030 if it converts cleanly. False
+// otherwise, with the place of the first byte that is in the way: the first that is not UTF-8
+// when the text is UTF-8 on some line or mostly.
 VODIDUVOR_API bool DecodeText(std::string_view bytes, DecodedText& decoded, TextDecodeError& error);
 // The same, with error as TextDecodeError::Text().
 VODIDUVOR_API bool DecodeText(std::string_view bytes, DecodedText& decoded, std::string& error);

@@ -45,23 +45,28 @@ void TextEncodingScan::Feed(std::string_view bytes) {
 }
 
 void TextEncodingScan::ScanLine(std::string_view text) {
-  // The first byte that is not UTF-8; ASCII bytes, most of a catalogue, are passed over here.
-  bool beyondAscii = false;
+  // The bytes beyond ASCII, counted as UTF-8 reads them: well-formed characters, and bytes that
+  // begin none (each counted on its own). ASCII bytes, most of a catalogue, are passed over here.
+  std::size_t characters = 0, invalidBytes = 0;
   std::size_t invalid = std::string_view::npos;
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    beyondAscii = true;
     const std::size_t length = Utf8CharacterLength(text, i);
     if (length == 0) {
-      invalid = i;
-      break;
+      if (invalid == std::string_view::npos) invalid = i;
+      ++invalidBytes;
+      ++i;
+      continue;
     }
+    ++characters;
     i += length;
   }
-  if (!beyondAscii) return;  // UTF-8 and GB18030 alike
+  m_utf8Characters += characters;
+  m_invalidBytes += invalidBytes;
+  if (characters == 0 && invalidBytes == 0) return;  // UTF-8 and GB18030 alike
   if (invalid == std::string_view::npos) {
     if (m_utf8Line == 0) m_utf8Line = m_line;
     return;
@@ -97,6 +102,17 @@ bool TextEncodingScan::Finish(TextEncoding& encoding, TextDecodeError& error) {
     error = {m_invalidLine, m_invalidColumn,
              "the byte " + ByteText(m_invalidByte) + " is not UTF-8, while line " + std::to_string(m_utf8Line) +
                  " is UTF-8 text; a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)"};
+    return false;
+  }
+  // Text that is UTF-8 but for a few bytes (a name in Latin-1 among Chinese ones) is UTF-8 with
+  // errors: GB18030 text reads as a well-formed UTF-8 character only now and then (about one
+  // character in six of the national catalogue), and as many bytes that begin none.
+  if (m_utf8Characters > m_invalidBytes) {
+    error = {m_invalidLine, m_invalidColumn,
+             "the byte " + ByteText(m_invalidByte) + " is not UTF-8, while the rest of the text is (" +
+                 std::to_string(m_utf8Characters) + " UTF-8 characters beyond ASCII, " +
+                 std::to_string(m_invalidBytes) + (m_invalidBytes == 1 ? " byte that is not" : " bytes that are not") +
+                 "); a file must be UTF-8 or GB18030 throughout (convert it, e.g. with iconv)"};
     return false;
   }
   if (m_gbFailedLine != 0) {

@@ -34,6 +34,8 @@ class VODIDUVOR_API TextEncodingScan {
   std::string m_partial;   // the bytes of the line not yet ended
   std::size_t m_line = 1;  // the line of m_partial
   std::size_t m_utf8Line = 0;  // the first line that is UTF-8 beyond ASCII, 0 none
+  // Over the whole text: well-formed UTF-8 characters beyond ASCII, and bytes that begin none.
+  std::size_t m_utf8Characters = 0, m_invalidBytes = 0;
   // The first byte that is not UTF-8: line (0 none), column in characters, the byte.
   std::size_t m_invalidLine = 0, m_invalidColumn = 0;
   unsigned char m_invalidByte = 0;

@@ -107,10 +107,16 @@ int CVODiduvor::SetDataToRecordSet(Ostrel::CADORecordset& rs) {
   return WriteColumnsTo(rs, nullptr);
 }
 
-int CVODiduvor::WriteColumnsTo(Ostrel::CADORecordset& rs, const Quelmor::WeatherColumnSet* only) {
+int CVODiduvor::WriteColumnsTo(Ostrel::CADORecordset& rs, const Quelmor::WeatherColumnSet* only,
+                               const Quelmor::WeatherColumnSet* cleared) {
   rs.WriteField("CId", CId);
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (only != nullptr && !only->test(Quelmor::WeatherColumnIndex(column))) continue;
+    const std::size_t index = Quelmor::WeatherColumnIndex(column);
+    if (cleared != nullptr && cleared->test(index)) {
+      rs.WriteNull(column.name);
+      continue;
+    }
+    if (only != nullptr && !only->test(index)) continue;
     if (column.IsInteger()) rs.WriteField(column.name, this->*column.integer);
     else rs.WriteField(column.name, this->*column.real * column.Units().recordToTable);
   }
@@ -143,8 +149,8 @@ int CVODiduvor::InsertData(Ostrel::CADODatabase* db, int source) {
 }
 
 int CVODiduvor::WriteColumns(const Quelmor::WeatherColumnSet& columns, bool update, Ostrel::CADODatabase* db,
-                             int source) {
-  if (source != 0) return WriteHandbookRow(db, !update, &columns);
+                             int source, const Quelmor::WeatherColumnSet& cleared) {
+  if (source != 0) return WriteHandbookRow(db, !update, &columns, &cleared);
   Ostrel::CADORecordset rs;
   if (update) {
     if (!ReadRecords("select * from " + GetTableName() + " where ID=?", Ostrel::Params{ID}, rs, db)) return 0;
@@ -155,7 +161,7 @@ int CVODiduvor::WriteColumns(const Quelmor::WeatherColumnSet& columns, bool upda
     if (!rs.AddRow()) return 0;
   }
   AsUserVerData();
-  WriteColumnsTo(rs, &columns);
+  WriteColumnsTo(rs, &columns, &cleared);
   if (!rs.CommitRow()) {
     ErrorText = rs.LastErrorText();
     return 0;
@@ -168,7 +174,8 @@ int CVODiduvor::WriteColumns(const Quelmor::WeatherColumnSet& columns, bool upda
   return 1;
 }
 
-int CVODiduvor::WriteHandbookRow(Ostrel::CADODatabase* db, bool takeRowId, const Quelmor::WeatherColumnSet* only) {
+int CVODiduvor::WriteHandbookRow(Ostrel::CADODatabase* db, bool takeRowId, const Quelmor::WeatherColumnSet* only,
+                                 const Quelmor::WeatherColumnSet* cleared) {
   // Without a city id the handbook row cannot be told from another city's.
   if (CId < 1) return 0;
   if (!db) db = GetUserDatabase();
@@ -181,7 +188,7 @@ int CVODiduvor::WriteHandbookRow(Ostrel::CADODatabase* db, bool takeRowId, const
   // The city's first handbook row is updated; a city without one gets it now.
   if (rows == 0 && !rs.AddRow()) return 0;
   AsUserVerData();
-  if (only != nullptr) WriteColumnsTo(rs, only);
+  if (only != nullptr) WriteColumnsTo(rs, only, cleared);
   else if (!SetDataToRecordSet(rs)) return 0;
   if (!rs.CommitRow()) {
     ErrorText = rs.LastErrorText();

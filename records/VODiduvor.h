@@ -80,15 +80,19 @@ class VODIDUVOR_API CVODiduvor : public CVODiduvorData, public tagDBSTRUCT {
   int InsertData(Ostrel::CADODatabase* db, int source);
   // Writes CId and only the columns in columns, as UpdateData (update) or InsertData (otherwise)
   // write the record: the row's other columns keep what they hold, and those of a new row take
-  // the table's defaults (no value in the tables this version creates, 0 in older ones).
-  int WriteColumns(const Quelmor::WeatherColumnSet& columns, bool update, Ostrel::CADODatabase* db, int source);
+  // the table's defaults (no value in the tables this version creates, 0 in older ones). The
+  // columns in cleared are written as no value (NULL), whatever the record holds there.
+  int WriteColumns(const Quelmor::WeatherColumnSet& columns, bool update, Ostrel::CADODatabase* db, int source,
+                   const Quelmor::WeatherColumnSet& cleared = {});
 
  protected:
   int GetDataFromRecordSet(Ostrel::CADORecordset& rs) override;
   int SetDataToRecordSet(Ostrel::CADORecordset& rs) override;
 
  private:
-  // CId and every column, or only those of only.
-  int WriteColumnsTo(Ostrel::CADORecordset& rs, const Quelmor::WeatherColumnSet* only);
-  int WriteHandbookRow(Ostrel::CADODatabase* db, bool takeRowId, const Quelmor::WeatherColumnSet* only);
+  // CId and every column, or only those of only; those of cleared (if any) as NULL.
+  int WriteColumnsTo(Ostrel::CADORecordset& rs, const Quelmor::WeatherColumnSet* only,
+                     const Quelmor::WeatherColumnSet* cleared = nullptr);
+  int WriteHandbookRow(Ostrel::CADODatabase* db, bool takeRowId, const Quelmor::WeatherColumnSet* only,
+                       const Quelmor::WeatherColumnSet* cleared = nullptr);
 };

@@ -4,6 +4,7 @@
 
 #include "afx/afxstr.h"
 #include "records/MessageText.h"
+#include "records/NameText.h"
 #include "records/StrictNumber.h"
 
 namespace Quelmor {
@@ -119,9 +120,16 @@ bool WeatherCsvReader::ReadHeader(const CsvRecord& header, WeatherCsvError& erro
       if (AfxEqualNoCase(column.name, kNameColumns[f])) column.nameField = static_cast<NameField>(f);
     if (!column.nameField) column.weather = FindWeatherColumn(column.name);
     if (!column.nameField && !column.weather) {
-      error = {header.line, k + 1, "",
-               column.name.empty() ? "the header has an empty column name"
-                                   : QuotedForMessage(column.name) + " is not a column of the weather tables", {}};
+      std::string message = column.name.empty() ? "the header has an empty column name"
+                                                : QuotedForMessage(column.name) + " is not a column of the weather tables";
+      // A spreadsheet saved with semicolons (as where the decimal point is a comma) has one long column.
+      for (const char separator : {';', '\t'}) {
+        if (column.name.find(separator) == std::string::npos) continue;
+        message += std::string("; the fields seem to be separated by ") + (separator == ';' ? "\";\"" : "tabs") +
+                   ", where the file needs commas (save it as CSV, comma-separated, with . as the decimal point)";
+        break;
+      }
+      error = {header.line, k + 1, "", std::move(message), {}};
       error.place = PlaceInRecord(header.line, k + 1);
       return false;
     }
@@ -170,6 +178,15 @@ bool WeatherCsvReader::ReadRow(const CsvRecord& record, WeatherCsvRow& row, Weat
       // The city editor's rule: the name as stored has no blanks around it, and is not empty.
       const std::string_view name = TrimmedName(field);
       if (name.empty()) return fail(k + 1, column.name, field.empty() ? "the name is empty" : "the name is only blanks");
+      // A name is one line of text: its place is that of the character.
+      if (const std::optional<NameFault> fault = FindNameFault(name)) {
+        fail(k + 1, column.name,
+             "the name holds " + NameFaultCharacter(*fault) + " at character " + std::to_string(fault->character) +
+                 "; a name is one line of text without control characters");
+        const std::size_t offset = static_cast<std::size_t>(name.data() - field.data()) + fault->offset;
+        error.place = CsvValuePlace(m_csv.RecordText(), record.line, k + 1, offset);
+        return false;
+      }
       switch (*column.nameField) {
         case NameField::Country: row.country = name; break;
         case NameField::Province: row.province = name; break;

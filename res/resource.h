@@ -24,6 +24,8 @@
 #define IDC_BTN_COPY 5027
 #define IDC_RAD_ONE 5111
 #define IDC_RAD_TWO 5112
+// The module's own: the line under the grid that says where the shown values come from.
+#define IDC_PROVENANCE 5031
 
 // The parameter grid (created at run time over IDC_GRID_HOLDER) and its three name rows.
 #define IDC_WEATHER_GRID 5621
@@ -38,3 +40,4 @@
 #define ID_MENU_WEATHER_COPY 30004
 // The module's own, after the four above.
 #define ID_MENU_WEATHER_UNDO_DELETE 30005  // bring back the latest deletion
+#define ID_MENU_WEATHER_RESTORE_CODE 30006  // the selected city's design-code values back

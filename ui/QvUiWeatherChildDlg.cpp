@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "records/CityWeatherStore.h"
+#include "records/NameText.h"
 #include "records/WeatherValueChecks.h"
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
@@ -87,12 +88,19 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
 
   // In add mode m_city still has the id of the city that was current, so a new city starts with
   // that city's parameters.
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
+  Quelmor::tagWeatherProvenance provenance;
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, provenance);
   m_weatherAsRead = m_weather;
+  // A modify shows which values a user changed from the code's, as the manager does; a new city's
+  // values are the user's own.
+  const Quelmor::WeatherColumnSet changed =
+      m_nMode == kModeModify ? weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, provenance, m_nDataSource)
+                             : Quelmor::WeatherColumnSet{};
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
+  weather_grid::MarkChangedRows(m_grid, changed);
 }
 
 void CQvUiWeatherChildDlg::MakeJWD() {
@@ -125,11 +133,12 @@ int CQvUiWeatherChildDlg::CheckData() {
     CString* name;
     UINT rowId;
     const char* message;
+    const char* notText;  // a name with a control character: it would break every list that shows it
   };
   const NameCheck names[] = {
-      {&m_country.Name, ID_ITEM_COUNTRY, "国家不能为空"},
-      {&m_province.Name, ID_ITEM_PROVINCE, "省份不能为空"},
-      {&m_city.Name, ID_ITEM_CITY, "城市不能为空"},
+      {&m_country.Name, ID_ITEM_COUNTRY, "国家不能为空", "国家名称不能含有换行、制表符等控制字符"},
+      {&m_province.Name, ID_ITEM_PROVINCE, "省份不能为空", "省份名称不能含有换行、制表符等控制字符"},
+      {&m_city.Name, ID_ITEM_CITY, "城市不能为空", "城市名称不能含有换行、制表符等控制字符"},
   };
   for (const NameCheck& check : names) {
     check.name->Trim();
@@ -140,14 +149,20 @@ int CQvUiWeatherChildDlg::CheckData() {
       RefuseRow(check.message, row);
       return 0;
     }
+    if (Quelmor::FindNameFault(check.name->view())) {
+      RefuseRow(check.notText, row);
+      return 0;
+    }
   }
 
   ApplySigns();
 
   // The columns the editor checks (the eight infiltration corrections, north first, clockwise),
-  // each against its range; a NaN fails too.
+  // each against its range; a NaN fails too. A value left empty is stored as none and not checked.
+  const Quelmor::WeatherColumnSet written = ColumnsToWrite();
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
-    if (!column.editorRange || column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
+    if (!column.editorRange || !written.test(Quelmor::WeatherColumnIndex(column))) continue;
+    if (column.editorRange->Contains(Quelmor::RecordValue(m_weather, column))) continue;
     RefuseRow(column.editorMessage, weather_grid::FindColumnRow(m_grid, column));
     return 0;
   }
@@ -155,7 +170,6 @@ int CQvUiWeatherChildDlg::CheckData() {
   // The other values of the grid that will be written, each against the range every station's
   // value lies in: what the catalogue's import refuses is not stored here either, so that an
   // exported catalogue can be imported again. The message gives the range in the grid's units.
-  const Quelmor::WeatherColumnSet written = ColumnsToWrite();
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     if (column.editorRange || !column.plausibleRange || !column.InGrid()) continue;
     if (!written.test(Quelmor::WeatherColumnIndex(column))) continue;
@@ -200,22 +214,21 @@ bool CQvUiWeatherChildDlg::ConfirmContradictions(const Quelmor::WeatherColumnSet
   return false;
 }
 
-Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const {
-  Quelmor::WeatherColumnSet written;
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::EmptyColumns() const {
+  Quelmor::WeatherColumnSet empty;
   for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
     const std::size_t index = Quelmor::WeatherColumnIndex(column);
-    bool keepsNoValue =
-        m_missingColumns.test(index) && Quelmor::RecordValue(m_weather, column) == Quelmor::RecordValue(m_weatherAsRead, column);
-    // A grid row shown empty is given a value only by typing one; a typed number is a value even
-    // where it equals the record's default (a typed 0).
-    if (m_missingColumns.test(index) && column.InGrid()) {
-      if (CPropertyGridItem* row = weather_grid::FindColumnRow(m_grid, column))
-        keepsNoValue = row->GetKind() == PropertyItemKind::Text ? m_grid.GetItemText(row).IsEmpty() : !row->HasValue();
-    }
-    written.set(index, !keepsNoValue);
+    // A grid row shown empty: one the row never had a value for and nobody typed, or one the user
+    // cleared. A column outside the grid keeps what was read.
+    CPropertyGridItem* row = column.InGrid() ? weather_grid::FindColumnRow(m_grid, column) : nullptr;
+    empty.set(index, row ? weather_grid::ShowsNoValue(m_grid, *row) : m_missingColumns.test(index));
   }
-  return written;
+  return empty;
 }
+
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ColumnsToWrite() const { return ~EmptyColumns(); }
+
+Quelmor::WeatherColumnSet CQvUiWeatherChildDlg::ClearedColumns() const { return EmptyColumns() & ~m_missingColumns; }
 
 void CQvUiWeatherChildDlg::OnOK() {
   if (!CheckData()) return;
@@ -225,6 +238,19 @@ void CQvUiWeatherChildDlg::OnOK() {
   how.source = m_nDataSource;
   how.takenCityName = CityWeatherStoreOptions::TakenCityName::Refuse;
   how.writtenColumns = ColumnsToWrite();
+  how.clearedColumns = ClearedColumns();
+  // A modify that leaves every value as it was read (a rename, an OK without a change) keeps where
+  // the row comes from; any typed value marks it a user's.
+  if (m_nMode == kModeModify) {
+    how.valuesUnchanged = true;
+    for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+      const std::size_t index = Quelmor::WeatherColumnIndex(column);
+      const bool hadValue = !m_missingColumns.test(index);
+      if (how.writtenColumns->test(index) != hadValue ||
+          (hadValue && Quelmor::RecordValue(m_weather, column) != Quelmor::RecordValue(m_weatherAsRead, column)))
+        how.valuesUnchanged = false;
+    }
+  }
   switch (m_nMode) {
     case kModeAdd: how.locations = CityWeatherStoreOptions::Locations::AddIfNotExist; break;
     case kModeModify:

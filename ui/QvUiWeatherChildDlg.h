@@ -83,8 +83,14 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   // The sign step of the check: DistrictCode from its text, the signs of JD and WD from the
   // hemisphere rows.
   void ApplySigns();
-  // Every column but those that held no value and still hold what was read.
+  // The columns the grid shows empty (never given a value, or cleared by the user); for columns
+  // outside the grid, those the row held no value for.
+  Quelmor::WeatherColumnSet EmptyColumns() const;
+  // Every column but the empty ones.
   Quelmor::WeatherColumnSet ColumnsToWrite() const;
+  // The empty columns that the row held a value for: the user cleared them, and they are stored
+  // as no value.
+  Quelmor::WeatherColumnSet ClearedColumns() const;
   // Tells the user (exclamation icon) and selects the row concerned.
   void RefuseRow(const CString& message, CPropertyGridItem* row);
   // Asks before storing two values that contradict each other (Quelmor::WeatherRelations) where

@@ -4,6 +4,7 @@
 
 #include "admin/RecycleBin.h"
 #include "records/CityWeatherStore.h"
+#include "records/CodeValues.h"
 #include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 
@@ -147,6 +148,7 @@ void CQvUiWeatherManagerDlg::OnMenuUndoDelete() {
   CString question;
   question.Format("确定要恢复%s [%s] 吗？", CString(kind), latest.Label);
   if (latest.Kind != "city" && latest.Cities > 0) question.Format("确定要恢复%s [%s] 及其 %d 个城市吗？", CString(kind), latest.Label, latest.Cities);
+  if (latest.Kind == "cities") question.Format("确定要恢复 [%s] 的 %d 个城市吗？", latest.Label, latest.Cities);
   if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
   const Quelmor::tagRestoreOutcome restored = Quelmor::RestoreRecycledDeletion(latest.ID);
   if (restored.result != Quelmor::RestoreResult::Restored) {
@@ -168,5 +170,25 @@ void CQvUiWeatherManagerDlg::OnMenuUndoDelete() {
     }
   }
   ShowUIData();
+  AfxMessageBox(restored.userMessage, MB_ICONINFORMATION);
+}
+
+void CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues() {
+  if (m_city.ID < 1) return;
+  if (m_nDataSource != 0) {
+    AfxMessageBox("只有设计规范的数据表可以恢复规范值，请先选择《采暖通风与空气调节设计规范》。", MB_ICONEXCLAMATION);
+    return;
+  }
+  CString question;
+  question.Format("确定要将城市 [%s]/[%s]/[%s] 的气象参数恢复为 %s 的规范值吗？\n用户修改的值和规范未给出的值都将被清除。",
+                  m_country.Name, m_province.Name, m_city.Name, CString(Quelmor::kDesignCodeEdition));
+  if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
+  const Quelmor::tagCodeValuesOutcome restored = Quelmor::RestoreCodeValues(m_city.ID);
+  if (!restored.restored) {
+    AfxMessageBox(restored.userMessage, restored.station ? MB_ICONSTOP : MB_ICONEXCLAMATION);
+    return;
+  }
+  // The grid shows the row as stored now.
+  ResetGridCity(m_country, m_province, m_city);
   AfxMessageBox(restored.userMessage, MB_ICONINFORMATION);
 }

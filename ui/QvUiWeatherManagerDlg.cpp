@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "ostrel/ADORecordset.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "ui/WeatherGridLayout.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
 
 namespace {
@@ -16,6 +20,17 @@ namespace {
 constexpr int kMenuEntryDelete = 1;
 constexpr int kMenuEntryModify = 2;
 constexpr int kMenuEntryCopy = 3;
+constexpr int kMenuEntryRestoreCode = 5;
+
+// Room between the grid and the line under it, in dialog units.
+constexpr int kProvenanceGap = 2;
+
+// The data sources as the module names them to the user, by selector.
+constexpr const char* kSourceNames[] = {"《采暖通风与空气调节设计规范》", "《实用供热空调设计手册》第二版"};
+
+// The values a heating or cooling load calculation starts from: a city handed to the host without
+// one of them would be computed with 0 there.
+constexpr const char* kLoadColumns[] = {"DjCnSwGqWd", "DjKtSwGqWd", "XjKtSwGqWd", "DjDqy", "XjDqy"};
 
 constexpr int kButtonIconSize = 16;  // pixels
 constexpr int kToolTipAutoPop = 10000;  // ms
@@ -23,6 +38,41 @@ constexpr int kToolTipWidth = 150;  // pixels
 
 // A tree item's data holds the node id, which is -1 for the root.
 int NodeIdOf(DWORD_PTR data) { return static_cast<int>(static_cast<std::intptr_t>(data)); }
+
+// Whether each item with children is unfolded, by the names on its path from the root item.
+using TreeFolds = std::map<std::vector<std::string>, bool>;
+
+// Calls fn(item, path) for every item with children below parent (TVI_ROOT: the whole tree),
+// parents first. Items without children (the cities) are not walked into.
+template <class Fn>
+void ForEachBranch(CTreeCtrl& tree, HTREEITEM parent, std::vector<std::string>& path, Fn fn) {
+  HTREEITEM child = parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent);
+  for (; child; child = tree.GetNextSiblingItem(child)) {
+    if (!tree.ItemHasChildren(child)) continue;
+    path.emplace_back(tree.GetItemText(child).GetString());
+    fn(child, path);
+    ForEachBranch(tree, child, path, fn);
+    path.pop_back();
+  }
+}
+
+TreeFolds RecordFolds(CTreeCtrl& tree) {
+  TreeFolds folds;
+  std::vector<std::string> path;
+  ForEachBranch(tree, TVI_ROOT, path,
+                [&](HTREEITEM item, const std::vector<std::string>& at) { folds.emplace(at, tree.IsExpanded(item)); });
+  return folds;
+}
+
+void RestoreFolds(CTreeCtrl& tree, const TreeFolds& folds) {
+  if (folds.empty()) return;
+  std::vector<std::string> path;
+  ForEachBranch(tree, TVI_ROOT, path, [&](HTREEITEM item, const std::vector<std::string>& at) {
+    auto found = folds.find(at);
+    if (found != folds.end() && found->second != tree.IsExpanded(item))
+      tree.Expand(item, found->second ? TVE_EXPAND : TVE_COLLAPSE);
+  });
+}
 
 template <class Record>
 void TakeItem(Record& record, const std::pair<CString, int>& item) {
@@ -50,6 +100,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
   ON_COMMAND(ID_MENU_WEATHER_COPY, &CQvUiWeatherManagerDlg::OnBtnCopy)
   ON_COMMAND(ID_MENU_WEATHER_UNDO_DELETE, &CQvUiWeatherManagerDlg::OnMenuUndoDelete)
+  ON_COMMAND(ID_MENU_WEATHER_RESTORE_CODE, &CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues)
 END_MESSAGE_MAP()
 
 CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
@@ -109,6 +160,20 @@ BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
 
 void CQvUiWeatherManagerDlg::DrawUI() {
   weather_grid::CreateGridOverHolder(m_grid, *this);
+  // The line under the grid lies over the foot of the grid's frame: the grid ends above it.
+  if (CWnd* line = GetDlgItem(IDC_PROVENANCE); line && m_grid.GetSafeHwnd()) {
+    CRect lineRect, gridRect;
+    line->GetWindowRect(lineRect);
+    ScreenToClient(lineRect);
+    m_grid.GetWindowRect(gridRect);
+    ScreenToClient(gridRect);
+    CRect gap(0, 0, 0, kProvenanceGap);
+    MapDialogRect(gap);
+    if (lineRect.top - gap.bottom > gridRect.top) {
+      gridRect.bottom = lineRect.top - gap.bottom;
+      m_grid.MoveWindow(gridRect);
+    }
+  }
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
                            {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
                             &m_strNorthSouth, &m_weather});
@@ -127,15 +192,85 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
       for (const CVODiduvorDataAdmin::tagCityNode* child : node->Children) m_grid.AddChoice(cityRow, child->NodeName);
   }
 
-  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns);
+  int handbookRows = -1;
+  m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, m_provenance, &handbookRows);
+  if (handbookRows >= 0) m_nHandbookRows = handbookRows;
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
+  // A row a user changed: which values are not the code's, while JD and WD still hold their signs.
+  m_changedColumns = weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, m_provenance, m_nDataSource);
 
   MakeJWD();
   weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
                                            &m_strEastWest, &m_strNorthSouth, &m_weather},
                                   m_missingColumns);
+  weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
+  ShowProvenance();
   m_listedProvince = province;
+}
+
+void CQvUiWeatherManagerDlg::ShowProvenance() {
+  weather_grid::MarkChangedRows(m_grid, m_changedColumns);
+  SetDlgItemText(IDC_PROVENANCE, ProvenanceText());
+  ShowHandbookTip();
+}
+
+void CQvUiWeatherManagerDlg::ShowHandbookTip() {
+  if (!m_toolTip.GetSafeHwnd() || m_nHandbookRows < 0) return;
+  m_toolTip.AddTool(GetDlgItem(IDC_RAD_TWO), m_nHandbookRows == 0 ? "手册的数据表中还没有任何城市的数据"
+                                                                 : "《实用供热空调设计手册》第二版的数据");
+}
+
+namespace {
+
+// "2027-01-03T12:28:40Z" as "2027-01-03 12:28 UTC"; another text as it is.
+CString ChangedAtText(const CString& utc) {
+  if (utc.GetLength() == 20 && utc.GetAt(10) == 'T') return utc.Left(10) + " " + utc.Mid(11, 5) + " UTC";
+  return utc;
+}
+
+// Whether the handbook table holds no row at all; a failed query counts as holding one.
+bool HandbookTableEmpty() {
+  Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
+  CString sql;
+  sql.Format("select 1 from %s limit 1", CQVDBGlobalSetting::GetGlobalSetting()->GetWeatherNewTableName());
+  return rs.Open(sql) && rs.IsEOF() && rs.LastErrorText().IsEmpty();
+}
+
+}  // namespace
+
+CString CQvUiWeatherManagerDlg::ProvenanceText() {
+  if (m_city.ID < 1) return CString();
+  const bool hasRow = !m_missingColumns.all();
+  if (!hasRow) {
+    if (m_nDataSource == 0) return "该城市在设计规范的数据表中没有数据。";
+    m_nHandbookRows = HandbookTableEmpty() ? 0 : 1;
+    if (m_nHandbookRows == 0) return "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。";
+    return "该城市在《实用供热空调设计手册》第二版的数据表中没有数据。";
+  }
+  // Short lines, each a fact, so that the window's wrapping does not break them.
+  const Quelmor::tagWeatherProvenance& origin = m_provenance;
+  if (!origin.Known) return "来源：未记录。";
+  CString text;
+  if (origin.Edition.IsEmpty() && origin.Title.IsEmpty()) {
+    text = "来源：用户输入\n";
+  } else {
+    text = "来源：" + (origin.Edition.IsEmpty() ? "《" + origin.Title + "》" : origin.Edition);
+    if (!origin.Period.IsEmpty()) text += "，" + origin.Period;
+    text += "\n";
+    if (!origin.StationName.IsEmpty()) {
+      text += "气象台站：" + origin.StationName;
+      if (origin.StationId > 0) text.AppendFormat("（%ld）", origin.StationId);
+      text += "\n";
+    }
+  }
+  if (!origin.Changed) {
+    text += "规范原值，未经用户修改。";
+  } else {
+    text += "用户修改于" + ChangedAtText(origin.ChangedAt);
+    if (m_changedColumns.any()) text += "\n蓝色的值与规范值不同。";
+  }
+  return text;
 }
 
 void CQvUiWeatherManagerDlg::MakeJWD() {
@@ -169,8 +304,12 @@ void CQvUiWeatherManagerDlg::GetData(CVODiduvorData* pData) {
 void CQvUiWeatherManagerDlg::RestData(CVODiduvor& weather) { weather_grid::ZeroParameters(weather); }
 
 void CQvUiWeatherManagerDlg::ShowUIData() {
+  // The branches the user unfolded or folded stay so across the rebuild; new ones take the
+  // administrator's state.
+  const TreeFolds folds = RecordFolds(m_treeCity);
   m_treeCity.DeleteAllItems();
   _InitLabelTree(m_weatherAdmin.GetCityNodes(1), TVI_ROOT);
+  RestoreFolds(m_treeCity, folds);
   // The tree was read again (a city may have been added, renamed or deleted): the city row's
   // choices are made again from it, also for the province they were made for.
   m_listedProvince.Init();
@@ -265,6 +404,7 @@ void CQvUiWeatherManagerDlg::EnableCommands(bool bCityCommands, bool bDelete) {
   SetMenuEntryEnabled(kMenuEntryDelete, bDelete);
   SetMenuEntryEnabled(kMenuEntryModify, bCityCommands);
   SetMenuEntryEnabled(kMenuEntryCopy, bCityCommands);
+  SetMenuEntryEnabled(kMenuEntryRestoreCode, bCityCommands);
 }
 
 void CQvUiWeatherManagerDlg::SetMenuEntryEnabled(int index, bool bEnabled) {
@@ -324,5 +464,37 @@ int CQvUiWeatherManagerDlg::CheckData() {
     AfxMessageBox("请选择某一城市！", MB_ICONEXCLAMATION);
     return 0;
   }
+  if (m_pAttachedData && !ConfirmLoadValues()) return 0;
   return 1;
+}
+
+Quelmor::WeatherColumnSet CQvUiWeatherManagerDlg::LoadCalculationColumns() {
+  Quelmor::WeatherColumnSet columns;
+  for (const char* name : kLoadColumns)
+    if (const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name)) columns.set(Quelmor::WeatherColumnIndex(*column));
+  return columns;
+}
+
+bool CQvUiWeatherManagerDlg::ConfirmLoadValues() {
+  CString rows;
+  CPropertyGridItem* first = nullptr;  // the first missing value's row
+  for (const char* name : kLoadColumns) {
+    const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name);
+    if (!column) continue;
+    const std::size_t index = Quelmor::WeatherColumnIndex(*column);
+    if (!m_askedColumns.test(index) || !m_missingColumns.test(index)) continue;
+    rows += CString("  ") + column->grid.caption + "\r\n";
+    if (!first) first = weather_grid::FindColumnRow(m_grid, *column);
+  }
+  if (rows.IsEmpty()) return true;
+  CString message;
+  message.Format("%s中城市 [%s]/[%s]/[%s] 缺少负荷计算所需的以下数值：\r\n%s选用该城市时，这些数值将按0交给负荷计算。仍要选用吗？",
+                 kSourceNames[m_nDataSource == 0 ? 0 : 1], m_country.Name, m_province.Name, m_city.Name, rows);
+  // Cancel is the default, as in every question of the module; the user stays on the city.
+  if (AfxMessageBox(message, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK) return true;
+  if (first) {
+    if (CPropertyGridItem* category = first->GetParentItem()) m_grid.ExpandItem(category);
+    m_grid.SelectItem(first);
+  }
+  return false;
 }

@@ -45,7 +45,20 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   // The caller's record that OK fills; not owned, null for none.
   void AttachData(CVODiduvorData* pData) { m_pAttachedData = pData; }
 
+  // The values a heating or cooling load calculation starts from: the heating, the winter and the
+  // summer air-conditioning temperatures and the two pressures (DjCnSwGqWd, DjKtSwGqWd,
+  // XjKtSwGqWd, DjDqy, XjDqy).
+  static Quelmor::WeatherColumnSet LoadCalculationColumns();
+  // OK with a record attached asks before it hands the host a city whose row in the table shown
+  // has no value in one of these columns (the host would read 0 there). The load calculation's
+  // columns unless a caller that hands on fewer values says which.
+  void AskForMissingValues(const Quelmor::WeatherColumnSet& columns) { m_askedColumns = columns; }
+
   void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
+
+  // The columns the row the grid shows holds no value for (every column when the city has no row
+  // in the table shown): after OK, those of the record handed to the host.
+  const Quelmor::WeatherColumnSet& GetShownMissingColumns() const { return m_missingColumns; }
 
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
@@ -81,8 +94,15 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   CVODiduvor m_weather;
   // The columns m_weather's row held no value for: a copy of the city leaves them so too.
   Quelmor::WeatherColumnSet m_missingColumns;
+  // Where m_weather's row comes from, and the columns a user changed from the code's values.
+  Quelmor::tagWeatherProvenance m_provenance;
+  Quelmor::WeatherColumnSet m_changedColumns;
+  // Whether the handbook table holds any row: 1, 0, or -1 while not known.
+  int m_nHandbookRows = -1;
   // The province whose cities the grid's city row offers.
   CQVProvince m_listedProvince;
+  // The columns OK asks about when the city's row has no value there.
+  Quelmor::WeatherColumnSet m_askedColumns = LoadCalculationColumns();
   // The tree's context-menu items, owned by the settings singleton.
   CArray<stuMenuItem>* m_pMenuItems = nullptr;
 
@@ -98,8 +118,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void OnBtnModify();
   void OnBtnDelete();
   void OnBtnCopy();
-  // The tree's menu entry after the four: brings back the latest deletion, after a question.
+  // The tree's menu entries after the four: brings back the latest deletion, after a question;
+  // gives the selected city its design-code values back from the shipped catalogue.
   void OnMenuUndoDelete();
+  void OnMenuRestoreCodeValues();
   LRESULT OnGridNotify(WPARAM wParam, LPARAM lParam);
   void OnRadOne();
   void OnRadTwo();
@@ -111,11 +133,21 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   void _InitLabelTree(CVODiduvorDataAdmin::tagCityNode* node, HTREEITEM hParent);
   void TreeSelectItem(CQVCountry& country, CQVProvince& province, CQVCity& city);
   int CheckData();
+  // Before a city whose row in the table shown lacks a value of m_askedColumns is handed to the
+  // host: asks, naming the data source and the missing rows, Cancel the default. False (the
+  // first missing row selected) when the user goes back.
+  bool ConfirmLoadValues();
   void MakeJWD();
   void MakeTrueJwd();
   void GetData(CVODiduvorData* pData);
   // Zeroes the shown parameters when no city is chosen; "Rest" is the host interface's spelling.
   void RestData(CVODiduvor& weather);
+  // The line under the grid and the marks on the rows a user changed, for the row shown.
+  void ShowProvenance();
+  // The text of that line.
+  CString ProvenanceText();
+  // The handbook radio's tip: whether the handbook table holds rows.
+  void ShowHandbookTip();
 
   // Add and modify: runs the editor in that mode.
   void RunEditor(int nMode);

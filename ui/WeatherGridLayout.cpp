@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/MoistAir.h"
 #include "res/resource.h"
 #include "vurorozod/PropertyTheme.h"
 #include "zovo/WeatherColumns.h"
@@ -27,7 +28,7 @@ constexpr PropertyItemStyle kList = ItemDropDownList;
 
 constexpr RowLayout Text(const char* caption, RowShows shows, UINT id, PropertyItemStyle editor,
                          PropertyItemStyle manager, std::span<const char* const> choices = {}) {
-  return RowLayout{caption, RowKind::Text, shows, nullptr, nullptr, id, editor, manager, choices};
+  return RowLayout{caption, RowKind::Text, shows, nullptr, nullptr, id, editor, manager, choices, false};
 }
 
 // The rows that show no weather column, at their places in their categories.
@@ -57,8 +58,10 @@ RowLayout ColumnRow(const Quelmor::WeatherColumn& column) {
   if (column.unit == Quelmor::WeatherUnit::ZoneCode)
     return Text(column.grid.caption, RowShows::District, 0, kList, kView, kDistrictChoices);
   if (column.IsInteger())
-    return RowLayout{column.grid.caption, RowKind::Integer, RowShows::Field, nullptr, column.integer, 0, kEdit, kView, {}};
-  return RowLayout{column.grid.caption, RowKind::Real, RowShows::Field, column.real, nullptr, 0, kEdit, kView, {}};
+    return RowLayout{column.grid.caption, RowKind::Integer, RowShows::Field, nullptr, column.integer, 0, kEdit, kView, {},
+                     column.nullable};
+  return RowLayout{column.grid.caption, RowKind::Real, RowShows::Field, column.real, nullptr, 0, kEdit, kView, {},
+                   column.nullable};
 }
 
 // The grid's categories and rows, placed from the text rows above and the weather columns.
@@ -165,8 +168,10 @@ void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets
       Link(grid, item, row, owner, targets);
       if (row.id != 0) grid.SetItemId(item, row.id);
       grid.SetItemStyle(item, row.StyleFor(owner));
-      if (owner == GridOwner::Editor)
+      if (owner == GridOwner::Editor) {
         for (const char* choice : row.editorChoices) grid.AddChoice(item, choice);
+        if (row.mayBeCleared) grid.SetItemNoValueAllowed(item, TRUE);
+      }
     }
   }
   for (CPropertyGridItem* categoryItem : grid.GetCategories()) grid.ExpandItem(categoryItem);
@@ -183,6 +188,10 @@ CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::Weath
   for (const auto& [category, caption] : kCategoryCaptions)
     if (category == column.grid.category && column.InGrid()) return FindRow(grid, caption, column.grid.caption);
   return nullptr;
+}
+
+bool ShowsNoValue(const CPropertyGrid& grid, const CPropertyGridItem& row) {
+  return row.GetKind() == PropertyItemKind::Text ? grid.GetItemText(&row).IsEmpty() : !row.HasValue();
 }
 
 CString EastWestOf(double longitude) { return longitude >= 0.0 ? kEast : kWest; }
@@ -244,9 +253,48 @@ void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Qu
   ShowMissingValues(grid, missing);
 }
 
+void ShowMoistAirTips(CPropertyGrid& grid, const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing) {
+  const Quelmor::DesignMoistAir moistAir = Quelmor::DesignMoistAirOf(weather, missing);
+  CString summer, winter;
+  if (moistAir.summer) {
+    summer.Format("夏季空调室外计算点：含湿量 %.2f g/kg干空气，焓 %.2f kJ/kg干空气，露点温度 %.2f ℃"
+                  "（由空调室外干球温度、湿球温度和夏季大气压算得）",
+                  moistAir.summer->humidityRatioGPerKg, moistAir.summer->enthalpyKJPerKg, moistAir.summer->dewPointC);
+  }
+  if (moistAir.winter) {
+    winter.Format("冬季空调室外计算点：含湿量 %.2f g/kg干空气，焓 %.2f kJ/kg干空气"
+                  "（由冬季室外空调计算干球温度、空调相对湿度和冬季大气压算得）",
+                  moistAir.winter->humidityRatioGPerKg, moistAir.winter->enthalpyKJPerKg);
+  }
+  const std::pair<const char*, const CString*> rows[] = {
+      {"XjDqy", &summer}, {"XjKtSwGqWd", &summer}, {"XjKtSwSqWd", &summer},
+      {"DjDqy", &winter}, {"DjKtSwGqWd", &winter}, {"ZlYPjXdSd", &winter},
+  };
+  for (const auto& [name, tip] : rows) {
+    const Quelmor::WeatherColumn* column = Quelmor::FindWeatherColumn(name);
+    if (CPropertyGridItem* row = column ? FindColumnRow(grid, *column) : nullptr) grid.SetItemToolTip(row, *tip);
+  }
+}
+
 void ZeroParameters(CVODiduvorData& weather) {
   // The record's defaults are these values: 0, and climate zone 1.
   Quelmor::ResetWeatherColumns(weather);
+}
+
+Quelmor::WeatherColumnSet ColumnsChangedFromCode(const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing,
+                                                 const Quelmor::tagWeatherProvenance& provenance, int source) {
+  if (source != 0 || !provenance.Known || !provenance.Changed || provenance.StationId < 1) return {};
+  const Quelmor::tagStationDetails* station = Quelmor::FindShippedStation(provenance.StationId);
+  const Quelmor::WeatherCsvRow* code = station ? Quelmor::FindShippedCodeRow(*station) : nullptr;
+  return code ? Quelmor::ColumnsDifferingFromCode(weather, missing, *code) : Quelmor::WeatherColumnSet{};
+}
+
+void MarkChangedRows(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& changed) {
+  for (const Quelmor::WeatherColumn& column : Quelmor::WeatherColumns()) {
+    if (!column.InGrid()) continue;
+    if (CPropertyGridItem* row = FindColumnRow(grid, column))
+      grid.SetItemMarked(row, changed.test(Quelmor::WeatherColumnIndex(column)));
+  }
 }
 
 }  // namespace weather_grid

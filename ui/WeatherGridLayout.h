@@ -12,6 +12,7 @@
 
 #include "afx/afxstr.h"
 #include "toolkitpro/PropertyGrid.h"
+#include "records/WeatherProvenance.h"
 #include "zovo/VODiduvorData.h"
 #include "zovo/WeatherColumns.h"
 
@@ -66,6 +67,7 @@ struct RowLayout {
   PropertyItemStyle editorStyle;
   PropertyItemStyle managerStyle;
   std::span<const char* const> editorChoices;  // fixed choices of the editor's drop-down rows
+  bool mayBeCleared = false;  // a number the tables may hold no value for: the editor lets it be cleared
 
   PropertyItemStyle StyleFor(GridOwner owner) const {
     return owner == GridOwner::Editor ? editorStyle : managerStyle;
@@ -99,8 +101,8 @@ BOOL CreateGridOverHolder(CPropertyGrid& grid, CWnd& dialog);
 
 // Appends the categories and rows of the table in order: each row is constructed with the current
 // value of what it shows, appended, linked (editor: every row; manager: real and integer rows),
-// given its id, its style and, in the editor, its fixed choices. Then every category is expanded
-// and the host's grid theme applied.
+// given its id, its style and, in the editor, its fixed choices and whether the user may clear
+// it. Then every category is expanded and the host's grid theme applied.
 void AppendRows(CPropertyGrid& grid, GridOwner owner, const GridTargets& targets);
 
 // Row look-ups; null when the grid has no such row.
@@ -108,6 +110,9 @@ CPropertyGridItem* FindRow(const CPropertyGrid& grid, const char* category, cons
 // The row of a weather column within its category (captions such as "室外平均风速(m/s)" occur in
 // two categories); null for a column outside the grid.
 CPropertyGridItem* FindColumnRow(const CPropertyGrid& grid, const Quelmor::WeatherColumn& column);
+
+// Whether a row shows no value: a number row without one, or an empty text row.
+bool ShowsNoValue(const CPropertyGrid& grid, const CPropertyGridItem& row);
 
 // The hemisphere texts of a signed longitude and latitude (degrees): zero counts as east and north.
 CString EastWestOf(double longitude);
@@ -121,6 +126,21 @@ CString NorthSouthOf(double latitude);
 // shown) show no value instead of the record's defaults, which are not data, and so do the
 // climate zone's text and the hemisphere of a missing coordinate; the record keeps its defaults.
 void ShowWeatherValues(CPropertyGrid& grid, const GridTargets& targets, const Quelmor::WeatherColumnSet& missing);
+
+// The columns of a design-code row (source 0) that a user changed from its station's code values,
+// per its provenance: none for a row the provenance does not say is a changed station's. weather
+// in the record's units, JD and WD with their signs.
+Quelmor::WeatherColumnSet ColumnsChangedFromCode(const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing,
+                                                 const Quelmor::tagWeatherProvenance& provenance, int source);
+// Marks the rows of those columns, and only those.
+void MarkChangedRows(CPropertyGrid& grid, const Quelmor::WeatherColumnSet& changed);
+
+// The manager's tool tips on the rows the design points' moist air comes from (records/MoistAir.h):
+// the summer point's humidity ratio, enthalpy and dew point on its pressure, dry-bulb and
+// wet-bulb rows, the winter point's humidity ratio and enthalpy on its pressure, temperature and
+// humidity rows; no tool tip where an input is missing (in missing) or cannot be real air. The
+// rows themselves stay as they are.
+void ShowMoistAirTips(CPropertyGrid& grid, const CVODiduvorData& weather, const Quelmor::WeatherColumnSet& missing);
 
 // Sets every real field of the table, and XjJsRJC, ZRYPjXdSd and DjKtSwXdSd, to 0.0, the clearness
 // grade to 0 and DistrictCode to 1. CId, the names, DataSource and the row id are left alone.

@@ -117,9 +117,10 @@ enum class WindowBackendChoice {
 //   1. the backend the program made current with AfxSetWindowBackend (a test, a host that drives
 //      the dialogs itself);
 //   2. the backend VODIDUVOR_UI names: headless (the module then plays VODIDUVOR_UI_SCRIPT, if
-//      set, in its dialogs), or a backend of real windows (wx on Linux);
+//      set, in its dialogs), or a backend of real windows (wx on Linux, win32 on Windows);
 //   3. with VODIDUVOR_UI unset or empty, the platform's real windows when a display is there
-//      (on Linux $DISPLAY; the wx library is loaded on first use, afx/afxwxloader.h).
+//      (on Linux $DISPLAY, the wx library loaded on first use, afx/afxwxloader.h; on Windows the
+//      interactive desktop, the Win32 library, afx/afxwin32loader.h).
 // Null, with a one-line reason in *reason, when none can be used: no display and no request, a
 // VODIDUVOR_UI that names no backend, or a backend that cannot start. *choice says which rule
 // chose. The result is not made current.

@@ -2,6 +2,7 @@
 
 #include "afx/afxbackend.h"
 #include "afx/afxheadless.h"
+#include "afx/afxwin32loader.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ CWindowBackend* StartHeadless(CString*) { return &AfxGetHeadlessBackend(); }
 
 }  // namespace
 
-// The Win32 backend (native dialogs from the same templates) registers here as "win32", of the
-// Windows kind, when it is built.
 void AfxRegisterWindowBackends() {
   AfxRegisterWindowBackend({"headless", WindowBackendRegistration::Kind::Scripted, &StartHeadless, nullptr});
+  AfxRegisterWindowBackend(
+      {"win32", WindowBackendRegistration::Kind::Windows, &AfxLoadWin32WindowBackend, &AfxUnloadWin32WindowBackend});
 }

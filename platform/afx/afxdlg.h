@@ -59,6 +59,11 @@ class CDialog : public CWnd {
 
   UINT GetTemplateId() const { return m_nIDTemplate; }
   CWnd* GetOwnerWindow() const { return m_pParentWnd; }
+  // A window of the host outside the window model (an X11 window id, an HWND) that the dialog is
+  // modal to, where the backend can make it so; 0 for none. Only a dialog without an owner
+  // window uses it.
+  void SetNativeOwner(UINT_PTR owner) { m_nativeOwner = owner; }
+  UINT_PTR GetNativeOwner() const { return m_nativeOwner; }
   bool IsEnded() const { return m_bEnded; }
   int GetModalResult() const { return m_nModalResult; }
 
@@ -91,6 +96,7 @@ class CDialog : public CWnd {
 
   CDialogTemplate m_template;
   CSize m_baseUnits;
+  UINT_PTR m_nativeOwner = 0;
   bool m_bInModalLoop = false;
   bool m_bEnded = false;
   int m_nModalResult = -1;

@@ -266,3 +266,63 @@ ActionResult CTreeCtrl::UserExpandItem(HTREEITEM hItem, bool bExpand) {
   NotifyParent(nm.hdr);
   return ActionResult::Done();
 }
+
+// ---------------------------------------------------------------------------------------------
+// CTreeTypeToFind
+
+namespace {
+
+std::string CaseFolded(const CString& text) {
+  std::string folded(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  for (char& ch : folded) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The item after item in the tree's order (children first), wrapping to the root item.
+HTREEITEM FollowingItem(const CTreeCtrl& tree, HTREEITEM item) {
+  if (item == nullptr) return tree.GetRootItem();
+  if (HTREEITEM child = tree.GetChildItem(item)) return child;
+  for (HTREEITEM up = item; up != nullptr; up = tree.GetParentItem(up)) {
+    if (HTREEITEM next = tree.GetNextSiblingItem(up)) return next;
+  }
+  return tree.GetRootItem();
+}
+
+}  // namespace
+
+HTREEITEM CTreeTypeToFind::Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom) const {
+  if (text.IsEmpty() || tree.GetRootItem() == nullptr) return nullptr;
+  Matcher matches = m_factory ? m_factory(text) : Matcher([wanted = CaseFolded(text)](const CString& itemText) {
+    const std::string shown = CaseFolded(itemText);
+    if (shown.compare(0, wanted.size(), wanted) == 0) return Match::Start;
+    return shown.find(wanted) != std::string::npos ? Match::Part : Match::None;
+  });
+  if (!matches) return nullptr;
+  if (from != nullptr && !tree.IsValidItem(from)) from = nullptr;
+  const HTREEITEM start = includeFrom && from != nullptr ? from : FollowingItem(tree, from);
+  // First the items that start with the text, then those that contain it.
+  for (bool prefix : {true, false}) {
+    HTREEITEM item = start;
+    do {
+      const Match match = matches(tree.GetItemText(item));
+      if (match == Match::Start || (!prefix && match == Match::Part)) return item;
+      item = FollowingItem(tree, item);
+    } while (item != start);
+  }
+  return nullptr;
+}
+
+HTREEITEM CTreeTypeToFind::Type(const CTreeCtrl& tree, const CString& piece, unsigned long long timeMs) {
+  if (piece.IsEmpty() || static_cast<unsigned char>(piece.GetString()[0]) < 0x20) return nullptr;
+  const bool continues = !m_strTyped.IsEmpty() && timeMs >= m_nLastMs && timeMs - m_nLastMs <= kPauseMs;
+  m_nLastMs = timeMs;
+  m_strTyped = continues ? m_strTyped + piece : piece;
+  const HTREEITEM selected = tree.GetSelectedItem();
+  const std::string typed(m_strTyped.GetString(), static_cast<std::size_t>(m_strTyped.GetLength()));
+  const std::string one(piece.GetString(), static_cast<std::size_t>(piece.GetLength()));
+  bool repeated = continues && typed.size() % one.size() == 0;
+  for (std::size_t at = 0; repeated && at < typed.size(); at += one.size()) repeated = typed.compare(at, one.size(), one) == 0;
+  return repeated ? Find(tree, selected, piece, false) : Find(tree, selected, m_strTyped, continues);
+}

@@ -13,6 +13,9 @@
 // The backend's view hears: Items (item: the new item for an insert, 0 for a deletion),
 // ItemState (text, data or expanded state of one item), Selection, Style.
 
+#include <functional>
+#include <utility>
+
 #include "afx/afxinput.h"
 #include "afx/afxtreeitems.h"
 #include "afx/afxwnd.h"
@@ -169,4 +172,35 @@ class CTreeCtrl : public CWnd {
   HTREEITEM m_hSelected = nullptr;
   CImageList* m_pNormalImages = nullptr;  // not owned
   CImageList* m_pStateImages = nullptr;   // not owned
+};
+
+// Finding an item by typed text, as a tree view does while the user types: a piece typed within
+// kPauseMs of the last one goes on with the text typed so far, else starts again. The same
+// character typed again and again goes from item to item that starts with it; a longer text first
+// tries the item found so far. Window backends share it, so every tree finds the same item; how an
+// item's text matches is the backend's (the module's city search matches names by pinyin too).
+class CTreeTypeToFind {
+ public:
+  static constexpr unsigned long long kPauseMs = 1000;
+
+  enum class Match { None, Part, Start };  // Start: the text starts with (or is) what was typed
+  // A test of items' texts against one typed text, made once for each search.
+  using Matcher = std::function<Match(const CString& itemText)>;
+  using MatcherFactory = std::function<Matcher(const CString& typed)>;
+
+  // Without a factory, ASCII letters match in either case and other text byte for byte.
+  explicit CTreeTypeToFind(MatcherFactory factory = {}) : m_factory(std::move(factory)) {}
+
+  // The item that the piece (UTF-8) typed at timeMs leads to from the tree's selection; null when
+  // no item matches.
+  HTREEITEM Type(const CTreeCtrl& tree, const CString& piece, unsigned long long timeMs);
+  // The first item after from (in the tree's order, folded branches included, wrapping) whose
+  // text starts with text, else the first that contains it. With includeFrom, from itself is
+  // tried first.
+  HTREEITEM Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom) const;
+
+ private:
+  MatcherFactory m_factory;
+  CString m_strTyped;
+  unsigned long long m_nLastMs = 0;  // ms
 };

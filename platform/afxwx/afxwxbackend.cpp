@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "afx/afxdlg.h"
@@ -22,6 +23,7 @@
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxmessagebox.h"
 #include "afxwx/afxwxresources.h"
+#include "os/Display.h"
 
 namespace afxwx {
 
@@ -140,6 +142,8 @@ void CWxBackendImpl::RunModalLoop(CDialog& dialog) {
   auto view = std::make_unique<CWxDialogView>(*this, dialog, parent);
   m_modal.push_back({view.get(), nullptr});
   view->Build();
+  // A dialog of no window of ours may be modal to one of the host's.
+  if (parent == nullptr && dialog.GetNativeOwner() != 0) view->SetForeignOwner(dialog.GetNativeOwner());
   ScheduleSettle();
   view->RunModal();
   m_modal.erase(std::find_if(m_modal.begin(), m_modal.end(),
@@ -258,8 +262,8 @@ const std::vector<MessageBoxRecord>& CWxWindowBackend::MessageBoxes() const { re
 void CWxWindowBackend::ClearMessageBoxes() { m_impl->MessageBoxes().clear(); }
 
 bool AfxWxDisplayConfigured() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
+  std::string reason;
+  return VdvOs::HasDisplay(reason);
 }
 
 CWxWindowBackend* AfxWxStartBackend(CString* error) {

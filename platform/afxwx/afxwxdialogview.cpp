@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <strings.h>
 
 #include "afx/afxinput.h"
@@ -11,6 +12,7 @@
 #include "toolkitpro/PropertyGrid.h"
 #include "afxwx/afxwxbackendimpl.h"
 #include "afxwx/afxwxcontrols.h"
+#include "afxwx/afxwxforeignowner.h"
 #include "afxwx/afxwxgridview.h"
 #include "afxwx/afxwxresources.h"
 #include "afxwx/afxwxtreeview.h"
@@ -38,6 +40,7 @@ CWxDialogView::CWxDialogView(CWxBackendImpl& backend, CDialog& model, wxWindow* 
 
 CWxDialogView::~CWxDialogView() {
   m_bClosing = true;
+  ReleaseForeignOwner();
   for (const auto& view : m_views) view->ClosePopups();
   // The windows go first, while the views their handlers name still exist.
   delete m_window;
@@ -80,6 +83,22 @@ void CWxDialogView::Build() {
     m_bPainted = true;
   });
 
+}
+
+void CWxDialogView::SetForeignOwner(UINT_PTR windowId) {
+  GtkWidget* widget = m_window != nullptr ? m_window->GetHandle() : nullptr;
+  if (widget == nullptr || windowId == 0) return;
+  ReleaseForeignOwner();
+  m_foreignOwner = MakeTransientForForeignWindow(widget, static_cast<unsigned long>(windowId));
+  if (m_foreignOwner == nullptr)
+    std::fprintf(stderr, "VODiduvor: the parent window 0x%lx is not a window of the display; the dialog opens on its own\n",
+                 static_cast<unsigned long>(windowId));
+}
+
+void CWxDialogView::ReleaseForeignOwner() {
+  if (m_foreignOwner == nullptr) return;
+  g_object_unref(m_foreignOwner);
+  m_foreignOwner = nullptr;
 }
 
 void CWxDialogView::CreateView(CWnd& control) {

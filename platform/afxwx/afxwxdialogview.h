@@ -15,6 +15,8 @@
 #include "afx/afxdlg.h"
 #include "afxwx/afxwxcontrolview.h"
 
+typedef struct _GdkWindow GdkWindow;  // as GDK declares it
+
 namespace afxwx {
 
 class CWxBackendImpl;
@@ -36,6 +38,11 @@ class CWxDialogView {
 
   // Creates the windows from the model (once).
   void Build();
+  // Makes the dialog's window transient for a window of another program or toolkit on the same
+  // X display (its window id), so that the window manager keeps it above that window as its
+  // modal dialog. A window that is not there is said on standard error; the dialog then opens on
+  // its own.
+  void SetForeignOwner(UINT_PTR windowId);
   // The toolkit's modal loop; returns once EndModal was called. Returns at once when the model
   // ended before the loop started.
   void RunModal();
@@ -70,6 +77,7 @@ class CWxDialogView {
 
  private:
   void CreateView(CWnd& control);
+  void ReleaseForeignOwner();
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
   void PlaceWindow(CDialog& model);
@@ -92,6 +100,7 @@ class CWxDialogView {
   HWND m_hwnd;
   wxWindow* m_parent;
   wxDialog* m_window = nullptr;  // owned; destroyed with the view
+  GdkWindow* m_foreignOwner = nullptr;  // of SetForeignOwner; one reference owned
   wxFont m_font;
   std::vector<std::unique_ptr<CWxControlView>> m_views;  // in the model's child order
   std::unordered_map<HWND, CWxControlView*> m_byHandle;

@@ -134,6 +134,8 @@ void InstallGridCss() {
 
 // Colours of the category rows: dark text on the theme's face, at a contrast well above 4.5:1.
 const wxColour kCategoryText(32, 32, 32);
+// The reason of a refused value: dark red, readable on the dialog's face.
+const wxColour kRefusalText(170, 0, 0);
 
 }  // namespace
 
@@ -151,9 +153,17 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   }
   // A refused value keeps the typing open and marks the cell; no toolkit message box.
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_BEEP | wxPG_VFB_MARK_CELL);
+  // A row's help text is its tool tip.
+  m_grid->SetExtraStyle(m_grid->GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
   m_help = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   m_help->SetFont(owner.Font());
   m_help->Hide();
+  m_refusal = new wxStaticText(m_panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+  m_refusal->SetFont(owner.Font());
+  m_refusal->SetForegroundColour(kRefusalText);
+  m_refusal->Hide();
+  m_grid->Bind(wxEVT_KEY_DOWN, &CWxGridView::OnGridKey, this);
   m_grid->Bind(wxEVT_PG_CHANGING, &CWxGridView::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &CWxGridView::OnChanged, this);
   m_grid->Bind(wxEVT_PG_SELECTED, &CWxGridView::OnSelected, this);
@@ -176,7 +186,22 @@ void CWxGridView::Layout() {
     helpHeight = m_help->GetCharHeight() * 3 + 6;  // pixels: three lines and a margin
     m_help->SetSize(3, size.y - helpHeight + 3, std::max(size.x - 6, 1), helpHeight - 6);
   }
-  m_grid->SetSize(0, 0, size.x, std::max(size.y - helpHeight, 1));
+  int refusalHeight = 0;
+  if (m_refusal->IsShown()) {
+    refusalHeight = m_refusal->GetCharHeight() + 6;  // pixels: one line and a margin
+    m_refusal->SetSize(3, size.y - helpHeight - refusalHeight + 3, std::max(size.x - 6, 1), refusalHeight - 6);
+  }
+  m_grid->SetSize(0, 0, size.x, std::max(size.y - helpHeight - refusalHeight, 1));
+}
+
+void CWxGridView::ShowRefusal() {
+  CPropertyGrid* model = GridModel();
+  const CPropertyGridItem* selected = model ? model->GetSelectedItem() : nullptr;
+  const wxString text = selected ? ToWx(selected->GetRefusal()) : wxString();
+  if (text == m_refusal->GetLabel() && m_refusal->IsShown() == !text.empty()) return;
+  m_refusal->SetLabel(text);
+  m_refusal->Show(!text.empty());
+  Layout();
 }
 
 void CWxGridView::FitSplitter() {
@@ -277,6 +302,7 @@ void CWxGridView::Flush() {
     SyncSelection(*model);
   }
   HookEditor();
+  ShowRefusal();
 }
 
 wxPGProperty* CWxGridView::MakeProperty(const CPropertyGridItem& row, int index) {
@@ -353,6 +379,28 @@ void CWxGridView::SyncRow(CPropertyGridItem& row) {
   }
   bool viewOnly = row.GetStyle() == ItemViewOnly;
   if (property->HasFlag(wxPG_PROP_READONLY) != viewOnly) m_grid->SetPropertyReadOnly(property, viewOnly);
+  // A marked row's text is drawn in a dark blue on a pale blue, the others' in the grid's colours.
+  if (row.IsMarked() != (m_grid->GetPropertyTextColour(property) == MarkedRowColour())) {
+    if (row.IsMarked()) {
+      m_grid->SetPropertyTextColour(property, MarkedRowColour(), wxPG_DONT_RECURSE);
+      m_grid->SetPropertyBackgroundColour(property, wxColour(226, 234, 255), wxPG_DONT_RECURSE);
+    } else {
+      m_grid->SetPropertyColoursToDefault(property, wxPG_DONT_RECURSE);
+    }
+  }
+  // The cell's tool tip: why its typed value was refused, else the row's own.
+  const wxString refusal = ToWx(row.GetRefusal());
+  const wxString tip = refusal.empty() ? ToWx(row.GetToolTip()) : refusal;
+  if (property->GetHelpString() != tip) m_grid->SetPropertyHelpString(property, tip);
+  if (m_grid->GetSelection() == property) {
+    if (wxWindow* editor = m_grid->GetEditorControl()) {
+      if (refusal.empty()) {
+        editor->UnsetToolTip();
+      } else {
+        editor->SetToolTip(refusal);
+      }
+    }
+  }
   SyncRowValue(property, row);
   --m_nSyncing;
 }
@@ -474,7 +522,34 @@ void CWxGridView::HookEditor() {
   editor->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
     event.Skip();
     m_bNewTyping = false;
+    if (event.GetKeyCode() != WXK_ESCAPE) return;
+    // The toolkit drops the typing and shows the row's value again: so is its refusal over.
+    CPropertyGrid* model = GridModel();
+    CPropertyGridItem* row = model ? model->GetSelectedItem() : nullptr;
+    if (row != nullptr && !row->GetRefusal().IsEmpty()) {
+      CScopeCount inEvent(m_nInGridEvent);
+      model->UserCancelEdit(row);
+    }
+    AfterGridEvent();
   });
+}
+
+void CWxGridView::OnGridKey(wxKeyEvent& event) {
+  // Delete on a selected row whose value is not being typed clears it, as blank input does; the
+  // model decides whether the row may be cleared.
+  CPropertyGrid* model = GridModel();
+  CPropertyGridItem* row = model ? model->GetSelectedItem() : nullptr;
+  if (event.GetKeyCode() != WXK_DELETE || event.HasAnyModifiers() || row == nullptr || row->IsCategory() ||
+      Owner().IsClosing() || IsInside(wxWindow::FindFocus(), m_grid->GetEditorControl())) {
+    event.Skip();
+    return;
+  }
+  {
+    CScopeCount inEvent(m_nInGridEvent);
+    model->UserEdit(row, CString());
+  }
+  m_dirtyRows.push_back(row);
+  AfterGridEvent();
 }
 
 void CWxGridView::OnEditorClick(wxMouseEvent& event) {

@@ -39,6 +39,8 @@ class CWxGridView final : public CWxControlView {
   wxPGProperty* FindViewRow(const CPropertyGridItem* row) const;
   const CPropertyGridItem* ModelRowOf(const wxPGProperty* property) const;
   bool IsExtraPaneShown() const { return m_help->IsShown(); }
+  // The text colour of a marked row (CPropertyGrid::SetItemMarked).
+  static wxColour MarkedRowColour() { return wxColour(0, 0, 192); }
 
  private:
   CPropertyGrid* GridModel() const;
@@ -52,6 +54,10 @@ class CWxGridView final : public CWxControlView {
   // Sizes the caption column to the captions and values the grid holds now.
   void FitSplitter();
   void ShowHelp();
+  // The refusal of the selected row's typing, in the strip below the list; hidden when there is
+  // none.
+  void ShowRefusal();
+  void OnGridKey(wxKeyEvent& event);
 
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
@@ -67,6 +73,7 @@ class CWxGridView final : public CWxControlView {
   wxPanel* m_panel = nullptr;  // at the model's place; holds the list and the extra pane
   wxPropertyGrid* m_grid = nullptr;
   wxStaticText* m_help = nullptr;  // the extra pane
+  wxStaticText* m_refusal = nullptr;  // why a typed value was refused, below the list
   std::unordered_map<const CPropertyGridItem*, wxPGProperty*> m_rows;
   std::vector<const CPropertyGridItem*> m_dirtyRows;
   int m_nRowsMade = 0;  // names of the properties, which must be unique

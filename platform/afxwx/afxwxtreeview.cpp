@@ -246,6 +246,8 @@ void CommitThunk(GtkIMContext*, gchar* text, gpointer data) {
 
 void SelectionChangedThunk(GtkTreeSelection*, gpointer data) { static_cast<CWxTreeView*>(data)->OnSelectionChanged(); }
 
+void SizeAllocateThunk(GtkWidget*, GdkRectangle*, gpointer data) { static_cast<CWxTreeView*>(data)->OnLaidOut(); }
+
 gboolean TestExpandThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
   return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), true) ? TRUE : FALSE;
 }
@@ -342,6 +344,8 @@ CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   g_signal_connect(tree, "test-expand-row", G_CALLBACK(TestExpandThunk), this);
   g_signal_connect(tree, "test-collapse-row", G_CALLBACK(TestCollapseThunk), this);
   g_signal_connect(gtk_tree_view_get_selection(tree), "changed", G_CALLBACK(SelectionChangedThunk), this);
+  // After the toolkit's own allocation, which brings the scrolled height up to date.
+  g_signal_connect_after(tree, "size-allocate", G_CALLBACK(SizeAllocateThunk), this);
 
   RouteMouseMotion(m_window);
   m_window->SetOnDestroy([this] { ReleaseWindow(); });
@@ -559,6 +563,10 @@ void CWxTreeView::SyncSelection(CTreeCtrl& model) {
       if (!gtk_tree_selection_path_is_selected(selection, path)) gtk_tree_selection_select_path(selection, path);
       gtk_tree_view_scroll_to_cell(GtkTree(), path, nullptr, FALSE, 0, 0);
       gtk_tree_path_free(path);
+      // Rows just unfolded above it (a province of a thousand cities) count in the scrolled
+      // height only once the toolkit has laid the tree out again, so that scroll may fall short:
+      // it is made again then (OnLaidOut), while the item is still the one selected.
+      m_pendingScroll = selected;
     }
   } else {
     gtk_tree_selection_unselect_all(selection);
@@ -587,6 +595,7 @@ HTREEITEM CWxTreeView::SelectedInView() const {
 bool CWxTreeView::ItemScreenRect(HTREEITEM item, wxRect* rect) {
   CTreeCtrl* model = TreeModel();
   if (model == nullptr || !m_bAttached || !model->IsValidItem(item)) return false;
+  if (!gtk_widget_get_realized(GTK_WIDGET(GtkTree()))) return false;
   for (HTREEITEM parent = model->GetParentItem(item); parent != nullptr; parent = model->GetParentItem(parent)) {
     if (!IsExpandedInView(parent)) return false;
   }
@@ -930,6 +939,25 @@ void CWxTreeView::ShowContextMenu(wxPoint position) {
     model->ChooseContextMenuEntry(chosen - kFirstMenuCommand);
   }
   if (!Owner().IsClosing()) Owner().AfterInput();
+}
+
+void CWxTreeView::OnLaidOut() {
+  HTREEITEM item = m_pendingScroll;
+  CTreeCtrl* model = TreeModel();
+  // A tree allocated before it is realized has no rows on the screen yet: a later allocation does it.
+  if (item == nullptr || model == nullptr || Owner().IsClosing() || !gtk_widget_get_realized(GTK_WIDGET(GtkTree())))
+    return;
+  if (!model->IsValidItem(item) || model->GetSelectedItem() != item) {
+    m_pendingScroll = nullptr;
+    return;
+  }
+  wxRect rect;
+  if (ItemScreenRect(item, &rect)) {
+    m_pendingScroll = nullptr;
+    return;
+  }
+  // Scrolled from within the allocation: the toolkit redraws after it.
+  ScrollIntoView(item);
 }
 
 void CWxTreeView::OnSelectionChanged() {

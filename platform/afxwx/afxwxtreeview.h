@@ -94,6 +94,9 @@ class CWxTreeView final : public CWxControlView {
   void OnTypedText(const char* utf8, unsigned int time);
   void OnFocusChange(bool in);
   void OnSelectionChanged();
+  // The toolkit laid the tree out (its scrolled height is up to date): a scroll to the selected
+  // item that fell short is made again.
+  void OnLaidOut();
   // The toolkit asks whether a row may unfold (or fold); true refuses.
   bool OnTestExpand(HTREEITEM item, bool expand);
 
@@ -167,6 +170,8 @@ class CWxTreeView final : public CWxControlView {
     double y = 0;
   };
   PressRecord m_lastPress;
+  // The selected item the view scrolls to until it is in view; null when none is pending.
+  HTREEITEM m_pendingScroll = nullptr;
   // Text typed so far for finding an item; it starts again after a pause.
   CString m_strTyped;
   unsigned int m_nLastTypedTime = 0;  // ms of the toolkit's clock

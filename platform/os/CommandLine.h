@@ -11,6 +11,13 @@ namespace VdvOs {
 // The program's arguments, argv[0] first, as UTF-8.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// The same, decoded from the character set the words come in: on Windows the wide command line;
+// elsewhere the character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG), read
+// as UTF-8 where that is ASCII (the C locale). False with error set to one line naming the first
+// argument that is not text of that character set (GB18030 bytes from a terminal the locale calls
+// UTF-8), which would otherwise be searched and echoed as garbage.
+bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std::string& error);
+
 // Makes a console the program writes to show UTF-8 text, and standard input, output and error
 // binary (Windows: no line feed becomes CR LF, no Ctrl+Z ends a file read from standard input),
 // so that the program's bytes are the same on every system; nothing elsewhere.

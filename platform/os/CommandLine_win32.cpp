@@ -24,6 +24,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return arguments;
 }
 
+bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std::string& error) {
+  error.clear();
+  utf8 = Utf8Arguments(argc, argv);  // the wide command line holds every character
+  return true;
+}
+
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);

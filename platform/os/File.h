@@ -26,6 +26,10 @@ bool IsRegularFile(std::FILE* file);
 // read-only).
 bool IsWritable(const std::string& path);
 
+// The name of the user who owns the file ("#UID" when the system has no name for the number);
+// empty when there is no such file or the system does not tell (Windows).
+std::string FileOwnerName(const std::string& path);
+
 // Makes a new empty file, never opening one that exists (O_EXCL, CREATE_NEW), readable and
 // writable by its owner as the system's defaults allow (the umask applies on POSIX).
 enum class NewFileResult { Created, Exists, Failed };

@@ -1,12 +1,14 @@
 #include "os/File.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "os/Environment.h"
 
@@ -25,6 +27,17 @@ bool IsRegularFile(std::FILE* file) {
 }
 
 bool IsWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+std::string FileOwnerName(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  return "#" + std::to_string(status.st_uid);
+}
 
 NewFileResult CreateNewFile(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);  // the umask applies

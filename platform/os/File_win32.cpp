@@ -29,6 +29,10 @@ bool IsRegularFile(std::FILE* file) {
 
 bool IsWritable(const std::string& path) { return _waccess(WideFromUtf8(path).c_str(), 2) == 0; }
 
+// Owners of files are not told here: a file's security descriptor names an account, which this
+// build does not look up.
+std::string FileOwnerName(const std::string& /*path*/) { return {}; }
+
 NewFileResult CreateNewFile(const std::string& path, std::string& error) {
   HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -11,10 +11,18 @@ namespace VdvOs {
 
 std::string ModuleFileOf(const void* address) {
   Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return {};
+  if (dladdr(address, &info) == 0) return {};
+  std::error_code ec;
+  // For the main program dladdr gives the name it was started by (argv[0]: "vodiduvor" when found
+  // on PATH), which names no file: the kernel knows the program's file.
+  Dl_info program{};
+  if (dladdr(reinterpret_cast<const void*>(getauxval(AT_ENTRY)), &program) != 0 && program.dli_fbase == info.dli_fbase) {
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return file.string();
+  }
+  if (info.dli_fname == nullptr || *info.dli_fname == '\0') return {};
   // dladdr gives the name the module was loaded by, which may be relative to the working folder
   // of that moment, or a link.
-  std::error_code ec;
   const std::filesystem::path file = std::filesystem::weakly_canonical(info.dli_fname, ec);
   return ec ? std::string() : file.string();
 }

@@ -596,6 +596,7 @@ int CADORecordset::WriteField(const char* name, int value) { return Write(name, 
 int CADORecordset::WriteField(const char* name, long value) { return Write(name, Value(value)); }
 int CADORecordset::WriteField(const char* name, double value) { return Write(name, Value(value)); }
 int CADORecordset::WriteField(const char* name, const CString& value) { return Write(name, Value(value)); }
+int CADORecordset::WriteNull(const char* name) { return Write(name, Value()); }
 
 int CADORecordset::Write(const char* name, Value value) {
   if (!m_cursor) {

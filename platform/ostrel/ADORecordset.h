@@ -76,6 +76,8 @@ class CADORecordset {
   int WriteField(const char* name, long value);
   int WriteField(const char* name, double value);
   int WriteField(const char* name, const CString& value);
+  // No value (NULL).
+  int WriteNull(const char* name);
 
   int AddRow();
   int CommitRow();

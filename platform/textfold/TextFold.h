@@ -3,9 +3,9 @@
 // implementation per platform (TextFold_icu.cpp: ICU, as Debian ships it); what is built on it, the
 // search keys and their matching, is the same everywhere (TextSearch.h).
 //
-// Both take and give UTF-8; a byte that is not UTF-8 is read as U+FFFD. Both may be called from
-// several threads at once, and each thread keeps what they worked out for a text, so that a name
-// met again costs a look-up.
+// Texts are UTF-8; a byte that is not UTF-8 is read as U+FFFD. The functions may be called from
+// several threads at once, and each thread keeps what they worked out, so that a name or a
+// character met again costs a look-up.
 
 #include <string>
 #include <string_view>
@@ -19,11 +19,13 @@ namespace textfold {
 // ASCII ("Łódź" as "lodz", "Ø" as "o"). Han characters and other text stay as they are.
 std::string FoldCase(std::string_view text);
 
-// The text with its Han characters written in pinyin without tones, folded as FoldCase, the
-// syllables separated by a blank ("北京" as "bei jing", "城市12" as "cheng shi 12"), the rest of
-// the text folded as FoldCase: one spelling for each reading the platform knows, the common one
-// first, without repeats ("长沙": "zhang sha", then "chang sha" as the character reads in names).
-// None when the text holds no Han character.
-std::vector<std::string> HanToLatin(std::string_view text);
+// Whether a character is a Han character (of the Han script: the CJK ideographs).
+bool IsHan(char32_t character);
+
+// The readings of a Han character in pinyin without tones, folded as FoldCase ("长": "zhang", then
+// "chang" as it reads in names), the common one first, without repeats: each reading the
+// platform's transliteration knows. None for a character that is not Han, or that it cannot read.
+// The list stays where it is for the thread's life, so a caller may keep a pointer to it.
+const std::vector<std::string>& HanReadings(char32_t character);
 
 }  // namespace textfold

@@ -9,7 +9,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utrans.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -136,8 +136,8 @@ struct Folding {
   Transliteration pinyin[2] = {Transliteration{u"Han-Latin; Latin-ASCII"},
                                Transliteration{u"Han-Latin/Names; Latin-ASCII"}};
   std::unordered_map<std::string, std::string> folded;  // by the text
-  // A run of Han characters: its syllables in each reading.
-  std::unordered_map<std::string, std::array<std::string, 2>> spelled;
+  // By character; never cleared, so that the lists stay where they are (a few thousand characters).
+  std::unordered_map<char32_t, std::vector<std::string>> readings;
 
   std::string Fold(std::string_view text) {
     if (FoldsAsAscii(text)) return LowerAscii(text);
@@ -148,27 +148,29 @@ struct Folding {
     folded.emplace(std::move(key), out);
     return out;
   }
-  const std::array<std::string, 2>& Spell(std::string_view run) {
-    std::string key(run);
-    if (const auto found = spelled.find(key); found != spelled.end()) return found->second;
-    std::array<std::string, 2> out;
-    const std::u16string text = ToUtf16(run);
-    for (int k = 0; k < 2; ++k) out[k] = Fold(ToUtf8(pinyin[k].Apply(text)));
-    if (spelled.size() >= kCacheLimit) spelled.clear();
-    return spelled.emplace(std::move(key), std::move(out)).first->second;
+  const std::vector<std::string>& Read(char32_t character) {
+    if (const auto found = readings.find(character); found != readings.end()) return found->second;
+    std::vector<std::string> made;
+    std::u16string text;
+    if (character > 0xFFFF) {
+      text += static_cast<char16_t>(0xD7C0 + (character >> 10));
+      text += static_cast<char16_t>(0xDC00 + (character & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(character);
+    }
+    for (const Transliteration& reading : pinyin) {
+      std::string latin = Fold(ToUtf8(reading.Apply(text)));
+      // A reading is letters; what ICU leaves as it was is no reading.
+      const bool letters = !latin.empty() && std::all_of(latin.begin(), latin.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      if (letters && std::find(made.begin(), made.end(), latin) == made.end()) made.push_back(std::move(latin));
+    }
+    return readings.emplace(character, std::move(made)).first->second;
   }
 };
 
 Folding& TheFolding() {
   thread_local Folding folding;
   return folding;
-}
-
-bool IsHan(char32_t cp) {
-  if (IsUnifiedHan(cp)) return true;
-  if (cp < 0x2E80) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getScript(static_cast<UChar32>(cp), &status) == USCRIPT_HAN && U_SUCCESS(status);
 }
 
 }  // namespace
@@ -178,42 +180,17 @@ std::string FoldCase(std::string_view text) {
   return TheFolding().Fold(text);
 }
 
-std::vector<std::string> HanToLatin(std::string_view text) {
-  // The text in runs of Han characters and runs of the rest, each written on its own.
-  std::string out[2];
-  bool anyHan = false;
-  Folding& folding = TheFolding();
-  std::size_t runStart = 0;
-  bool runHan = false;
-  auto append = [](std::string& to, const std::string& written) {
-    if (!to.empty() && !written.empty() && to.back() != ' ' && written.front() != ' ') to += ' ';
-    to += written;
-  };
-  auto flush = [&](std::size_t end) {
-    if (end == runStart) return;
-    const std::string_view run = text.substr(runStart, end - runStart);
-    if (runHan) {
-      const std::array<std::string, 2>& spelled = folding.Spell(run);
-      for (int k = 0; k < 2; ++k) append(out[k], spelled[k]);
-    } else {
-      const std::string written = folding.Fold(run);
-      for (std::string& to : out) append(to, written);
-    }
-  };
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t start = at;
-    const bool han = IsHan(NextCodePoint(text, at));
-    anyHan = anyHan || han;
-    if (start != runStart && han != runHan) {
-      flush(start);
-      runStart = start;
-    }
-    runHan = han;
-  }
-  if (!anyHan) return {};
-  flush(text.size());
-  if (out[1] == out[0]) return {std::move(out[0])};
-  return {std::move(out[0]), std::move(out[1])};
+bool IsHan(char32_t character) {
+  if (IsUnifiedHan(character)) return true;
+  if (character < 0x2E80) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(character), &status) == USCRIPT_HAN && U_SUCCESS(status);
+}
+
+const std::vector<std::string>& HanReadings(char32_t character) {
+  static const std::vector<std::string> none;
+  if (!IsHan(character)) return none;
+  return TheFolding().Read(character);
 }
 
 }  // namespace textfold

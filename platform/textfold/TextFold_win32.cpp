@@ -1,125 +1,87 @@
-// Folding through what Windows itself offers: NormalizeString (compatibility decomposition),
-// the removal of combining marks, Latin letters without a decomposition written in ASCII from a
-// table of our own, and LCMapStringEx's lower case of the invariant locale, with the few full case
-// foldings that are longer than the letter (ß as ss). Windows gives no pinyin of Han characters
-// to a program, so HanToLatin finds none here: a search by pinyin works on Linux only.
+// Folding through Windows' own text functions: compatibility decomposition (NormalizeString),
+// combining marks dropped (GetStringTypeW), lower case by the linguistic rules (LCMapStringEx).
+// Windows offers no transliteration of Han characters, so no pinyin: a Chinese name is found by
+// its own characters there.
 
 #include "textfold/TextFold.h"
 
 #include <windows.h>
 
-#include <unordered_map>
+#include <vector>
 
 namespace textfold {
 namespace {
 
-constexpr std::size_t kCacheLimit = 1 << 20;
-
-std::wstring ToWide(std::string_view text) {
-  // MultiByteToWideChar without MB_ERR_INVALID_CHARS reads a malformed byte as U+FFFD.
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
   return wide;
 }
 
-std::string ToUtf8(std::wstring_view wide) {
+std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int length =
       WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
   if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
-  return text;
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
 }
 
-bool FoldsAsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::wstring Decomposed(const std::wstring& text) {
-  const int length = NormalizeString(NormalizationKD, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return text;
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  const int made = NormalizeString(NormalizationKD, text.data(), static_cast<int>(text.size()), out.data(), length);
-  if (made <= 0) return text;
-  out.resize(static_cast<std::size_t>(made));
-  return out;
-}
-
-bool IsCombiningMark(wchar_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
-
-// Latin letters that neither decompose nor fold to ASCII, in the lower case: their ASCII spelling.
-const wchar_t* AsciiSpelling(wchar_t c) {
-  switch (c) {
-    case L'\u00DF': return L"ss";  // ß
-    case L'\u00E6': return L"ae";  // æ
-    case L'\u00F0': return L"d";   // ð
-    case L'\u00F8': return L"o";   // ø
-    case L'\u00FE': return L"th";  // þ
-    case L'\u0111': return L"d";   // đ
-    case L'\u0127': return L"h";   // ħ
-    case L'\u0131': return L"i";   // ı
-    case L'\u0142': return L"l";   // ł
-    case L'\u014B': return L"n";   // ŋ
-    case L'\u0153': return L"oe";  // œ
-    case L'\u0167': return L"t";   // ŧ
-    case L'\u0180': return L"b";   // ƀ
-    case L'\u01B6': return L"z";   // ƶ
-    case L'\u0250': return L"a";   // ɐ
-    default: return nullptr;
-  }
-}
-
-std::wstring Lowered(const std::wstring& text) {
-  if (text.empty()) return text;
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0, nullptr, nullptr, 0);
-  if (length <= 0) return text;
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), static_cast<int>(text.size()), out.data(), length,
-                nullptr, nullptr, 0);
-  return out;
-}
-
-std::string Fold(std::string_view text) {
-  const std::wstring lowered = Lowered(Decomposed(ToWide(text)));
-  std::wstring folded;
-  folded.reserve(lowered.size());
-  for (wchar_t c : lowered) {
-    if (IsCombiningMark(c)) continue;
-    if (c == L'\u03C2') c = L'\u03C3';  // final sigma folds as sigma
-    if (const wchar_t* ascii = AsciiSpelling(c)) folded += ascii;
-    else folded += c;
-  }
-  return ToUtf8(folded);
 }
 
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
-  if (FoldsAsAscii(text)) return LowerAscii(text);
-  thread_local std::unordered_map<std::string, std::string> cache;
-  if (auto found = cache.find(std::string(text)); found != cache.end()) return found->second;
-  if (cache.size() >= kCacheLimit) cache.clear();
-  std::string folded = Fold(text);
-  cache.emplace(std::string(text), folded);
-  return folded;
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  const std::wstring wide = Wide(text);
+  std::wstring decomposed = wide;
+  const int needed = NormalizeString(NormalizationKD, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0);
+  if (needed > 0) {
+    decomposed.assign(static_cast<std::size_t>(needed), L'\0');
+    const int made = NormalizeString(NormalizationKD, wide.c_str(), static_cast<int>(wide.size()), decomposed.data(), needed);
+    if (made > 0) decomposed.resize(static_cast<std::size_t>(made));
+    else decomposed = wide;
+  }
+  std::vector<WORD> types(decomposed.size());
+  std::wstring bare;
+  if (!decomposed.empty() &&
+      GetStringTypeW(CT_CTYPE3, decomposed.c_str(), static_cast<int>(decomposed.size()), types.data())) {
+    for (std::size_t k = 0; k < decomposed.size(); ++k)
+      if ((types[k] & C3_NONSPACING) == 0) bare += decomposed[k];
+  } else {
+    bare = decomposed;
+  }
+  if (bare.empty()) return {};
+  const DWORD flags = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), nullptr, 0,
+                                   nullptr, nullptr, 0);
+  if (length <= 0) return Utf8(bare);
+  std::wstring lower(static_cast<std::size_t>(length), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), lower.data(), length, nullptr,
+                nullptr, 0);
+  return Utf8(lower);
 }
 
-std::vector<std::string> HanToLatin(std::string_view) { return {}; }
+bool IsHan(char32_t character) {
+  return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0x3400 && character <= 0x4DBF) ||
+         (character >= 0x20000 && character <= 0x3134F) || (character >= 0xF900 && character <= 0xFAFF);
+}
+
+const std::vector<std::string>& HanReadings(char32_t) {
+  static const std::vector<std::string> none;
+  return none;
+}
 
 }  // namespace textfold

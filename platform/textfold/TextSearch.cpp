@@ -1,6 +1,5 @@
 #include "textfold/TextSearch.h"
 
-#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -26,41 +25,111 @@ NameMatch Better(NameMatch a, NameMatch b) {
   return static_cast<int>(a) <= static_cast<int>(b) ? a : b;
 }
 
-using Spelling = NameSpelling;
-using Spellings = std::vector<Spelling>;
+using Tokens = std::vector<NameToken>;
 
-Spelling SpellingOf(const std::string& latin) {
-  Spelling spelling;
-  for (std::size_t k = 0; k < latin.size();) {
-    const bool letters = IsAsciiLetter(latin[k]);
-    if (!letters && !IsAsciiDigit(latin[k])) {
+unsigned long long FirstBit(char c) {
+  return IsAsciiLetter(c) ? 1ull << (c - 'a') : IsAsciiDigit(c) ? 1ull << (26 + c - '0') : 0;
+}
+
+// One code point of text from at, which moves past it; a byte that does not begin one is U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+  at += length;
+  return cp;
+}
+
+// The words and numbers of folded text, each a token.
+void AddWords(const std::string& folded, Tokens& tokens) {
+  for (std::size_t k = 0; k < folded.size();) {
+    const bool letters = IsAsciiLetter(folded[k]);
+    if (!letters && !IsAsciiDigit(folded[k])) {
       ++k;
       continue;
     }
     std::size_t end = k;
-    while (end < latin.size() && (letters ? IsAsciiLetter(latin[end]) : IsAsciiDigit(latin[end]))) ++end;
-    if (spelling.joined.size() < 64) spelling.starts |= std::uint64_t{1} << spelling.joined.size();
-    spelling.joined.append(latin, k, end - k);
-    if (letters) spelling.initials += latin[k];
-    else spelling.initials.append(latin, k, end - k);
+    while (end < folded.size() && (letters ? IsAsciiLetter(folded[end]) : IsAsciiDigit(folded[end]))) ++end;
+    tokens.push_back({nullptr, folded.substr(k, end - k)});
     k = end;
   }
-  return spelling;
 }
 
-bool SyllableStartsAt(const Spelling& spelling, std::size_t at) {
-  return at >= 64 || (spelling.starts >> at & 1) != 0;
+// A name's tokens, none when it holds no Han character that the platform reads.
+NameTokens TokensOf(std::string_view name) {
+  NameTokens made;
+  Tokens& tokens = made.tokens;
+  bool han = false;
+  std::size_t runStart = 0;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t start = at;
+    const char32_t character = NextCodePoint(name, at);
+    if (!IsHan(character)) continue;
+    const std::vector<std::string>& readings = HanReadings(character);
+    if (readings.empty()) continue;
+    if (start > runStart) AddWords(FoldCase(name.substr(runStart, start - runStart)), tokens);
+    tokens.push_back({&readings, {}});
+    runStart = at;
+    han = true;
+  }
+  if (!han) return {};
+  if (runStart < name.size()) AddWords(FoldCase(name.substr(runStart)), tokens);
+  for (const NameToken& token : tokens) {
+    if (token.readings == nullptr) made.firsts |= FirstBit(token.text[0]);
+    else
+      for (const std::string& reading : *token.readings) made.firsts |= FirstBit(reading[0]);
+  }
+  return made;
 }
 
-NameMatch WithinSpelling(const Spelling& spelling, const std::string& text) {
-  if (spelling.joined == text) return NameMatch::Whole;
-  NameMatch best = Within(spelling.initials, text);
-  if (best == NameMatch::Whole) return best;
-  if (spelling.joined.starts_with(text)) return NameMatch::Start;
-  for (std::size_t at = spelling.joined.find(text, 1); at != std::string::npos; at = spelling.joined.find(text, at + 1)) {
-    if (SyllableStartsAt(spelling, at)) return Better(best, NameMatch::Part);
+// How a token may be written in full (initials: its initial, a number whole).
+template <class Each>
+void Spellings(const NameToken& token, bool initials, Each each) {
+  if (token.readings == nullptr) {
+    each(initials && IsAsciiLetter(token.text[0]) ? std::string_view(token.text).substr(0, 1) : std::string_view(token.text));
+    return;
+  }
+  for (const std::string& reading : *token.readings) each(initials ? std::string_view(reading).substr(0, 1) : reading);
+}
+
+// Whether text[at..] is spelled by tokens[k..], each token in one of its spellings, the last one
+// reached perhaps in part; exact is set when a way uses every token to its end.
+bool Spells(const Tokens& tokens, std::size_t k, std::string_view text, bool initials, bool& exact) {
+  if (text.empty()) {
+    exact = exact || k == tokens.size();
+    return true;
+  }
+  if (k == tokens.size()) return false;
+  bool spelled = false;
+  Spellings(tokens[k], initials, [&](std::string_view spelling) {
+    if (text.starts_with(spelling)) spelled = Spells(tokens, k + 1, text.substr(spelling.size()), initials, exact) || spelled;
+    else if (spelling.starts_with(text)) spelled = true;  // the text ends within this token
+  });
+  return spelled;
+}
+
+NameMatch WithinTokens(const Tokens& tokens, const std::string& text) {
+  NameMatch best = NameMatch::None;
+  for (bool initials : {false, true}) {
+    for (std::size_t k = 0; k < tokens.size() && best != NameMatch::Whole; ++k) {
+      bool exact = false;
+      if (!Spells(tokens, k, text, initials, exact)) continue;
+      best = Better(best, k > 0 ? NameMatch::Part : exact ? NameMatch::Whole : NameMatch::Start);
+      break;  // a later start is no better
+    }
   }
   return best;
+}
+
+bool HasNonAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
 }
 
 struct NameHash {
@@ -68,25 +137,25 @@ struct NameHash {
   std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
 };
 
-Spellings MakeSpellings(std::string_view name) {
-  Spellings made;
-  for (const std::string& latin : HanToLatin(name)) made.push_back(SpellingOf(latin));
-  return made;
-}
-
-// The spellings of a name with Han characters (none for another), kept for the thread.
-const Spellings& SpellingsOf(std::string_view name) {
+// The tokens of a name with Han characters (none for another), kept for the thread.
+const NameTokens& CachedTokensOf(std::string_view name) {
   constexpr std::size_t kLimit = 1 << 18;  // names kept before the cache starts again
-  thread_local std::unordered_map<std::string, Spellings, NameHash, std::equal_to<>> spellings;
-  if (const auto found = spellings.find(name); found != spellings.end()) return found->second;
-  if (spellings.size() >= kLimit) spellings.clear();
-  return spellings.emplace(std::string(name), MakeSpellings(name)).first->second;
+  thread_local std::unordered_map<std::string, NameTokens, NameHash, std::equal_to<>> cache;
+  if (const auto found = cache.find(name); found != cache.end()) return found->second;
+  if (cache.size() >= kLimit) cache.clear();
+  return cache.emplace(std::string(name), TokensOf(name)).first->second;
 }
 
-bool HasNonAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  return false;
+// MatchName with the name's tokens from tokensOf, called only when the text is Latin and the name
+// not ASCII.
+template <class TokensOfName>
+NameMatch MatchWith(std::string_view name, const SearchText& text, TokensOfName tokensOf) {
+  if (text.Empty()) return NameMatch::None;
+  NameMatch best = Within(FoldCase(name), text.Folded());
+  if (best == NameMatch::Whole || text.Latin().empty() || !HasNonAscii(name)) return best;
+  const NameTokens& tokens = tokensOf();
+  if ((tokens.firsts & FirstBit(text.Latin()[0])) == 0) return best;
+  return Better(best, WithinTokens(tokens.tokens, text.Latin()));
 }
 
 }  // namespace
@@ -105,35 +174,20 @@ SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
   if (!letter) m_latin.clear();
 }
 
-namespace {
-
-// MatchName with the name's spellings from spellingsOf, called only when the text is Latin and the
-// name not ASCII.
-template <class SpellingsOf>
-NameMatch MatchWith(std::string_view name, const SearchText& text, SpellingsOf spellingsOf) {
-  if (text.Empty()) return NameMatch::None;
-  NameMatch best = Within(FoldCase(name), text.Folded());
-  if (best == NameMatch::Whole || text.Latin().empty() || !HasNonAscii(name)) return best;
-  for (const Spelling& spelling : spellingsOf()) best = Better(best, WithinSpelling(spelling, text.Latin()));
-  return best;
-}
-
-}  // namespace
-
 NameMatch MatchName(std::string_view name, const SearchText& text) {
-  return MatchWith(name, text, [name]() -> const Spellings& { return SpellingsOf(name); });
+  return MatchWith(name, text, [name]() -> const NameTokens& { return CachedTokensOf(name); });
 }
 
 NameMatch NameList::Match(std::size_t index, std::string_view name, const SearchText& text) {
-  return MatchWith(name, text, [&]() -> const Spellings& {
+  return MatchWith(name, text, [&]() -> const NameTokens& {
     if (index >= m_entries.size()) m_entries.resize(index + 1);
     Entry& entry = m_entries[index];
     if (!entry.made || entry.name != name) {
       entry.name.assign(name);
-      entry.spellings = MakeSpellings(name);
+      entry.tokens = TokensOf(name);
       entry.made = true;
     }
-    return entry.spellings;
+    return entry.tokens;
   });
 }
 

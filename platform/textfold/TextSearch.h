@@ -7,7 +7,6 @@
 //   const textfold::SearchText text("BeiJing");  // folded once
 //   if (textfold::MatchName(name, text) != textfold::NameMatch::None) ...
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,18 +38,24 @@ class SearchText {
 };
 
 // The best of: the folded name is the folded text, starts with it or contains it; for a name with
-// Han characters and a text that Latin() spells, the same of the name's pinyin (its syllables run
-// together, matched from the start of a syllable) and of its syllables' initials (with the numbers
-// in the name whole: "城市12" is "cs12"), in each reading the platform knows ("zhangsha" and
-// "changsha" for 长沙).
+// Han characters and a text that Latin() spells, the same of the name's pinyin, its syllables run
+// together and matched from the start of a syllable, each character in any of its readings
+// ("zhangsha" and "changsha" for 长沙), and of its syllables' initials (the numbers of the name
+// whole: "城市12" is "cs12").
 NameMatch MatchName(std::string_view name, const SearchText& text);
 
-// A name's pinyin in one reading as it is matched: the syllables (and numbers) run together,
-// where each begins and their initials.
-struct NameSpelling {
-  std::string joined;
-  std::uint64_t starts = 0;  // bit k: a syllable begins at joined[k]; beyond 64 any place counts
-  std::string initials;
+// A part of a name as its pinyin is matched: a Han character with its readings, or a word of
+// Latin letters or a number of the name's other text, which reads as it is written.
+struct NameToken {
+  const std::vector<std::string>* readings = nullptr;  // a Han character's (TextFold.h keeps them)
+  std::string text;                                    // otherwise: the word or the number
+};
+
+// A name's tokens, and the characters any of them may begin with (bit c - 'a' for a letter,
+// 26 + c - '0' for a digit), so that a text that begins otherwise is passed over at once.
+struct NameTokens {
+  std::vector<NameToken> tokens;
+  unsigned long long firsts = 0;
 };
 
 // The names of a list that is searched again and again in the same order (a table read row by
@@ -65,8 +70,8 @@ class NameList {
  private:
   struct Entry {
     std::string name;
-    bool made = false;  // spellings worked out
-    std::vector<NameSpelling> spellings;
+    bool made = false;  // tokens worked out
+    NameTokens tokens;
   };
   std::vector<Entry> m_entries;
 };

@@ -126,6 +126,14 @@ BOOL CPropertyGrid::SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style
   return TRUE;
 }
 
+BOOL CPropertyGrid::SetItemToolTip(CPropertyGridItem* row, const CString& text) {
+  if (!Owns(row)) return FALSE;
+  if (row->m_strToolTip == text) return TRUE;
+  row->m_strToolTip = text;
+  RowChanged(row);
+  return TRUE;
+}
+
 BOOL CPropertyGrid::AddChoice(CPropertyGridItem* row, const CString& text) {
   if (!IsValueRow(row)) return FALSE;
   row->m_choices.push_back(text);
@@ -167,8 +175,15 @@ BOOL CPropertyGrid::SetItemText(CPropertyGridItem* row, const CString& text) {
   if (!IsValueRow(row)) return FALSE;
   bool changed = false;
   if (!row->SetValueFromText(text, changed)) return FALSE;
+  if (ClearRefusal(row)) changed = true;
   if (changed) RowChanged(row);
   return TRUE;
+}
+
+bool CPropertyGrid::ClearRefusal(CPropertyGridItem* row) {
+  if (row->m_strRefusal.IsEmpty()) return false;
+  row->m_strRefusal.Empty();
+  return true;
 }
 
 BOOL CPropertyGrid::SetItemReal(CPropertyGridItem* row, double value) {
@@ -176,6 +191,7 @@ BOOL CPropertyGrid::SetItemReal(CPropertyGridItem* row, double value) {
   auto* real = static_cast<RealItem*>(row);
   bool changed = real->m_dValue != value || !real->m_bHasValue;
   real->Store(value);
+  if (ClearRefusal(row)) changed = true;
   if (changed) RowChanged(row);
   return TRUE;
 }
@@ -186,6 +202,7 @@ BOOL CPropertyGrid::SetItemInteger(CPropertyGridItem* row, long value) {
   if (!integer->Fits(value)) return FALSE;
   bool changed = integer->m_nValue != value || !integer->m_bHasValue;
   integer->Store(value);
+  if (ClearRefusal(row)) changed = true;
   if (changed) RowChanged(row);
   return TRUE;
 }
@@ -193,8 +210,27 @@ BOOL CPropertyGrid::SetItemInteger(CPropertyGridItem* row, long value) {
 BOOL CPropertyGrid::SetItemNoValue(CPropertyGridItem* row) {
   if (!IsValueRow(row)) return FALSE;
   if (row->GetKind() != PropertyItemKind::Real && row->GetKind() != PropertyItemKind::Integer) return FALSE;
-  if (!row->m_bHasValue) return TRUE;
+  const bool cleared = ClearRefusal(row);
+  if (!row->m_bHasValue) {
+    if (cleared) RowChanged(row);
+    return TRUE;
+  }
   row->m_bHasValue = false;
+  RowChanged(row);
+  return TRUE;
+}
+
+BOOL CPropertyGrid::SetItemNoValueAllowed(CPropertyGridItem* row, BOOL bAllowed) {
+  if (!IsValueRow(row)) return FALSE;
+  if (row->GetKind() != PropertyItemKind::Real && row->GetKind() != PropertyItemKind::Integer) return FALSE;
+  row->m_bNoValueAllowed = bAllowed != FALSE;
+  return TRUE;
+}
+
+BOOL CPropertyGrid::SetItemMarked(CPropertyGridItem* row, bool marked) {
+  if (!IsValueRow(row)) return FALSE;
+  if (row->m_bMarked == marked) return TRUE;
+  row->m_bMarked = marked;
   RowChanged(row);
   return TRUE;
 }
@@ -248,6 +284,24 @@ void CPropertyGrid::Refresh() {
 GridEditResult CPropertyGrid::UserEdit(CPropertyGridItem* row, const CString& text) {
   if (!Owns(row) || !m_hWnd || !IsWindowEnabled() || !IsWindowVisible()) return GridEditResult::NotInGrid;
   if (row->IsCategory()) return GridEditResult::IsCategory;
+  const GridEditResult result = ApplyUserEdit(row, text);
+  const CString refusal = GridEditRefusalText(result, row->GetKind());
+  if (!(refusal == row->m_strRefusal)) {
+    row->m_strRefusal = refusal;
+    RowChanged(row);
+  }
+  if (result == GridEditResult::Changed) {
+    if (CWnd* parent = GetParent())
+      parent->SendMessage(WM_GRIDNOTIFY, GRID_VALUE_CHANGED, reinterpret_cast<LPARAM>(row));
+  }
+  return result;
+}
+
+void CPropertyGrid::UserCancelEdit(CPropertyGridItem* row) {
+  if (Owns(row) && ClearRefusal(row)) RowChanged(row);
+}
+
+GridEditResult CPropertyGrid::ApplyUserEdit(CPropertyGridItem* row, const CString& text) {
   switch (row->GetStyle()) {
     case ItemViewOnly: return GridEditResult::ViewOnly;
     case ItemDropDownList:
@@ -256,11 +310,20 @@ GridEditResult CPropertyGrid::UserEdit(CPropertyGridItem* row, const CString& te
       break;
     case ItemEditable: break;
   }
+  const bool number = row->GetKind() == PropertyItemKind::Real || row->GetKind() == PropertyItemKind::Integer;
+  CString trimmed = text;
+  trimmed.Trim();
+  if (number && trimmed.IsEmpty()) {
+    // Nothing typed: the row is cleared where it may be; one without a value stays so.
+    if (!row->m_bHasValue) return GridEditResult::Unchanged;
+    if (!row->m_bNoValueAllowed) return GridEditResult::ValueRequired;
+    row->m_bHasValue = false;
+    RowChanged(row);
+    return GridEditResult::Changed;
+  }
   bool changed = false;
   if (!row->SetValueFromText(text, changed)) return GridEditResult::NotANumber;
   if (!changed) return GridEditResult::Unchanged;
   RowChanged(row);
-  if (CWnd* parent = GetParent())
-    parent->SendMessage(WM_GRIDNOTIFY, GRID_VALUE_CHANGED, reinterpret_cast<LPARAM>(row));
   return GridEditResult::Changed;
 }

@@ -66,6 +66,9 @@ class CPropertyGrid : public CWnd {
 
   BOOL SetItemId(CPropertyGridItem* row, UINT id);
   BOOL SetItemStyle(CPropertyGridItem* row, PropertyItemStyle style);
+  // The text a pointer resting on the row shows (its tool tip); empty: none. FALSE for a row not in
+  // this grid.
+  BOOL SetItemToolTip(CPropertyGridItem* row, const CString& text);
   BOOL AddChoice(CPropertyGridItem* row, const CString& text);
   BOOL ClearChoices(CPropertyGridItem* row);
 
@@ -90,6 +93,14 @@ class CPropertyGrid : public CWnd {
   // (Unchanged); a typed number is a change even where it equals the variable. FALSE for a text
   // row, a category or a row not in this grid.
   BOOL SetItemNoValue(CPropertyGridItem* row);
+  // Whether the user may clear a real or integer row (blank input, or Delete in a view): the row
+  // then has no value (HasValue false), its linked variable keeps what it holds, and the parent
+  // is notified as of any change. A row that may not refuses blank input (ValueRequired) while it
+  // has a value. FALSE for a text row, a category or a row not in this grid.
+  BOOL SetItemNoValueAllowed(CPropertyGridItem* row, BOOL bAllowed);
+  // Sets a value row apart from the others (a window draws its text in another colour), or
+  // back; what the mark means is the dialog's to say. FALSE for a category or a row not in this grid.
+  BOOL SetItemMarked(CPropertyGridItem* row, bool marked);
   // The value as shown; empty for a category, a row without a value or a row not in this grid.
   CString GetItemText(const CPropertyGridItem* row) const;
 
@@ -108,12 +119,21 @@ class CPropertyGrid : public CWnd {
   int GetRefreshCount() const { return m_nRefreshCount; }
 
   // The user typed text into row (or chose it from the row's drop-down list) and committed it.
-  // Accepted only for an editable row with a value of its kind, or a drop-down row with one of
-  // its choices; a view-only row refuses. An accepted change writes the linked variable and then
-  // notifies the parent; refused or unchanged input notifies nobody and leaves the row as it was
-  // (a view shows GetItemText again). Refused for a grid without a window or disabled or hidden
+  // Accepted only for an editable row with a value of its kind (or blank, where the row may be
+  // cleared), or a drop-down row with one of its choices; a view-only row refuses. An accepted
+  // change writes the linked variable and then notifies the parent; refused or unchanged input
+  // notifies nobody and leaves the row as it was (a view shows GetItemText again). A refusal
+  // leaves its reason in the row (GetRefusal), for the view to show at the cell; the next
+  // accepted edit clears it. Refused for a grid without a window or disabled or hidden
   // (NotInGrid).
+  //
+  // How a view lets the user type: the typing starts with the row's whole text selected, so that
+  // what is typed replaces it; blank input confirmed, or Delete on a selected row that is not
+  // being typed in, is UserEdit(row, "").
   GridEditResult UserEdit(CPropertyGridItem* row, const CString& text);
+  // The user dropped what they were typing into row (Escape): the row shows its value again and
+  // its refusal, if any, is over.
+  void UserCancelEdit(CPropertyGridItem* row);
 
   // Whether row is a category or row of this grid.
   bool Owns(const CPropertyGridItem* row) const { return row && row->m_pGrid == this; }
@@ -124,6 +144,9 @@ class CPropertyGrid : public CWnd {
  private:
   bool IsValueRow(const CPropertyGridItem* row) const { return Owns(row) && !row->IsCategory(); }
   void RowChanged(CPropertyGridItem* row);
+  GridEditResult ApplyUserEdit(CPropertyGridItem* row, const CString& text);
+  // Empties the row's refusal; whether it held one.
+  static bool ClearRefusal(CPropertyGridItem* row);
   // Calls fn on every category and row in display order until it returns true.
   template <class Fn>
   CPropertyGridItem* FindFirst(Fn fn) const;

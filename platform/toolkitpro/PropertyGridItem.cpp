@@ -156,8 +156,23 @@ const char* GridEditResultText(GridEditResult result) {
     case GridEditResult::ViewOnly: return "the row is view-only";
     case GridEditResult::NotAChoice: return "the text is not one of the row's choices";
     case GridEditResult::NotANumber: return "the text is not a number of the row's kind";
+    case GridEditResult::ValueRequired: return "the row must keep a value";
   }
   return "unknown edit result";
+}
+
+CString GridEditRefusalText(GridEditResult result, PropertyItemKind kind) {
+  switch (result) {
+    case GridEditResult::Changed:
+    case GridEditResult::Unchanged: return CString();
+    case GridEditResult::NotANumber: return kind == PropertyItemKind::Integer ? "请输入整数" : "请输入数字";
+    case GridEditResult::ValueRequired: return "此项必须有数值，不能清除";
+    case GridEditResult::NotAChoice: return "请从列表中选择";
+    case GridEditResult::ViewOnly: return "此项不能修改";
+    case GridEditResult::IsCategory:
+    case GridEditResult::NotInGrid: return "此处不能输入";
+  }
+  return CString();
 }
 
 CPropertyGridItem* CPropertyGridItems::GetAt(int index) const {

@@ -28,10 +28,13 @@ enum class GridEditResult {
   ViewOnly,      // the row's style forbids edits
   NotAChoice,    // a drop-down row was given a text that is not one of its choices
   NotANumber,    // a real or integer row was given a text that is not a finite number of its kind
+  ValueRequired, // blank text on a real or integer row that must keep a value
 };
 
 // A clear one-line text for an edit result, for messages and test failures.
 const char* GridEditResultText(GridEditResult result);
+// What the user is told of a refused edit, in the windows' language; empty for an accepted one.
+CString GridEditRefusalText(GridEditResult result, PropertyItemKind kind);
 
 // A list of rows in display order; the rows are owned by the grid.
 class CPropertyGridItems {
@@ -65,6 +68,8 @@ class CPropertyGridItem {
   PropertyItemStyle GetStyle() const { return m_style; }
   const std::vector<CString>& GetChoices() const { return m_choices; }
   bool IsExpanded() const { return m_bExpanded; }
+  // The row's tool tip (CPropertyGrid::SetItemToolTip); empty when it has none.
+  const CString& GetToolTip() const { return m_strToolTip; }
   // The grid that owns the row; nullptr until the row has been appended.
   CPropertyGrid* GetGrid() const { return m_pGrid; }
   // The category of a row; nullptr for a category or a row not yet appended.
@@ -75,9 +80,17 @@ class CPropertyGridItem {
   // The value as the grid shows it (reals through their format); empty for a category and for
   // a row without a value.
   virtual CString GetValueText() const { return CString(); }
-  // False for a real or integer row after CPropertyGrid::SetItemNoValue until the program or the
-  // user gives it a value again; true for every other row.
+  // False for a real or integer row after CPropertyGrid::SetItemNoValue, or after the user cleared
+  // it, until the program or the user gives it a value again; true for every other row.
   bool HasValue() const { return m_bHasValue; }
+  // Whether the user may clear the row's value (blank input on a real or integer row);
+  // CPropertyGrid::SetItemNoValueAllowed. False for a new row.
+  bool IsNoValueAllowed() const { return m_bNoValueAllowed; }
+  // Why the user's last edit of the row was refused, for the cell's tool tip; empty once an edit
+  // of the row was accepted or the program set its value.
+  const CString& GetRefusal() const { return m_strRefusal; }
+  // Whether the row is marked (CPropertyGrid::SetItemMarked): shown set apart from the others.
+  bool IsMarked() const { return m_bMarked; }
 
  protected:
   CPropertyGridItem(PropertyItemKind kind, const CString& caption);
@@ -93,12 +106,17 @@ class CPropertyGridItem {
  private:
   friend class CPropertyGrid;
 
+  bool m_bNoValueAllowed = false;
+  CString m_strRefusal;
+
   PropertyItemKind m_kind;
   CString m_strCaption;
+  CString m_strToolTip;
   UINT m_nID = 0;
   PropertyItemStyle m_style = ItemEditable;
   std::vector<CString> m_choices;
   bool m_bExpanded = false;
+  bool m_bMarked = false;
   CPropertyGrid* m_pGrid = nullptr;
   CPropertyGridItem* m_pParent = nullptr;
   CPropertyGridItems m_children;

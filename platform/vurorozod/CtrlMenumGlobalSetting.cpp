@@ -11,7 +11,7 @@ struct NamedSet {
 
 // The known sets; entries in menu order. The weather set's commands are the ones the weather
 // manager handles: 30001 add, 30002 modify, 30003 delete, 30004 copy, then 30005 undo the latest
-// deletion.
+// deletion and 30006 restore the selected city's design-code values.
 const NamedSet kSets[] = {
     {CCtrlMenumGlobalSetting::kDefaultSetName, {}},
     {"气象参数",
@@ -21,6 +21,7 @@ const NamedSet kSets[] = {
          {"修改", 30002, TRUE, FALSE},
          {"复制", 30004, TRUE, FALSE},
          {"撤销删除", 30005, TRUE, FALSE},
+         {"恢复规范值", 30006, TRUE, FALSE},
      }},
 };
 

@@ -37,12 +37,21 @@ const char* const kRoleNames[kTableCount] = {"country", "province", "city", "des
 enum class ColumnType { Integer, Real, Text };
 
 constinit CQVDBGlobalSetting::NewStoreFiller g_newStoreFiller = nullptr;
+constinit CQVDBGlobalSetting::OlderCatalogueUpgrader g_olderCatalogueUpgrader = nullptr;
 
 }  // namespace
 
 void CQVDBGlobalSetting::SetNewStoreFiller(NewStoreFiller filler) { g_newStoreFiller = filler; }
 
 CQVDBGlobalSetting::NewStoreFiller CQVDBGlobalSetting::GetNewStoreFiller() { return g_newStoreFiller; }
+
+void CQVDBGlobalSetting::SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader) {
+  g_olderCatalogueUpgrader = upgrader;
+}
+
+CQVDBGlobalSetting::OlderCatalogueUpgrader CQVDBGlobalSetting::GetOlderCatalogueUpgrader() {
+  return g_olderCatalogueUpgrader;
+}
 
 CQVDBGlobalSetting* CQVDBGlobalSetting::GetGlobalSetting() {
   static CQVDBGlobalSetting setting;
@@ -68,6 +77,16 @@ CString CQVDBGlobalSetting::GetDefaultTableName(Table table) {
   return CString(kDefaultNames[static_cast<int>(table)]);
 }
 
+namespace {
+CString& NoteName() {
+  static CString name("VODiduvor");
+  return name;
+}
+}  // namespace
+
+void CQVDBGlobalSetting::SetNoteName(const CString& name) { NoteName() = name; }
+CString CQVDBGlobalSetting::GetNoteName() { return NoteName(); }
+
 void CQVDBGlobalSetting::ResetTableNames() {
   for (int i = 0; i < kTableCount; ++i) {
     m_tableNames[i] = kDefaultNames[i];
@@ -78,7 +97,7 @@ void CQVDBGlobalSetting::ResetTableNames() {
     } else {
       m_strLastError.Format("%s=\"%s\" is not a plain SQL identifier; the %s table keeps the name %s",
                             kEnvironmentNames[i], fromEnvironment->c_str(), kRoleNames[i], kDefaultNames[i]);
-      std::fprintf(stderr, "VODiduvor: %s\n", m_strLastError.GetString());
+      std::fprintf(stderr, "%s: %s\n", GetNoteName().GetString(), m_strLastError.GetString());
     }
   }
 }
@@ -245,7 +264,7 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
   const VdvOs::MoveResult moved = VdvOs::MoveWithoutReplacing(building, path, moveError);
   RemoveDatabaseFiles(building);
   if (moved == VdvOs::MoveResult::Moved) {
-    if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+    if (!said.IsEmpty()) std::fprintf(stderr, "%s: %s\n", GetNoteName().GetString(), said.GetString());
     return true;
   }
   if (moved == VdvOs::MoveResult::TargetExists) return true;
@@ -260,7 +279,7 @@ bool CQVDBGlobalSetting::CreateDefaultStore(const std::string& path) {
   said.Empty();
   CreateFilledStore(g_newStoreFiller, storeName, said);
   m_database.Close();
-  if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+  if (!said.IsEmpty()) std::fprintf(stderr, "%s: %s\n", GetNoteName().GetString(), said.GetString());
   return true;
 }
 
@@ -307,7 +326,7 @@ bool CQVDBGlobalSetting::PrepareCatalogue(bool defaultStore) {
   if (defaultStore && ours == 0 && g_newStoreFiller != nullptr) {
     CString said;
     CreateFilledStore(g_newStoreFiller, m_database.GetConnectionText(), said);
-    if (!said.IsEmpty()) std::fprintf(stderr, "VODiduvor: %s\n", said.GetString());
+    if (!said.IsEmpty()) std::fprintf(stderr, "%s: %s\n", GetNoteName().GetString(), said.GetString());
     return true;
   }
   CreateMissing(schema);  // a failure is kept in GetLastErrorText(); reads of existing tables still work
@@ -515,6 +534,11 @@ bool CQVDBGlobalSetting::CreateMissing(const std::vector<Ostrel::SchemaObject>& 
     if (!m_database.RunStatement(statement)) return fail();
   }
   if (!transaction.Commit()) return fail();
+  // A catalogue of an older version that has just got the provenance table.
+  const bool olderCatalogue =
+      HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Weather)]) &&
+      !HasObject(schema, Ostrel::SchemaObject::Kind::Table, m_tableNames[static_cast<int>(Table::Provenance)]);
+  if (olderCatalogue && g_olderCatalogueUpgrader != nullptr) g_olderCatalogueUpgrader(m_database);
   return true;
 }
 

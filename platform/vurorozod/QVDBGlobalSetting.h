@@ -49,6 +49,12 @@ class CQVDBGlobalSetting {
   // The singleton; never null.
   static CQVDBGlobalSetting* GetGlobalSetting();
 
+  // The name the module's notes on standard error begin with ("VODiduvor: the new database …"),
+  // unless the host names itself: a command-line host gives its own program's name, so that every
+  // line it prints begins alike. Set it before the first GetGlobalSetting, whose notes use it too.
+  static void SetNoteName(const CString& name);
+  static CString GetNoteName();
+
   CQVDBGlobalSetting(const CQVDBGlobalSetting&) = delete;
   CQVDBGlobalSetting& operator=(const CQVDBGlobalSetting&) = delete;
 
@@ -110,6 +116,13 @@ class CQVDBGlobalSetting {
   using NewStoreFiller = bool (*)(Ostrel::CADODatabase& db, const CString& storeName, CString& notice, CString& error);
   static void SetNewStoreFiller(NewStoreFiller filler);
   static NewStoreFiller GetNewStoreFiller();
+
+  // What a writer's opening runs after it added the provenance table to a catalogue that lacked it
+  // (one made by an older version), in a transaction of its own: the module gives the rows it
+  // knows to be the national code's their provenance. Null (the default): nothing.
+  using OlderCatalogueUpgrader = void (*)(Ostrel::CADODatabase& db);
+  static void SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader);
+  static OlderCatalogueUpgrader GetOlderCatalogueUpgrader();
 
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }

@@ -113,6 +113,27 @@ TEST_P(LocationTreeTest, FailedQueryKeepsTheLevelsBuiltSoFar) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// The same when the query cannot even be prepared, on a connection that never saw the table:
+// the levels above the failed one are there.
+TEST_P(LocationTreeTest, AQueryThatCannotBePreparedKeepsTheLevelsAboveIt) {
+  Country(1, "中国");
+  Province(10, 1, "广东");
+  City(100, 10, "广州");
+  ASSERT_TRUE(Db().Exec("alter table " + vdv_test::TempDatabase::CityTable() + " rename to broken_city"));
+  // A new connection, which reads the tables as they are now (no statement of it can run again).
+  CQVDBGlobalSetting::GetGlobalSetting()->SetIntent(CQVDBGlobalSetting::Intent::Read);
+  ASSERT_TRUE(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(CString(Db().Uri())));
+  {
+    CVODiduvorDataAdmin admin;
+    EXPECT_EQ(Dump(admin.GetCityNodes(1)), "*全部地区*(-1){中国(1){广东(10)-}}");
+  }
+  ASSERT_TRUE(Db().Exec("alter table " + vdv_test::TempDatabase::ProvinceTable() + " rename to broken_province"));
+  ASSERT_TRUE(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(CString(Db().Uri())));
+  CVODiduvorDataAdmin admin;
+  EXPECT_EQ(Dump(admin.GetCityNodes(1)), "*全部地区*(-1){中国(1)}");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // Two provinces of one country with one name, and a country without a name: every row hangs
 // under the parent its id names.
 TEST_P(LocationTreeTest, RowsAttachToTheirParentByIdWhereNamesRepeatOrAreEmpty) {

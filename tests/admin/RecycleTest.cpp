@@ -149,6 +149,29 @@ TEST_P(RecycleTest, ARestoreThatCannotBeWholeRestoresNothing) {
             "成都\t温江\n站");
 }
 
+// A province kept for a city another writer added after the tree was built: its deleted cities
+// can be brought back, as the cities of that province.
+TEST_P(RecycleTest, TheCitiesOfAKeptProvinceComeBack) {
+  m_admin.GetCityNodes(1);
+  const long long later = Db().AddCity(m_province, "后来的城");  // on the test's own connection: another writer
+  CQVCountry country = CountryKey("中国", static_cast<int>(m_country));
+  CQVProvince province = ProvinceKey("四川", static_cast<int>(m_province));
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(country, province), 0);
+  ASSERT_TRUE(m_admin.LastDeletionStored());
+  const std::vector<Quelmor::tagRecycledDeletion> listed = Listed();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].Kind, "cities");
+  EXPECT_EQ(listed[0].Cities, 2);
+  const Quelmor::tagRestoreOutcome restored = Quelmor::RestoreRecycledDeletion(listed[0].ID);
+  ASSERT_EQ(restored.result, Quelmor::RestoreResult::Restored) << restored.message.GetString();
+  EXPECT_EQ(restored.message.Find("restored 2 cities of 中国/四川 (deleted 20"), 0) << restored.message.GetString();
+  EXPECT_EQ(restored.userMessage, "已恢复 [中国/四川] 的 2 个城市。");
+  EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "PId=" + std::to_string(m_province)), 3);
+  EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Id=" + std::to_string(later)), 1);
+  EXPECT_DOUBLE_EQ(Db().Real("select DjDqy from " + TempDatabase::WeatherTable() + " where CId=" + std::to_string(m_mianyang)),
+                   967.3);
+}
+
 TEST_P(RecycleTest, ACountryComesBackUnlessItsNameIsTaken) {
   const long long japan = Db().AddCountry("日本");
   CQVCountry key = CountryKey("日本", static_cast<int>(japan));

@@ -38,11 +38,11 @@ TEST_F(ContextMenuTest, RightClickSelectsTheItemThenShowsTheEntriesAsTheParentLe
     EXPECT_EQ(tree.GetSelectedItem(), root);
     ASSERT_TRUE(tree.IsContextMenuOpen());
     const std::vector<ContextMenuEntry>& menu = tree.GetContextMenu();
-    ASSERT_EQ(menu.size(), 5u);
-    const char* texts[] = {"添加", "删除", "修改", "复制", "撤销删除"};
-    const UINT commands[] = {30001, 30003, 30002, 30004, 30005};
-    const bool enabled[] = {true, true, false, false, true};
-    for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(menu.size(), 6u);
+    const char* texts[] = {"添加", "删除", "修改", "复制", "撤销删除", "恢复规范值"};
+    const UINT commands[] = {30001, 30003, 30002, 30004, 30005, 30006};
+    const bool enabled[] = {true, true, false, false, true, true};
+    for (std::size_t i = 0; i < 6; ++i) {
       EXPECT_EQ(menu[i].text, texts[i]) << i;
       EXPECT_EQ(menu[i].nCommandID, commands[i]) << i;
       EXPECT_EQ(menu[i].enabled, enabled[i]) << i;

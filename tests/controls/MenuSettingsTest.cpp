@@ -25,9 +25,9 @@ TEST_F(MenuSettingsTest, WeatherSetFillsTheSharedArrayInMenuOrder) {
     const char* text;
     UINT command;
   };
-  const Expected expected[] = {{"添加", 30001}, {"删除", 30003}, {"修改", 30002}, {"复制", 30004}, {"撤销删除", 30005}};
-  ASSERT_EQ(items->GetSize(), 5);
-  for (int i = 0; i < 5; ++i) {
+  const Expected expected[] = {{"添加", 30001}, {"删除", 30003}, {"修改", 30002}, {"复制", 30004}, {"撤销删除", 30005}, {"恢复规范值", 30006}};
+  ASSERT_EQ(items->GetSize(), 6);
+  for (int i = 0; i < 6; ++i) {
     EXPECT_EQ((*items)[i].strText, expected[i].text) << "entry " << i;
     EXPECT_EQ((*items)[i].nCommandID, expected[i].command) << "entry " << i;
     EXPECT_TRUE((*items)[i].bEnabled) << "entry " << i;
@@ -46,7 +46,7 @@ TEST_F(MenuSettingsTest, AttachAgainEnablesEntriesThatAHolderDisabled) {
 
   CString previous = settings.Attach("气象参数");
   EXPECT_EQ(previous, CCtrlMenumGlobalSetting::kDefaultSetName);
-  ASSERT_EQ(items->GetSize(), 5);
+  ASSERT_EQ(items->GetSize(), 6);
   for (const stuMenuItem& item : *items) EXPECT_TRUE(item.bEnabled) << item.strText.GetString();
 }
 
@@ -59,7 +59,7 @@ TEST_F(MenuSettingsTest, UnknownSetChangesNothing) {
   CString returned = settings.Attach("no such set");
   EXPECT_EQ(returned, "气象参数");
   EXPECT_EQ(settings.GetAttachedName(), "气象参数");
-  ASSERT_EQ(settings.GetBSListMenuAry()->GetSize(), 5);
+  ASSERT_EQ(settings.GetBSListMenuAry()->GetSize(), 6);
   EXPECT_FALSE((*settings.GetBSListMenuAry())[1].bEnabled);
 }
 

@@ -270,8 +270,9 @@ TEST_F(PropertyGridTest, ARowWithoutAValueShowsNothingUntilAValueIsTypedOrSet) {
     EXPECT_EQ(grid.GetItemText(g->pressure), "0.00");
     ASSERT_EQ(dlg.gridNotifications.size(), 1u);
     EXPECT_EQ(dlg.gridNotifications[0].row, g->pressure);
-    // Blank text on a row that has a value is no number.
-    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::NotANumber);
+    // Blank text on a row that has a value clears it only where the row may be cleared.
+    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::ValueRequired);
+    EXPECT_TRUE(g->pressure->HasValue());
 
     // A value set by the program ends the state too.
     ASSERT_TRUE(grid.SetItemInteger(g->clearness, 4));
@@ -306,7 +307,8 @@ TEST_F(PropertyGridTest, RefusedEditsLeaveRowAndVariableAndNotifyNobody) {
     };
     const Case cases[] = {
         {g->pressure, "abc", GridEditResult::NotANumber},
-        {g->pressure, "", GridEditResult::NotANumber},
+        {g->pressure, "", GridEditResult::ValueRequired},
+        {g->pressure, " ", GridEditResult::ValueRequired},
         {g->pressure, "1.5x", GridEditResult::NotANumber},
         {g->pressure, "1,5", GridEditResult::NotANumber},
         {g->pressure, "nan", GridEditResult::NotANumber},
@@ -322,7 +324,14 @@ TEST_F(PropertyGridTest, RefusedEditsLeaveRowAndVariableAndNotifyNobody) {
     };
     for (const Case& c : cases) {
       EXPECT_EQ(grid.UserEdit(c.row, c.text), c.expected) << "\"" << c.text << "\"";
+      // The row keeps the reason for the view to show at the cell.
+      if (grid.Owns(c.row) && !c.row->IsCategory()) {
+        EXPECT_EQ(c.row->GetRefusal(), GridEditRefusalText(c.expected, c.row->GetKind())) << "\"" << c.text << "\"";
+      }
     }
+    EXPECT_EQ(g->pressure->GetRefusal(), "请输入数字");
+    EXPECT_EQ(g->clearness->GetRefusal(), "请输入整数");
+    EXPECT_EQ(g->district->GetRefusal(), "请从列表中选择");
     EXPECT_EQ(grid.GetItemText(g->pressure), "100090.00");
     EXPECT_EQ(dlg.m_dLinked, 100090.0);
     EXPECT_EQ(clearness, 4);
@@ -330,9 +339,10 @@ TEST_F(PropertyGridTest, RefusedEditsLeaveRowAndVariableAndNotifyNobody) {
     EXPECT_EQ(grid.GetItemText(g->city), "北京");
     EXPECT_TRUE(dlg.gridNotifications.empty());
 
-    // The accepted forms, for contrast.
+    // The accepted forms, for contrast; an accepted edit ends the row's refusal.
     EXPECT_EQ(grid.UserEdit(g->pressure, "+1e5"), GridEditResult::Changed);
     EXPECT_EQ(dlg.m_dLinked, 100000.0);
+    EXPECT_EQ(g->pressure->GetRefusal(), "");
     EXPECT_EQ(grid.UserEdit(g->clearness, "-2"), GridEditResult::Changed);
     EXPECT_EQ(clearness, -2);
     EXPECT_EQ(grid.UserEdit(g->district, "夏热冬暖地区"), GridEditResult::Changed);
@@ -341,6 +351,57 @@ TEST_F(PropertyGridTest, RefusedEditsLeaveRowAndVariableAndNotifyNobody) {
     grid.ClearChoices(g->district);
     EXPECT_TRUE(g->district->GetChoices().empty());
     EXPECT_EQ(grid.UserEdit(g->district, "寒冷地区"), GridEditResult::NotAChoice);
+    EXPECT_EQ(dlg.gridNotifications.size(), 3u);
+  });
+  delete g;
+}
+
+// Blank input on a number row that may be cleared leaves it without a value and tells the parent,
+// as any change does; the variable keeps what it held (the dialog reads HasValue). A row that may
+// not be cleared refuses and says why; the program's value ends the refusal.
+TEST_F(PropertyGridTest, ClearingARowLeavesItWithoutAValueWhereThatIsAllowed) {
+  CControlsTestDlg dlg;
+  SampleGrid* g = nullptr;
+  long clearness = -1;
+  dlg.onInit = [&](CControlsTestDlg& d) {
+    d.CreateGridOverHolder();
+    g = new SampleGrid(d.m_grid);
+    d.m_grid.LinkReal(g->pressure, &d.m_dLinked);
+    d.m_grid.LinkInteger(g->clearness, &clearness);
+  };
+  RunOpen(dlg, [&] {
+    CPropertyGrid& grid = dlg.m_grid;
+    EXPECT_FALSE(g->pressure->IsNoValueAllowed()) << "a new row must keep its value";
+    ASSERT_TRUE(grid.SetItemNoValueAllowed(g->pressure, TRUE));
+    ASSERT_TRUE(grid.SetItemNoValueAllowed(g->clearness, TRUE));
+    EXPECT_FALSE(grid.SetItemNoValueAllowed(g->city, TRUE)) << "a text row may always be empty";
+    EXPECT_FALSE(grid.SetItemNoValueAllowed(g->summer, TRUE));
+
+    EXPECT_EQ(grid.UserEdit(g->pressure, " "), GridEditResult::Changed);
+    EXPECT_FALSE(g->pressure->HasValue());
+    EXPECT_EQ(grid.GetItemText(g->pressure), "");
+    EXPECT_EQ(dlg.m_dLinked, 100090.0) << "the variable keeps what it holds";
+    EXPECT_EQ(g->pressure->GetRefusal(), "");
+    ASSERT_EQ(dlg.gridNotifications.size(), 1u);
+    EXPECT_EQ(dlg.gridNotifications[0].row, g->pressure);
+    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::Unchanged) << "cleared once";
+    EXPECT_EQ(dlg.gridNotifications.size(), 1u);
+    EXPECT_EQ(grid.UserEdit(g->clearness, ""), GridEditResult::Changed);
+    EXPECT_FALSE(g->clearness->HasValue());
+    EXPECT_EQ(clearness, 4);
+
+    // A typed value gives it one again.
+    EXPECT_EQ(grid.UserEdit(g->pressure, "100090"), GridEditResult::Changed);
+    EXPECT_TRUE(g->pressure->HasValue());
+    EXPECT_EQ(grid.GetItemText(g->pressure), "100090.00");
+
+    // Not allowed: refused with its reason, which a value set by the program ends.
+    ASSERT_TRUE(grid.SetItemNoValueAllowed(g->pressure, FALSE));
+    EXPECT_EQ(grid.UserEdit(g->pressure, ""), GridEditResult::ValueRequired);
+    EXPECT_TRUE(g->pressure->HasValue());
+    EXPECT_EQ(g->pressure->GetRefusal(), "此项必须有数值，不能清除");
+    ASSERT_TRUE(grid.SetItemReal(g->pressure, 99000.0));
+    EXPECT_EQ(g->pressure->GetRefusal(), "");
     EXPECT_EQ(dlg.gridNotifications.size(), 3u);
   });
   delete g;

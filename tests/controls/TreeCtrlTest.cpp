@@ -63,6 +63,33 @@ TEST(TreeCtrlTest, NavigatesParentsChildrenAndSiblingsInInsertionOrder) {
   EXPECT_EQ(tree.GetNextItem(t.beijing, TVGN_PARENT), t.beijingProvince);
 }
 
+// Type-to-find, as every window backend runs it: each piece typed from the item found before.
+TEST(TreeCtrlTest, TypedTextFindsTheNextItemThatStartsWithItElseOneThatContainsIt) {
+  CTreeCtrl tree;
+  SampleTree t(tree);
+  tree.SelectItem(t.root);
+  CTreeTypeToFind find;
+  const struct {
+    const char* piece;
+    unsigned long long atMs;
+    HTREEITEM expected;  // null: nothing found, the selection stays
+    const char* why;
+  } steps[] = {
+      {"广", 0, t.guangdong, "the first item after the selection that starts with it"},
+      {"广", 200, t.guangzhou, "the same character again goes on to the next such item"},
+      {"北", 5000, t.beijingProvince, "after a pause the typing starts again"},
+      {"京", 5300, t.beijingProvince, "a longer text first tries the item found so far"},
+      {"圳", 9000, t.shenzhen, "no item starts with it: the next that contains it"},
+      {"x", 12000, nullptr, "nothing matches"},
+  };
+  for (const auto& step : steps) {
+    HTREEITEM found = find.Type(tree, step.piece, step.atMs);
+    EXPECT_EQ(found, step.expected) << step.piece << ": " << step.why;
+    if (found != nullptr) tree.SelectItem(found);
+  }
+  EXPECT_EQ(tree.GetSelectedItem(), t.shenzhen);
+}
+
 TEST(TreeCtrlTest, InsertPlacesFirstSortedAfterAnItemAndRefusesAForeignPlace) {
   CTreeCtrl tree;
   HTREEITEM root = tree.InsertItem("root");

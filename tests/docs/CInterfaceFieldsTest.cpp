@@ -1,5 +1,6 @@
-// The weather fields of the C interface's record (entry/vodiduvor.h) are written from the table
-// of weather columns: this test writes the block again and compares it with the committed one.
+// The weather fields of the C interface's record (entry/vodiduvor.h), and the Python package's
+// list of them, are written from the table of weather columns: this test writes the blocks again
+// and compares them with the committed ones.
 // With VDV_WRITE_C_INTERFACE=1 it writes the files instead (cmake --build --preset default
 // --target c-interface).
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ struct Block {
   std::string end;
 };
 
+const Block kPython{std::string(VDV_SOURCE_DIR) + "/python/vodiduvor/__init__.py", "    # weather fields begin\n",
+                    "    # weather fields end\n"};
 const Block kHeader{std::string(VDV_SOURCE_DIR) + "/entry/vodiduvor.h", "  /* weather fields begin */\n",
                     "  /* weather fields end */\n"};
 
@@ -57,6 +60,16 @@ std::string HeaderBlock() {
   std::string block;
   for (const WeatherColumn* column : Quelmor::WeatherColumnsInFieldOrder())
     if (InBlock(*column)) block += FieldLine(*column);
+  return block;
+}
+
+// The Python package's list of the same fields: name, type and meaning with unit.
+std::string PythonBlock() {
+  std::string block;
+  for (const WeatherColumn* column : Quelmor::WeatherColumnsInFieldOrder())
+    if (InBlock(*column))
+      block += std::string("    (\"") + column->name + "\", " + (column->IsInteger() ? "int" : "float") + ", \"" +
+               column->meaning + "; " + CUnit(*column) + "\"),\n";
   return block;
 }
 
@@ -86,6 +99,10 @@ void CheckOrWrite(const Block& block, const std::string& expected) {
 
 TEST(CInterfaceFields, TheRecordsWeatherFieldsAreTheColumnsInTheHostRecordsOrderAndUnits) {
   CheckOrWrite(kHeader, HeaderBlock());
+}
+
+TEST(CInterfaceFields, ThePythonPackageListsTheSameFields) {
+  CheckOrWrite(kPython, PythonBlock());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "entry/vodiduvor.h"
+#include "support/BackendTest.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 #include "zovo/WeatherColumns.h"
 
@@ -25,25 +27,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Sets or unsets an environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // A handle closed at the end of the scope.
 struct Handle {
@@ -122,13 +106,22 @@ TEST_F(NationalCatalogueC, HarbinHasTheCatalogueValuesInTheRecordUnitsAndItsWind
   EXPECT_NEAR(byNames.JD.value, 126.7667 * kPi / 180.0, 1e-12);
   EXPECT_NEAR(byNames.DjKtSwXdSd.value, 0.73, 1e-12);
   EXPECT_NEAR(byNames.DjCnSwGqWd.value, -24.2, 1e-12);
-  EXPECT_EQ(byNames.DistrictCode.value, 2.0);  // 严寒地区B区
+  EXPECT_EQ(byNames.DistrictCode.value, 1.0);  // 严寒地区A区, the zones table's
   EXPECT_EQ(byNames.DistrictCode.has_value, 1);
   for (const char* missing : {"XjSwPjFs", "DjSwPjFs", "DjSwZdFxPjFs", "XjJsRJC", "ZRYPjXdSd", "XjKtDqTmDDj",
                               "DjLfStCxXz_N", "DjLfStCxXz_NW", "DBMNPJWD"}) {
     EXPECT_EQ(Field(byNames, missing).has_value, 0) << missing;
     EXPECT_EQ(Field(byNames, missing).value, 0.0) << missing;
   }
+  // The design points' moist air: 30.7 and 23.9 °C at 987.7 hPa; -27.1 °C and 73 % at 1004.2 hPa.
+  EXPECT_NEAR(byNames.SummerHumidityRatio.value, 16.38, 0.01);  // g/kg
+  EXPECT_NEAR(byNames.SummerEnthalpy.value, 72.79, 0.01);       // kJ/kg
+  EXPECT_NEAR(byNames.WinterHumidityRatio.value, 0.302, 0.001);
+  EXPECT_NEAR(byNames.WinterEnthalpy.value, -26.52, 0.01);
+  for (const vdv_value* value : {&byNames.SummerHumidityRatio, &byNames.SummerEnthalpy, &byNames.SummerDewPoint,
+                                 &byNames.WinterHumidityRatio, &byNames.WinterEnthalpy})
+    EXPECT_EQ(value->has_value, 1);
+  EXPECT_LT(byNames.SummerDewPoint.value, 23.9);
 
   vdv_record byId = NewRecord();
   ASSERT_EQ(vdv_city_by_id(h.catalogue, 56, VDV_SOURCE_DESIGN_CODE, &byId), VDV_OK) << h.Message();
@@ -155,6 +148,56 @@ TEST_F(NationalCatalogueC, ACityWithoutAHandbookRowHasNoValueAtAllNotTheFirstCli
   // The C++ record holds code 1 (严寒地区A区) there; the flag says it is no value.
   EXPECT_EQ(record.DistrictCode.value, 1.0);
   for (const vdv_value* value = &record.JD; value <= &record.DBMZLYPJWD; ++value) EXPECT_EQ(value->has_value, 0);
+  // Nor are there moist-air values without a row.
+  for (const vdv_value* value = &record.SummerHumidityRatio; value <= &record.WinterEnthalpy; ++value)
+    EXPECT_EQ(value->has_value, 0);
+}
+
+// The record says where its values come from and what the code says of the station; a host built
+// against the first published header gets its fields and nothing beyond them.
+TEST_F(NationalCatalogueC, TheRecordNamesItsSourceEditionPeriodAndStation) {
+  Handle h(nullptr);
+  ASSERT_EQ(h.status, VDV_OK) << h.Message();
+  vdv_record record = NewRecord();
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_DESIGN_CODE, &record), VDV_OK)
+      << h.Message();
+  EXPECT_EQ(record.has_provenance, 1);
+  EXPECT_STREQ(record.SourceTitle, "民用建筑供暖通风与空气调节设计规范");
+  EXPECT_STREQ(record.SourceEdition, "GB 50736-2012");
+  EXPECT_STREQ(record.StatisticsPeriod, "1971-2000");
+  EXPECT_STREQ(record.StationName, "霸州");
+  EXPECT_EQ(record.StationId, 54518);
+  EXPECT_EQ(record.UserChanged, 0);
+  EXPECT_EQ(record.UserChangedAt, nullptr);
+  EXPECT_EQ(record.StationElevationM.value, 9.0);
+  EXPECT_EQ(record.StationElevationM.has_value, 1);
+  EXPECT_EQ(record.StationExtremeMinC.value, -21.5);
+  EXPECT_EQ(record.StationMaxFrostDepthCm.value, 67.0);
+  EXPECT_EQ(record.StationWinterSunshinePct.value, 57.0);
+
+  // No provenance for the handbook table, whose rows a user adds.
+  vdv_record handbook = NewRecord();
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_HANDBOOK, &handbook), VDV_OK);
+  EXPECT_EQ(handbook.has_provenance, 0);
+  EXPECT_EQ(handbook.SourceEdition, nullptr);
+  EXPECT_EQ(handbook.StationId, 0);
+  EXPECT_EQ(handbook.StationElevationM.has_value, 0);
+
+  struct First {
+    unsigned char bytes[offsetof(vdv_record, DBMZLYPJWD) + sizeof(vdv_value)];
+    unsigned char after[sizeof(vdv_record)];
+  } first;
+  std::memset(&first, 0xAB, sizeof first);
+  const uint32_t firstSize = sizeof first.bytes;
+  std::memcpy(first.bytes, &firstSize, sizeof firstSize);
+  ASSERT_EQ(vdv_city_by_names(h.catalogue, "中国", "河北", "廊坊（霸州）", VDV_SOURCE_DESIGN_CODE,
+                              reinterpret_cast<vdv_record*>(&first)),
+            VDV_OK)
+      << h.Message();
+  EXPECT_EQ(std::memcmp(first.bytes + sizeof(uint32_t), reinterpret_cast<const unsigned char*>(&record) + sizeof(uint32_t),
+                        firstSize - sizeof(uint32_t)),
+            0);
+  for (unsigned char byte : first.after) EXPECT_EQ(byte, 0xAB);
 }
 
 TEST_F(NationalCatalogueC, TheListsWalkFromTheCountriesToTheCitiesOfAProvince) {
@@ -209,6 +252,13 @@ TEST_F(NationalCatalogueC, FindAndNearestListCitiesWithTheirPaths) {
   EXPECT_EQ(first.match, VDV_MATCH_CITY_NAME);
   EXPECT_EQ(first.has_place, 0);
 
+  // What people type: the pinyin, whole or by its initials, in any case, as the command finds it.
+  for (const char* typed : {"haerbin", "HAERBIN", "heb"}) {
+    ASSERT_EQ(vdv_find(h.catalogue, typed, -1, &count), VDV_OK) << h.Message();
+    ASSERT_GE(count, 1) << typed;
+    EXPECT_EQ(Items(h.catalogue, 1)[0].CityId, 56) << typed;
+  }
+
   // The handbook table holds no rows in a new catalogue.
   ASSERT_EQ(vdv_find(h.catalogue, "哈尔滨", VDV_SOURCE_HANDBOOK, &count), VDV_OK) << h.Message();
   EXPECT_EQ(count, 0);
@@ -229,28 +279,30 @@ TEST_F(NationalCatalogueC, FindAndNearestListCitiesWithTheirPaths) {
   EXPECT_EQ(h.Message(), "the item 3 is not in the list of 3");
 }
 
-// Records on a catalogue of our own, where a cell is NULL or holds 0.
-class CatalogueC : public ::testing::Test {
+// Records on a catalogue of our own, on each engine, where a cell is NULL or holds 0.
+class CatalogueC : public vdv_test::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_db.IsReady());
-    const long long country = m_db.AddCountry("中国");
-    const long long province = m_db.AddProvince(country, "广东");
-    m_cityId = m_db.AddCity(province, "广州");
+    vdv_test::BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const long long country = Db().AddCountry("中国");
+    const long long province = Db().AddProvince(country, "广东");
+    m_cityId = Db().AddCity(province, "广州");
     // Table units: hPa and percent. The wind speed is a stored 0, not a missing one.
-    m_db.AddWeather(m_cityId, {{"XjDqy", 1004.0}, {"ZlYPjXdSd", 72.0}, {"XjSwPjFs", 0.0}, {"DistrictCode", 5}});
-    ASSERT_TRUE(m_db.AllowEmptyCells(vdv_test::TempDatabase::WeatherTable()));
-    ASSERT_TRUE(m_db.Exec("update " + vdv_test::TempDatabase::WeatherTable() +
+    Db().AddWeather(m_cityId, {{"XjDqy", 1004.0}, {"ZlYPjXdSd", 72.0}, {"XjSwPjFs", 0.0}, {"DistrictCode", 5}});
+    ASSERT_TRUE(Db().AllowEmptyCells(vdv_test::TempDatabase::WeatherTable()));
+    ASSERT_TRUE(Db().Exec("update " + vdv_test::TempDatabase::WeatherTable() +
                           " set DjDqy=NULL, DjSwPjFs=NULL, JD=NULL, WD=NULL where CId=" + std::to_string(m_cityId)));
     CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
   }
+  std::string Uri() { return Db().Uri(); }
 
-  vdv_test::TempDatabase m_db;
   long long m_cityId = 0;
 };
+VDV_INSTANTIATE_BACKENDS(CatalogueC);
 
-TEST_F(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   vdv_record record = NewRecord();
   ASSERT_EQ(vdv_city_by_id(h.catalogue, m_cityId, VDV_SOURCE_DESIGN_CODE, &record), VDV_OK) << h.Message();
@@ -266,8 +318,8 @@ TEST_F(CatalogueC, TheFlagsComeFromTheStoredRowSoAStoredZeroIsAValue) {
   }
 }
 
-TEST_F(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOnesTailIsZeroed) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOnesTailIsZeroed) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   // An older header's record ended before DBMZLYPJWD: its last field, and the bytes after, are
   // the caller's.
@@ -300,8 +352,8 @@ TEST_F(CatalogueC, AnOlderHostsSmallerRecordIsFilledOnlyWithinItsSizeAndANewerOn
   for (unsigned char byte : newer.after) EXPECT_EQ(byte, 0xAB);
 }
 
-TEST_F(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   struct Case {
     const char* country;
@@ -327,8 +379,8 @@ TEST_F(CatalogueC, ACityThatIsNotThereIsNotFoundAndSaysWhichLevelIsMissing) {
   EXPECT_EQ(h.Message(), "");
 }
 
-TEST_F(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
-  Handle h(m_db.Uri().c_str());
+TEST_P(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
+  Handle h(Uri().c_str());
   ASSERT_EQ(h.status, VDV_OK) << h.Message();
   vdv_record record = NewRecord();
   vdv_record unsized = NewRecord();
@@ -346,6 +398,10 @@ TEST_F(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
       {"unsized record", [&] { return vdv_city_by_id(c, id, 0, &unsized); }, "the record's struct_size is 0, below"},
       {"source 2", [&] { return vdv_city_by_id(c, id, 2, &record); }, "the data source 2 is neither"},
       {"null name", [&] { return vdv_city_by_names(c, "中国", nullptr, "广州", 0, &record); }, "a name is NULL"},
+      {"a line feed in a name", [&] { return vdv_city_by_names(c, "中国", "广东", "广\n州", 0, &record); },
+       "the city's name holds a line feed (U+000A) at character 2"},
+      {"a tab in a name to pick", [&] { return vdv_pick_by_names(c, "中\t国", "广东", "广州", 0, 0, &record); },
+       "the country's name holds a tab (U+0009)"},
       {"empty text", [&] { return vdv_find(c, "", -1, &count); }, "the text to find is empty"},
       {"null text", [&] { return vdv_find(c, nullptr, -1, &count); }, "the text to find is empty"},
       {"find source", [&] { return vdv_find(c, "广", 5, &count); }, "the data source 5 is neither"},

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;  // radians
 
-// Beijing (with a handbook row too), Shanghai, and Guangzhou without any weather row.
+// Beijing (with a handbook row too), Shanghai, and Guangzhou without any weather row. Beijing's
+// and Shanghai's rows hold the values a load calculation needs, so that OK hands them over
+// without asking.
 class EntryPoints : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,11 +28,13 @@ class EntryPoints : public ::testing::Test {
     beijing_ = db_.AddCity(beijingProvince, "北京");
     db_.AddWeather(beijing_, {{"JD", 116.41}, {"WD", 39.90}, {"XjDqy", 998.6}, {"DjDqy", 1020.4},
                               {"XjKtSwGqWd", 33.5}, {"ZRYPjXdSd", 78}, {"DjKtSwGqWd", -9.9},
-                              {"DjKtSwXdSd", 45}, {"DistrictCode", 3}});
-    db_.AddWeather(beijing_, {{"JD", 116.5}, {"WD", 39.8}, {"XjDqy", 1000.0}, {"DjDqy", 1021.0}}, true);
+                              {"DjCnSwGqWd", -7.6}, {"DjKtSwXdSd", 45}, {"DistrictCode", 3}});
+    db_.AddWeather(beijing_, {{"JD", 116.5}, {"WD", 39.8}, {"XjDqy", 1000.0}, {"DjDqy", 1021.0},
+                              {"XjKtSwGqWd", 33.2}, {"DjKtSwGqWd", -9.8}, {"DjCnSwGqWd", -7.6}}, true);
     const long long shanghaiProvince = db_.AddProvince(china, "上海");
     shanghai_ = db_.AddCity(shanghaiProvince, "上海");
-    db_.AddWeather(shanghai_, {{"JD", 121.47}, {"WD", 31.23}, {"XjDqy", 1005.3}, {"DjDqy", 1025.1}});
+    db_.AddWeather(shanghai_, {{"JD", 121.47}, {"WD", 31.23}, {"XjDqy", 1005.3}, {"DjDqy", 1025.1},
+                               {"XjKtSwGqWd", 34.4}, {"DjKtSwGqWd", -2.2}, {"DjCnSwGqWd", -0.3}});
     const long long guangdong = db_.AddProvince(china, "广东");
     guangzhou_ = db_.AddCity(guangdong, "广州");
     ui_.Backend().Reset();
@@ -208,16 +212,84 @@ TEST_F(EntryPoints, UndecoratedFunctionWritesItsNineOutputsOnlyOnOk) {
   EXPECT_NEAR(p[5], 0.45, 1e-12);     // DjKtSwXdSd, fraction
   EXPECT_EQ(source, 0);
 
-  // The chosen city may differ from the one passed in; null outputs are skipped.
+  // The chosen city may differ from the one passed in; null outputs are skipped. Shanghai has no
+  // handbook row: OK asks first, and is answered OK.
   Step([&] {
     EXPECT_TRUE(ui_.SelectTreePath("中国/上海/上海"));
     EXPECT_TRUE(ui_.Click(5112));
+    ui_.Backend().QueueAnswer(IDOK);
     EXPECT_TRUE(ui_.Click(IDOK));
   });
   EXPECT_EQ(ShowWeatherDlg(&cityId, nullptr, &p[0], nullptr, nullptr, nullptr, nullptr, nullptr, &source), 1);
   EXPECT_EQ(cityId, shanghai_);
   EXPECT_EQ(p[0], 0.0);  // Shanghai has no handbook row: the reset record
   EXPECT_EQ(source, 1);
+}
+
+// OK asks before a city is handed over without a value a load calculation needs, about the values
+// the entry point hands on: all five for the record, the pressures for ShowWeatherDlgById1, the
+// pressures and the air-conditioning temperatures for the undecorated function, none for the
+// browsing function. Cancel, the default, keeps the manager open.
+TEST_F(EntryPoints, OkAsksAboutTheMissingLoadValuesThatTheCallHandsOn) {
+  const long long shenzhen = db_.AddCity(db_.Integer("select PId from " + vdv_test::TempDatabase::CityTable() +
+                                                         " where ID = " + std::to_string(guangzhou_)),
+                                         "深圳");
+  db_.AddWeather(shenzhen, {{"XjDqy", 1003.4}, {"DjDqy", 1013.0}});
+  auto boxes = [&] { return ui_.MessageBoxes().size(); };
+
+  CVODiduvorData data;
+  data.CId = -7;
+  std::size_t before = boxes();
+  Step([&] {
+    EXPECT_TRUE(ui_.Click(IDOK));  // Guangzhou has no row: every value is missing
+    ASSERT_EQ(boxes(), before + 1);
+    const auto& box = ui_.MessageBoxes().back();
+    EXPECT_EQ(box.text.Find("《采暖通风与空气调节设计规范》中城市 [中国]/[广东]/[广州] 缺少负荷计算所需的以下数值："), 0) << box.text.GetString();
+    for (const char* row : {"冬季室外供暖计算干球温度(℃)", "冬季室外空调计算干球温度(℃)", "空调室外干球温度(℃)", "冬季大气压(Pa)",
+                            "夏季大气压(Pa)"})
+      EXPECT_GE(box.text.Find(row), 0) << row;
+    EXPECT_EQ(box.defaultButton, IDCANCEL);
+    EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(ui_.GridSelectedRow().Value(), "冬季室外供暖计算干球温度(℃)") << "the first missing row is shown";
+    EXPECT_TRUE(ui_.Click(IDCANCEL));
+  });
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(static_cast<long>(guangzhou_), data), 0);
+  EXPECT_EQ(data.CId, -7) << "nothing was handed over";
+
+  // The pressures alone are there: ShowWeatherDlgById1 asks nothing.
+  long cityId = static_cast<long>(shenzhen);
+  CString name;
+  double summer = 0.0, winter = 0.0;
+  before = boxes();
+  Step([&] { EXPECT_TRUE(ui_.Click(IDOK)); });
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById1(cityId, name, summer, winter), 1);
+  EXPECT_EQ(boxes(), before);
+  EXPECT_NEAR(summer, 100340.0, 1e-6);
+
+  // The undecorated function asks about the two air-conditioning temperatures only.
+  double p[6] = {};
+  Step([&] {
+    ui_.Backend().QueueAnswer(IDOK);
+    EXPECT_TRUE(ui_.Click(IDOK));
+  });
+  before = boxes();
+  EXPECT_EQ(ShowWeatherDlg(&cityId, &name, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], nullptr), 1);
+  ASSERT_EQ(boxes(), before + 1);
+  const CString& text = ui_.MessageBoxes().back().text;
+  EXPECT_GE(text.Find("空调室外干球温度(℃)"), 0);
+  EXPECT_GE(text.Find("冬季室外空调计算干球温度(℃)"), 0);
+  EXPECT_LT(text.Find("供暖"), 0) << "the heating temperature is not handed on";
+  EXPECT_LT(text.Find("大气压"), 0);
+  EXPECT_NEAR(p[0], 100340.0, 1e-6);
+
+  // Browsing hands nothing on.
+  before = boxes();
+  Step([&] {
+    EXPECT_TRUE(ui_.SelectTreePath("中国/广东/广州"));
+    EXPECT_TRUE(ui_.Click(IDOK));
+  });
+  EXPECT_EQ(Quelmor::ShowWeatherDlg(), 1);
+  EXPECT_EQ(boxes(), before);
 }
 
 TEST_F(EntryPoints, NoArgumentFunctionOpensOnCityOne) {

@@ -32,9 +32,12 @@ class HostBackend : public ::testing::Test {
     ASSERT_TRUE(db_.IsReady());
     const long long china = db_.AddCountry("中国");
     beijing_ = db_.AddCity(db_.AddProvince(china, "北京"), "北京");
-    db_.AddWeather(beijing_, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}});
+    // With every value a load calculation needs, so that OK hands a city over without asking.
+    db_.AddWeather(beijing_, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}, {"XjKtSwGqWd", 33.5}, {"DjKtSwGqWd", -9.9},
+                              {"DjCnSwGqWd", -7.6}});
     shanghai_ = db_.AddCity(db_.AddProvince(china, "上海"), "上海");
-    db_.AddWeather(shanghai_, {{"XjDqy", 1005.3}, {"DjDqy", 1025.1}});
+    db_.AddWeather(shanghai_, {{"XjDqy", 1005.3}, {"DjDqy", 1025.1}, {"XjKtSwGqWd", 34.4}, {"DjKtSwGqWd", -2.2},
+                               {"DjCnSwGqWd", -0.3}});
     AfxGetHeadlessBackend().Reset();
   }
   void TearDown() override { AfxGetHeadlessBackend().Reset(); }
@@ -149,7 +152,8 @@ TEST_F(HostBackend, AScriptsFailuresAndRefusalsAreReportedWithTheirLines) {
 }
 
 // A database the entry points cannot use: nothing opens on an empty catalogue. The call says why
-// on standard error and in an error box, returns as Cancel does and leaves the file as it was.
+// on standard error and in an error box (in the module's Chinese), returns as Cancel does and
+// leaves the file as it was.
 TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
   namespace fs = std::filesystem;
   const fs::path folder = db_.Folder();
@@ -161,13 +165,17 @@ TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
     const char* what;
     std::string uri;
     const char* reasonPart;
+    const char* reasonInTheBox;  // the module's language
   };
   const Case cases[] = {
-      {"a file of other bytes", "sqlite:" + (folder / "corrupt.db").string(), "file is not a database"},
-      {"a text file", "sqlite:" + (folder / "notes.db").string(), "file is not a database"},
-      {"a folder", "sqlite:" + (folder / "a-folder.db").string(), "folder"},
-      {"a file in a missing folder", "sqlite:" + (folder / "missing/weather.db").string(), "folder does not exist"},
-      {"a server that refuses", "postgresql://nobody@127.0.0.1:1/catalogue?connect_timeout=2", "127.0.0.1:1"},
+      {"a file of other bytes", "sqlite:" + (folder / "corrupt.db").string(), "file is not a database",
+       "文件已损坏，或不是数据库文件"},
+      {"a text file", "sqlite:" + (folder / "notes.db").string(), "file is not a database", "文件已损坏，或不是数据库文件"},
+      {"a folder", "sqlite:" + (folder / "a-folder.db").string(), "folder", "这是一个文件夹，不是数据库文件"},
+      {"a file in a missing folder", "sqlite:" + (folder / "missing/weather.db").string(), "folder does not exist",
+       "数据库文件所在的文件夹不存在"},
+      {"a server that refuses", "postgresql://nobody@127.0.0.1:1/catalogue?connect_timeout=2", "127.0.0.1:1",
+       "无法连接数据库服务器"},
   };
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   CHeadlessBackend& ui = AfxGetHeadlessBackend();
@@ -193,8 +201,9 @@ TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
       EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
       ASSERT_EQ(ui.MessageBoxes().size(), 1u);
       EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
-      const std::size_t said = std::string("VODiduvor: the weather manager cannot open: ").size();
-      EXPECT_EQ(ui.MessageBoxes()[0].text.str() + "\n", "气象参数管理器无法打开：" + err.substr(said));
+      // One language: the module's, with the database and the reason.
+      EXPECT_EQ(ui.MessageBoxes()[0].text.str(),
+                "气象参数管理器无法打开。数据库 " + c.uri + " 无法使用：" + c.reasonInTheBox + "。");
     }
   }
   // No connection given and no folder for the default file: the reason alone.
@@ -214,6 +223,9 @@ TEST_F(HostBackend, ADatabaseThatCannotBeUsedIsSaidInsteadOfAnEmptyManager) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "VODiduvor: the weather manager cannot open: no folder for the default database: set VODIDUVOR_DB, "
               "XDG_DATA_HOME or HOME\n");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.str(),
+              "气象参数管理器无法打开。找不到存放默认数据库的文件夹：请设置 VODIDUVOR_DB、XDG_DATA_HOME 或 HOME。");
     for (const auto& [name, value] : restore) setenv(name.c_str(), value.c_str(), 1);
   }
   std::ifstream corrupt(folder / "corrupt.db", std::ios::binary);

@@ -22,7 +22,8 @@ TEST(ManagerRoundTrips, OpeningTheManagerTakesAtMostFiveRoundTrips) {
   ASSERT_TRUE(db.IsReady());
   const long long china = db.AddCountry("中国");
   const long long beijing = db.AddCity(db.AddProvince(china, "北京"), "北京");
-  db.AddWeather(beijing, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}});
+  // With the values a load calculation needs, so that OK hands it over without a question.
+  db.AddWeather(beijing, {{"XjDqy", 998.6}, {"DjDqy", 1020.4}, {"XjKtSwGqWd", 33.5}, {"DjKtSwGqWd", -9.9}, {"DjCnSwGqWd", -7.6}});
   db.AddCity(db.AddProvince(china, "广东"), "广州");
 
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -56,7 +57,8 @@ TEST(ManagerRoundTrips, OpeningTheManagerTakesAtMostFiveRoundTrips) {
   EXPECT_EQ(traced("select Id,Name from Country"), 1) << shown;
   EXPECT_EQ(traced("select Id,CId,Name from Province"), 1) << shown;
   EXPECT_EQ(traced("select Id,PId,Name from City"), 1) << shown;
-  EXPECT_GE(traced("select * from Weather where CId="), 1) << shown;
+  // The city's weather row, with where it comes from.
+  EXPECT_GE(traced("select w.*, p.ID as vdv_origin_id,"), 1) << shown;
   EXPECT_LT(trips, static_cast<long long>(statements.size())) << shown;
   RecordProperty("round_trips", std::to_string(trips));
   std::printf("opening the manager: %lld round trips after the login, %zu statements\n", trips, statements.size());

@@ -13,29 +13,12 @@
 
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDatabase.h"
 
 namespace {
 
-// Sets or unsets an environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using vdv_test::ScopedEnvironment;
 
 // (province, city) of every line of the shipped catalogue; its cells hold no commas or quotes.
 std::set<std::pair<std::string, std::string>> ShippedStations() {

@@ -76,7 +76,7 @@ class UnprivilegedCommand {
     std::error_code ec;
     fs::create_directory(m_folder / "lib", ec);
     if (!ec) fs::copy_file(built / "bin" / "vodiduvor", m_folder / "vodiduvor", ec);
-    for (fs::directory_iterator it(built / "lib", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(fs::path(VDV_LIBRARY_DIR), ec), end; !ec && it != end; it.increment(ec)) {
       if (it->path().filename().string().find(".so") == std::string::npos) continue;
       fs::copy(it->path(), m_folder / "lib" / it->path().filename(), fs::copy_options::copy_symlinks, ec);
     }
@@ -334,36 +334,44 @@ TEST_F(BadDatabaseCommand, AnEmptyFileBecomesANewCatalogueOnlyWhenWrittenTo) {
   EXPECT_EQ(hosttest::LineCount(exported.out), 3) << exported.out;
 }
 
+// A file the user may only read: the commands that read it read it; those that write refuse it when
+// they open it, with the reason and the form that reads it. A read-only connection (?mode=ro)
+// reads, and every write through it is refused. Nothing is lost either way.
 TEST_F(BadDatabaseCommand, AReadOnlyDatabaseIsReadAndEveryWriteIsRefusedLosingNothing) {
-  struct Case {
-    const char* label;
-    std::string uri;
-    bool unprivileged;
-  };
   const fs::path byPermissions = Copy("permissions.db");
   ASSERT_EQ(chmod(byPermissions.c_str(), 0444), 0);
   const fs::path byUri = Copy("uri.db");
+  struct Case {
+    const char* label;
+    fs::path file;
+    std::string uri;
+    bool unprivileged;
+  };
   const Case cases[] = {
-      {"file permissions", "sqlite:" + byPermissions.string(), true},
-      {"?mode=ro", "sqlite:" + byUri.string() + "?mode=ro", false},
+      {"file permissions", byPermissions, "sqlite:" + byPermissions.string(), true},
+      {"?mode=ro", byUri, "sqlite:" + byUri.string() + "?mode=ro", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const fs::path file = c.unprivileged ? byPermissions : byUri;
-    const std::string rows = Rows(file);
-    const std::string bytes = ReadAll(file);
+    const std::string rows = Rows(c.file);
+    const std::string bytes = ReadAll(c.file);
     const Commands r = RunAll(c.uri, c.unprivileged);
     EXPECT_EQ(r.show.exitStatus, 0) << Shown(r.show);
     EXPECT_NE(r.show.out.find("\"CityName\":\"北京\""), std::string::npos) << Shown(r.show);
     EXPECT_EQ(r.exportRows.exitStatus, 0) << Shown(r.exportRows);
     EXPECT_EQ(hosttest::LineCount(r.exportRows.out), 14) << "the header and the 13 sample cities";
-    ExpectOneLineFailure(r.import, "readonly");
-    EXPECT_NE(r.import.err.find("nothing was imported"), std::string::npos) << Shown(r.import);
-    EXPECT_EQ(r.init.exitStatus, 0) << "the tables are there: " << Shown(r.init);
-    EXPECT_EQ(r.script.exitStatus, 0) << Shown(r.script);
-    EXPECT_NE(r.script.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(r.script);
-    EXPECT_EQ(Rows(file), rows);
-    EXPECT_EQ(ReadAll(file), bytes);
+    if (c.unprivileged) {
+      for (const CommandResult* writer : {&r.import, &r.init, &r.script})
+        ExpectOneLineFailure(*writer, "the file is read-only for this user (sqlite:" + c.file.string() + "?mode=ro reads it)");
+    } else {
+      ExpectOneLineFailure(r.import, "readonly");
+      EXPECT_NE(r.import.err.find("nothing was imported"), std::string::npos) << Shown(r.import);
+      EXPECT_EQ(r.init.exitStatus, 0) << "the tables are there: " << Shown(r.init);
+      EXPECT_EQ(r.script.exitStatus, 0) << Shown(r.script);
+      EXPECT_NE(r.script.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(r.script);
+    }
+    EXPECT_EQ(Rows(c.file), rows);
+    EXPECT_EQ(ReadAll(c.file), bytes);
   }
 }
 

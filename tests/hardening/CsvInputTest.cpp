@@ -124,7 +124,9 @@ std::string WholeTextOutcome(const std::string& bytes) {
   std::vector<host::WeatherCsvMessage> warnings;
   host::WeatherCsvError error;
   if (!host::ReadWeatherCsv(decoded.utf8, rows, error, &warnings)) {
-    const host::TextPosition at = host::CsvFieldPosition(decoded.utf8, error.line, error.column);
+    // At the field's start, but for a name's control character, which is placed where it stands.
+    host::TextPosition at = host::CsvFieldPosition(decoded.utf8, error.line, error.column);
+    if (error.message.find("; a name is one line of text") != std::string::npos) at = {error.place.line, error.place.column};
     return Outcome(false, 0, at.line, at.column, (error.columnName.empty() ? "" : error.columnName + ": ") + error.message, {});
   }
   std::vector<std::string> placed;
@@ -281,11 +283,19 @@ TEST(CsvRejections, BytesThatAreNotTextAreRefusedWhereTheyStand) {
 }
 
 TEST(CsvRejections, ACarriageReturnInsideQuotesIsPartOfTheField) {
+  const std::string text = "Country,Province,City\r\n中国,北京,\"北\r京\"\r\n";
+  std::vector<host::CsvRecord> records;
+  host::CsvError csvError;
+  ASSERT_TRUE(host::ParseCsv(text, records, csvError)) << csvError.message;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].fields[2], "北\r京");
+  // ... which no name may hold.
   std::vector<host::WeatherCsvRow> rows;
   host::WeatherCsvError error;
-  ASSERT_TRUE(host::ReadWeatherCsv("Country,Province,City\r\n中国,北京,\"北\r京\"\r\n", rows, error)) << error.Text();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].city, "北\r京");
+  ASSERT_FALSE(host::ReadWeatherCsv(text, rows, error));
+  EXPECT_EQ(error.message.rfind("the name holds a carriage return (U+000D) at character 2", 0), 0u) << error.Text();
+  EXPECT_EQ(error.place.line, 2u);
+  EXPECT_EQ(error.place.column, 9u);
 }
 
 // A refused value is quoted in the message, cut short and with its control bytes written out, so

@@ -136,14 +136,15 @@ std::string RandomScript(hardening::Mutator& random) {
 }
 
 bool KnownTranscriptLine(const std::string& line) {
-  for (const char* start : {"open ", "close ", "box ", "return ", "fail ", "refused ", "note "})
+  for (const char* start : {"open ", "close ", "box ", "return ", "fail ", "stop ", "refused ", "note "})
     if (line.rfind(start, 0) == 0) return true;
   return false;
 }
 
 // Random scripts run in the manager and its editor as the command runs them, on a real database
-// that they change as they go (a fresh catalogue now and then).
-TEST(FuzzScenario, RandomScriptsRunToTheirEndAndLeaveNoDialogOpen) {
+// that they change as they go (a fresh catalogue now and then), every other one to its end
+// (--keep-going), the others stopping at their first failure with whatever dialogs were open.
+TEST(FuzzScenario, RandomScriptsRunToTheirEndOrFirstFailureAndLeaveNoDialogOpen) {
   std::unique_ptr<vdv_test::TempDatabase> db = SampleCatalogue();
   hardening::Mutator random(0x5C21F7);
   hardening::HangWatch watch(30.0);
@@ -165,7 +166,9 @@ TEST(FuzzScenario, RandomScriptsRunToTheirEndAndLeaveNoDialogOpen) {
 
     watch.Begin(script);
     std::ostringstream out, err;
-    host::ScenarioRunner runner("fuzz.txt", steps, out, err);
+    host::ScenarioRunner runner("fuzz.txt", steps, out, err,
+                                scripts % 2 == 0 ? host::ScenarioRunner::OnFailure::KeepGoing
+                                                 : host::ScenarioRunner::OnFailure::Stop);
     const int status = runner.Run();
     watch.End();
 

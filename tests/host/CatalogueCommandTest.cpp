@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,65 @@ class CatalogueCommand : public ::testing::Test {
     EXPECT_NE(r.err.find(part), std::string::npos) << "wanted \"" << part << "\" in: " << r.err;
   }
 
+  // Runs the command (or program, with args as given) as user, who may not enter a build under
+  // /root: it runs from a copy of the command and its libraries in the test's folder. As a user
+  // that is not root, it runs as that user whatever user says.
+  bool CanRunAsOtherUsers() const { return geteuid() != 0 || fs::exists(kRunuser); }
+  CommandResult RunAs(const std::string& user, std::vector<std::string> args, const std::string& uri,
+                      const std::string& program = "") const {
+    std::string path = program;
+    if (path.empty()) {
+      path = CommandCopy().string();
+      args.insert(args.begin(), {"--db", uri});
+    }
+    if (geteuid() != 0) return hosttest::FinishVodiduvor(hosttest::StartProgram(path, args), 60);
+    args.insert(args.begin(), {"-u", user, "--", path});
+    return hosttest::FinishVodiduvor(hosttest::StartProgram(kRunuser, args), 60);
+  }
+  fs::path CommandCopy() const {
+    const fs::path command = folder_ / "command";
+    if (fs::exists(command / "bin/vodiduvor")) return command / "bin/vodiduvor";
+    fs::create_directories(command / "bin");
+    fs::copy_file(hosttest::VodiduvorPath(), command / "bin/vodiduvor");
+    fs::copy(fs::path(VDV_BINARY_DIR) / "lib", command / "lib",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const auto& entry : fs::recursive_directory_iterator(command)) {
+      if (!entry.is_symlink()) fs::permissions(entry.path(), kEnterable);
+    }
+    fs::permissions(command, kEnterable);
+    fs::permissions(folder_, kEnterable);
+    return command / "bin/vodiduvor";
+  }
+  // The sample catalogue where any user can read it.
+  fs::path ReadableSample() const {
+    const fs::path sample = folder_ / "cities.csv";
+    if (!fs::exists(sample)) fs::copy_file(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv", sample);
+    fs::permissions(sample, kReadable);
+    return sample;
+  }
+  // A folder every user may write to, where each may remove only their own files (as /tmp).
+  fs::path SharedFolder() const {
+    const fs::path shared = folder_ / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(folder_, kEnterable);
+    return shared;
+  }
+  // The names in a folder, one a line, sorted.
+  static std::string Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+  }
+
+  static constexpr const char* kRunuser = "/usr/sbin/runuser";
+  static constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  static constexpr fs::perms kEnterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec;
+
   fs::path folder_;
 };
 
@@ -114,6 +174,53 @@ TEST_F(CatalogueCommand, InitSampleExportsTheSampleInTableUnits) {
   EXPECT_EQ(Export(Uri(), 1), kHeader);
 }
 
+// What init, import and run did, for a program: one JSON object (or CSV line) in place of the
+// lines, the same counts; warnings stay lines on standard error.
+TEST_F(CatalogueCommand, WhatWasStoredInEachFormat) {
+  const CommandResult init = Run({"init", "--sample", "--format", "json"});
+  ASSERT_EQ(init.exitStatus, 0) << init.err;
+  const auto initJson = nlohmann::json::parse(init.out);
+  EXPECT_EQ(initJson["Database"], Uri());
+  EXPECT_EQ(initJson["Import"]["Rows"], 13);
+  EXPECT_EQ(initJson["Import"]["Added"], 13);
+  EXPECT_EQ(initJson["Import"]["NewCities"], 13);
+  EXPECT_EQ(Run({"init", "--format", "json"}).out, "{\"Database\":\"" + Uri() + "\",\"Import\":null}\n");
+
+  const fs::path file = File("two.csv", "Country,Province,City,WD,XjKtSwSqWd,XjKtSwGqWd\n中国,北京,北京,39.8,34,33\n中国,新疆,吐鲁番,42.9,,\n");
+  const CommandResult json = Run({"import", "--source", "handbook", "--format", "json", file.string()});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"Table\":\"handbook\",\"Rows\":2,\"Added\":2,\"Updated\":0,\"NewCities\":1,\"Encoding\":\"UTF-8\","
+            "\"Warnings\":1}\n");
+  EXPECT_NE(json.err.find(file.string() + ":2:"), std::string::npos) << "the warning is a line still: " << json.err;
+  const CommandResult csv = Run({"import", "--source", "handbook", "--format", "csv", file.string()});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  EXPECT_EQ(csv.out, "Table,Rows,Added,Updated,NewCities,Encoding,Warnings\r\nhandbook,2,0,2,0,UTF-8,1\r\n");
+
+  const fs::path script = File("check.txt", "call ShowWeatherDlgById 1\nexpect grid 城市 北京\nclick 1\n");
+  const CommandResult run = Run({"run", "--format", "json", script.string()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const auto transcript = nlohmann::json::parse(run.out);
+  EXPECT_EQ(transcript["Held"], true);
+  ASSERT_TRUE(transcript["Transcript"].is_array());
+  EXPECT_EQ(transcript["Transcript"][0], "open 5460 \"气象参数管理器\"") << run.out;
+}
+
+// Every command takes --format, listed in its help.
+TEST_F(CatalogueCommand, EveryCommandTakesFormat) {
+  const CommandResult top = hosttest::RunVodiduvor({"--help"});
+  std::istringstream lines(top.out.substr(top.out.find("Subcommands:")));
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  ASSERT_GT(commands.size(), 10u) << top.out;
+  for (const std::string& command : commands) {
+    const CommandResult help = hosttest::RunVodiduvor({command, "--help"});
+    EXPECT_NE(help.out.find("\n  --format "), std::string::npos) << command << ":\n" << help.out;
+  }
+}
+
 TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
   const fs::path file = File("own.csv", "Country,Province,City,DjDqy\n中国,新疆,吐鲁番,1028.4\n中国,西藏,那曲,\n");
   // On a fresh default database it takes the place of the national catalogue.
@@ -131,7 +238,7 @@ TEST_F(CatalogueCommand, InitLoadsAnotherCatalogueFileOfTheSameFormat) {
   // A file with an error is refused as import refuses it; --sample and --catalogue exclude each other.
   const fs::path bad = File("bad.csv", "Country,Province,City,DjDqy\n中国,a,b,x\n");
   ExpectFileFailure(Run({"init", "--catalogue", bad.string()}), bad.string() + ":2:8: DjDqy: \"x\" is not a number");
-  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "excludes");
+  ExpectOneLineFailure(Run({"init", "--sample", "--catalogue", file.string()}), "--sample and --catalogue cannot be given together");
 }
 
 TEST_F(CatalogueCommand, ExportThenImportIntoAnEmptyDatabaseGivesTheSameExport) {
@@ -170,11 +277,13 @@ TEST_F(CatalogueCommand, AFileWithAnErrorChangesNothingAndNamesLineAndColumn) {
   EXPECT_EQ(r.err, bad.string() + ":4:17: DjDqy: \"1O25.1\" is not a number\n");
   EXPECT_EQ(Export(Uri()), before);
 
-  // A quoted field that spans lines moves the later fields to a later line.
+  // A name is one line: a quoted field that spans lines is refused at the line break.
   const fs::path quoted = File("quoted.csv",
                                "Country,Province,City,XjDqy\n"
                                "中国,\"北\n京\",北京,x\n");
-  EXPECT_EQ(Run({"import", quoted.string()}).err, quoted.string() + ":3:7: XjDqy: \"x\" is not a number\n");
+  EXPECT_EQ(Run({"import", quoted.string()}).err,
+            quoted.string() + ":2:6: Province: the name holds a line feed (U+000A) at character 2; a name is one line "
+                              "of text without control characters\n");
   EXPECT_EQ(Export(Uri()), before);
 }
 
@@ -235,6 +344,53 @@ TEST_F(CatalogueCommand, Gb18030FilesAreDetectedAndConverted) {
   EXPECT_EQ(Export(Uri()), before);
 }
 
+// A file that is UTF-8 but for a few bytes within its lines (a name typed in Latin-1 among Chinese
+// ones) is UTF-8 with errors: refused at its first bad byte, nothing stored, never read as GB18030,
+// which would store the Chinese names as other characters.
+TEST_F(CatalogueCommand, FilesThatAreUtf8ButForSomeBytesAreRefusedAtTheFirstOfThem) {
+  ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
+  const std::string before = Export(Uri());
+  const fs::path fixtures = fs::path(VDV_SOURCE_DIR) / "tests/host/encoding";
+  const std::string rest =
+      " is not UTF-8, while the rest of the text is (%s); a file must be UTF-8 or GB18030 throughout (convert it, "
+      "e.g. with iconv)";
+  struct Case {
+    const char* file;
+    const char* place;   // LINE:COLUMN of the first bad byte, in characters
+    const char* byte;
+    const char* counts;
+  };
+  const Case cases[] = {
+      // 中国,北京,Caf\xE9s: as GB18030 its country would be 涓浗.
+      {"latin1-city-name.csv", "2:10", "0xE9", "4 UTF-8 characters beyond ASCII, 1 byte that is not"},
+      // 寒冷地\xE9区: as GB18030 the zone would be 瀵掑喎鍦...
+      {"latin1-climate-zone.csv", "2:13", "0xE9", "10 UTF-8 characters beyond ASCII, 1 byte that is not"},
+      // Line 2 is UTF-8 through and through, line 3 has a Latin-1 ü.
+      {"latin1-later-line.csv", "3:8", "0xFC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = fixtures / c.file;
+    const CommandResult r = Run({"import", file.string()});
+    std::string message = c.counts[0] ? rest : std::string(" is not UTF-8, while line 2 is UTF-8 text; a file must be "
+                                                           "UTF-8 or GB18030 throughout (convert it, e.g. with iconv)");
+    if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, c.counts);
+    ExpectFileFailure(r, file.string() + ":" + c.place + ": the byte " + c.byte + message);
+    EXPECT_EQ(r.out.find("GB18030"), std::string::npos) << r.out;
+    EXPECT_EQ(Export(Uri()), before);
+  }
+
+  // The national catalogue written in GB18030, where some names read as UTF-8 characters by accident
+  // of their bytes, still converts, as the same file in UTF-8 imports.
+  const std::string national = ReadAll(fs::path(VDV_SOURCE_DIR) / "data/design-code-stations.csv");
+  const fs::path gbk = File("national-gbk.csv", ToGbk(national));
+  const CommandResult converted = Run({"import", gbk.string()}, Uri("gbk.db"));
+  ASSERT_EQ(converted.exitStatus, 0) << converted.err;
+  EXPECT_NE(converted.out.find("converted from GB18030"), std::string::npos) << converted.out;
+  ASSERT_EQ(Run({"import", File("national.csv", national).string()}, Uri("utf8.db")).exitStatus, 0);
+  EXPECT_EQ(Export(Uri("gbk.db")), Export(Uri("utf8.db")));
+}
+
 TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const CommandResult byNames = Run({"show", "--names", "中国", "北京", "北京"});
@@ -251,15 +407,19 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_NEAR(record["ZlYPjXdSd"].get<double>(), 0.45, 1e-12);  // fraction
   EXPECT_EQ(record["DistrictCode"], 3);
   EXPECT_EQ(record["DataSource"], 0);
-  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u);
+  EXPECT_EQ(record.size(), 4u + 32u + 1u + 5u + 13u);
   // After the record, the moist-air values of its design points (sample Beijing: 33.5 and 26.4
   // degrees C at 998.6 hPa; -9.9 degrees C and 45 % at 1020.4 hPa). The sample gives no heating
   // temperature, which none of them needs.
   const auto ordered = nlohmann::ordered_json::parse(byNames.out);
   std::vector<std::string> last;
-  for (auto it = std::next(ordered.begin(), 37); it != ordered.end(); ++it) last.push_back(it.key());
+  for (auto it = std::next(ordered.begin(), 37); it != std::next(ordered.begin(), 42); ++it) last.push_back(it.key());
   EXPECT_EQ(last, (std::vector<std::string>{"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint",
                                             "WinterHumidityRatio", "WinterEnthalpy"}));
+  // Then where the row comes from: the sample's values are not the code's, so it is not known.
+  EXPECT_EQ(std::next(ordered.begin(), 42).key(), "SourceTitle");
+  EXPECT_TRUE(record["SourceEdition"].is_null());
+  EXPECT_TRUE(record["StationElevationM"].is_null());
   EXPECT_EQ(record["SummerHumidityRatio"], 19.18);
   EXPECT_EQ(record["SummerEnthalpy"], 82.87);
   EXPECT_EQ(record["SummerDewPoint"], 24.01);
@@ -283,7 +443,7 @@ TEST_F(CatalogueCommand, ShowPrintsWhatTheHostReceives) {
   EXPECT_EQ(none["DataSource"], 1);
   int nulls = 0;
   for (const auto& [key, value] : none.items()) nulls += value.is_null();
-  EXPECT_EQ(nulls, 32 + 5) << handbook.out;  // the parameters and the moist-air values
+  EXPECT_EQ(nulls, 32 + 5 + 13) << handbook.out;  // the parameters, the moist-air values, the provenance
 }
 
 TEST_F(CatalogueCommand, ImportRefusesWhatTheEditorRefusesAndWhatNoStationHasAndWarnsOfContradictions) {
@@ -465,42 +625,74 @@ TEST_F(CatalogueCommand, OutputThatCannotBeWrittenIsAnErrorAndNotASuccess) {
 // reading commands read it, a writing one says why it cannot and how to read it. Root may write
 // any file, so as root the commands run as the user nobody.
 TEST_F(CatalogueCommand, AFileReadOnlyForTheUserIsSaidSoWithTheReadOnlyForm) {
-  const bool root = geteuid() == 0;
-  const fs::path runuser = "/usr/sbin/runuser";
-  if (root && !fs::exists(runuser)) GTEST_SKIP() << "root without runuser";
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "root without runuser";
   ASSERT_EQ(Run({"init", "--sample"}).exitStatus, 0);
   const fs::path file = folder_ / "weather.db";
   const std::string before = ReadAll(file);
-  const fs::path sample = folder_ / "cities.csv";
-  fs::copy_file(fs::path(VDV_SOURCE_DIR) / "data/sample-cities.csv", sample);
-  // The command and its libraries where that user can run them (a build under /root is not).
-  const fs::path command = folder_ / "command";
-  fs::create_directories(command / "bin");
-  fs::copy_file(hosttest::VodiduvorPath(), command / "bin/vodiduvor");
-  fs::copy(fs::path(VDV_BINARY_DIR) / "lib", command / "lib", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  for (const auto& entry : fs::recursive_directory_iterator(command)) {
-    if (!entry.is_symlink()) fs::permissions(entry.path(), enterable);
-  }
-  fs::permissions(command, enterable);
-  fs::permissions(file, readable);
-  fs::permissions(sample, readable);
-  fs::permissions(folder_, enterable);
-  auto runAsUser = [&](std::vector<std::string> args, const std::string& uri) {
-    args.insert(args.begin(), {"--db", uri});
-    const std::string program = (command / "bin/vodiduvor").string();
-    if (!root) return hosttest::FinishVodiduvor(hosttest::StartProgram(program, args), 60);
-    args.insert(args.begin(), {"-u", "nobody", "--", program});
-    return hosttest::FinishVodiduvor(hosttest::StartProgram(runuser.string(), args), 60);
-  };
-  const CommandResult import = runAsUser({"import", sample.string()}, Uri());
+  const fs::path sample = ReadableSample();
+  fs::permissions(file, kReadable);
+  fs::permissions(folder_, kEnterable);
+  const CommandResult import = RunAs("nobody", {"import", sample.string()}, Uri());
   ExpectOneLineFailure(import, "the file is read-only for this user (" + Uri() + "?mode=ro reads it)");
-  const CommandResult shown = runAsUser({"show", "--city-id", "1"}, Uri() + "?mode=ro");
+  const CommandResult shown = RunAs("nobody", {"show", "--city-id", "1"}, Uri() + "?mode=ro");
   EXPECT_EQ(shown.exitStatus, 0) << shown.err;
   EXPECT_NE(shown.out.find("\"CityName\":\"北京\""), std::string::npos) << shown.out;
   EXPECT_EQ(ReadAll(file), before);
+}
+
+// The same file in a folder the user may write to is refused when it is opened, with the same
+// reason, not at the first statement that writes; nothing is made beside it.
+TEST_F(CatalogueCommand, AReadOnlyFileInAWritableFolderIsRefusedWhenItIsOpened) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "root without runuser";
+  const fs::path shared = SharedFolder();
+  const std::string uri = "sqlite:" + (shared / "weather.db").string();
+  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  fs::permissions(shared / "weather.db", kReadable);
+  const std::string before = ReadAll(shared / "weather.db");
+  const CommandResult import = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  ExpectOneLineFailure(import, "cannot open the database \"" + (shared / "weather.db").string() +
+                                   "\": the file is read-only for this user (" + uri + "?mode=ro reads it)");
+  EXPECT_EQ(import.err.find("statement"), std::string::npos) << import.err;
+  EXPECT_EQ(ReadAll(shared / "weather.db"), before);
+  EXPECT_EQ(Listing(shared), "weather.db\n");
+}
+
+// A reader of another user (a colleague's show of a shared catalogue, in a folder all may write to
+// such as /tmp) leaves nothing beside the file, so the owner's next import and edit work; files such
+// a reader of an older version left are named with their owner when the owner's writer meets them.
+TEST_F(CatalogueCommand, AReaderOfAnotherUserLeavesNothingThatBlocksTheOwnersWrites) {
+  if (!CanRunAsOtherUsers() || geteuid() != 0) GTEST_SKIP() << "two users need root and runuser";
+  const fs::path shared = SharedFolder();
+  const fs::path file = shared / "weather.db";
+  const std::string uri = "sqlite:" + file.string();
+  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  ASSERT_EQ(Listing(shared), "weather.db\n");
+  for (const std::vector<std::string>& read : {std::vector<std::string>{"show", "--city-id", "1"}, {"export"}}) {
+    SCOPED_TRACE(read[0]);
+    const CommandResult shown = RunAs("nobody", read, uri);
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_NE(shown.out.find("北京"), std::string::npos) << shown.out;
+    EXPECT_EQ(Listing(shared), "weather.db\n");
+  }
+  const CommandResult import = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  EXPECT_EQ(import.exitStatus, 0) << import.err;
+  EXPECT_NE(import.out.find("imported 13 rows"), std::string::npos) << import.out;
+
+  // What an older reader left: an empty -wal and a -shm of the user nobody, which the owner may
+  // not write. The owner's writer says what they are and whose, before it writes anything.
+  const std::string before = ReadAll(file);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string left = file.string() + suffix;
+    ASSERT_EQ(RunAs("nobody", {"-c", "umask 022; : > \"$0\"", left}, "", "/bin/sh").exitStatus, 0);
+  }
+  const CommandResult blocked = RunAs("daemon", {"import", ReadableSample().string()}, uri);
+  ExpectOneLineFailure(blocked, "its file " + file.string() +
+                                    "-wal belongs to the user nobody and is read-only for this user (an empty "
+                                    "write-ahead log that SQLite keeps beside a database while a program has it open");
+  EXPECT_EQ(ReadAll(file), before);
+  // Readers still read, and while a -wal is there they read through it as SQLite does.
+  const CommandResult reread = RunAs("nobody", {"show", "--city-id", "1"}, uri);
+  EXPECT_EQ(reread.exitStatus, 0) << reread.err;
 }
 
 TEST_F(CatalogueCommand, ImportOfAMissingFileOrFolderIsAnError) {
@@ -545,7 +737,7 @@ TEST_F(CatalogueCommand, TheFirstUseOfTheDefaultDatabaseFillsItWithTheNationalCa
   EXPECT_DOUBLE_EQ(harbin["DjCnSwGqWd"].get<double>(), -24.2);
   EXPECT_DOUBLE_EQ(harbin["DjKtSwGqWd"].get<double>(), -27.1);
   EXPECT_NEAR(harbin["DjDqy"].get<double>(), 100420.0, 1e-6);  // 1004.2 hPa
-  EXPECT_EQ(harbin["DistrictCode"], 2);  // 严寒地区B区
+  EXPECT_EQ(harbin["DistrictCode"], 1);  // 严寒地区A区, as the zones' table has it
   EXPECT_TRUE(harbin["DjSwPjFs"].is_null()) << "the source gives no wind speeds: " << first.out;
 
   // Several first uses at once fill it once.

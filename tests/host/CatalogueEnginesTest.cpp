@@ -111,6 +111,42 @@ TEST_P(CatalogueOnEngine, RestoreBringsBackAProvinceDeletedInTheManager) {
   EXPECT_EQ(again.err, "vodiduvor: no deletion has the id " + id + " (vodiduvor restore lists those that can be restored)\n");
 }
 
+// show hands on where the row comes from and the station's details; a user's change is marked,
+// and revert gives the station its code values back.
+TEST_P(CatalogueOnEngine, ShowSaysWhereTheValuesComeFromAndRevertRestoresTheCodes) {
+  const std::string uri = Db().Uri();
+  const std::string national = std::string(VDV_BINARY_DIR) + "/share/vodiduvor/design-code-stations.csv";
+  ASSERT_EQ(Run(uri, {"init", "--catalogue", national}).exitStatus, 0);
+  auto show = [&] {
+    const CommandResult shown = Run(uri, {"show", "--names", "中国", "河北", "廊坊（霸州）"});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    return shown.out;
+  };
+  const std::string before = show();
+  for (const char* field : {"\"SourceTitle\":\"民用建筑供暖通风与空气调节设计规范\"", "\"SourceEdition\":\"GB 50736-2012\"",
+                            "\"StatisticsPeriod\":\"1971-2000\"", "\"StationId\":54518", "\"StationName\":\"霸州\"",
+                            "\"UserChanged\":false", "\"UserChangedAt\":null", "\"StationElevationM\":9.0",
+                            "\"StationExtremeMinC\":-21.5", "\"StationMaxFrostDepthCm\":67.0",
+                            "\"StationWinterSunshinePct\":57.0"})
+    EXPECT_NE(before.find(field), std::string::npos) << field << " in " << before;
+
+  const std::string changed = File("changed.csv", "Country,Province,City,XjKtSwGqWd\n中国,河北,廊坊（霸州）,35.5\n");
+  ASSERT_EQ(Run(uri, {"import", changed}).exitStatus, 0);
+  const std::string after = show();
+  EXPECT_NE(after.find("\"XjKtSwGqWd\":35.5"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"UserChanged\":true,\"UserChangedAt\":\"20"), std::string::npos) << after;
+
+  const CommandResult reverted = Run(uri, {"revert", "--names", "中国", "河北", "廊坊（霸州）"});
+  ASSERT_EQ(reverted.exitStatus, 0) << reverted.err;
+  EXPECT_EQ(reverted.out, "中国/河北/廊坊（霸州）: the design-code row holds the values of GB 50736-2012 again (station 54518 霸州, 1971-2000)\n");
+  EXPECT_EQ(show(), before);
+
+  ASSERT_EQ(Run(uri, {"import", File("abroad.csv", "Country,Province,City,DjDqy\n德国,巴伐利亚,慕尼黑,955\n")}).exitStatus, 0);
+  const CommandResult abroad = Run(uri, {"revert", "--names", "德国", "巴伐利亚", "慕尼黑"});
+  EXPECT_EQ(abroad.exitStatus, 2);
+  EXPECT_EQ(abroad.err, "vodiduvor: 德国/巴伐利亚/慕尼黑 is not a station of the national design code GB 50736-2012: there are no code values to restore\n");
+}
+
 VDV_INSTANTIATE_BACKENDS(CatalogueOnEngine);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "host/RunCommand.h"
 
@@ -14,7 +16,7 @@ using hosttest::LineCount;
 using hosttest::RunVodiduvor;
 
 const char* const kCommands[] = {"manage", "show",   "find",   "nearest", "list", "compare",
-                                 "init",   "import", "import-design-days", "export", "restore", "run"};
+                                 "init",   "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run"};
 
 // A scratch folder, removed at the end of the test.
 struct ScratchFolder {
@@ -82,7 +84,7 @@ TEST(CommandLine, AnUnknownCommandIsNamedWithTheCommands) {
     std::vector<std::string> args;
     std::string says;
   };
-  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, export, restore, run";
+  const std::string commands = "the commands are manage, show, find, nearest, list, compare, init, import, import-design-days, design-conditions, export, revert, restore, run";
   const Case cases[] = {
       {{"shwo"}, "vodiduvor: \"shwo\" is not a command; " + commands + " (did you mean show?)\n"},
       {{"--db", "sqlite::memory:", "fnid", "x"}, "vodiduvor: \"fnid\" is not a command; " + commands + " (did you mean find?)\n"},
@@ -174,6 +176,94 @@ TEST(CommandLine, BadArgumentsGiveOneLineAndStatus2) {
     EXPECT_EQ(result.err.rfind("vodiduvor: ", 0), 0u) << result.err;
     EXPECT_TRUE(result.out.empty()) << joined;
   }
+}
+
+// The parser's faults in the command's own words: the option as --help shows it, what it needs,
+// and the command whose help says more. None of the parser's own phrases reaches the user.
+TEST(CommandLine, BadArgumentsAreSaidInTheCommandsOwnWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"show", "--city-id", "abc"}, "--city-id: \"abc\" is not a whole number (see vodiduvor show --help)"},
+      {{"show", "--city-id", "12x"}, "--city-id: \"12x\" is not a whole number"},
+      {{"show", "--city-id", "99999999999999999999"}, "--city-id: \"99999999999999999999\" is too large"},
+      {{"show", "--city-id"}, "--city-id needs a value: N (see vodiduvor show --help)"},
+      {{"show", "--names", "a", "b"}, "--names needs 3 values: COUNTRY PROVINCE CITY; 2 were given"},
+      {{"show", "--", "a", "b"}, "show takes the city's three names, COUNTRY PROVINCE CITY, as operands; 2 words were given"},
+      {{"show", "--city-id", "1", "--names", "a", "b", "c"}, "--city-id and --names cannot be given together"},
+      {{"nearest", "1"}, "nearest takes LAT LON, 2 values; 1 was given (see vodiduvor nearest --help)"},
+      {{"nearest", "1", "x"}, "LAT LON: \"x\" is not a number"},
+      {{"nearest", "-n", "x", "1", "2"}, "-n: \"x\" is not a whole number"},
+      {{"find"}, "find needs TEXT, the text the city's, its province's or its country's name contains"},
+      {{"find", "a", "b"}, "find does not take \"b\": it is one word too many"},
+      {{"find", "--frob", "a"}, "find has no option --frob; its options are --help, --source, --format, --json"},
+      {{"list", "--json", "--format", "csv"}, "--format and --json cannot be given together"},
+      {{"import-design-days", "--heating", "98", "f.ddy"}, "--heating: \"98\" is not one of 99.6, 99, code"},
+      {{"export", "--source"}, "--source needs a value: code|handbook"},
+      {{"help", "find", "x"}, "help takes one command, not \"x\" too"},
+  };
+  const char* const parserPhrases[] = {"Could not convert", "required but received", "not expected", " excludes ",
+                                       " is required", " requires ", "not in {", "At most", "missing"};
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + ' ';
+    const auto r = RunVodiduvor(c.args);
+    EXPECT_EQ(r.exitStatus, 2) << joined;
+    EXPECT_EQ(LineCount(r.err), 1) << joined << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("vodiduvor: " + c.says, 0), 0u) << joined << ": " << r.err;
+    for (const char* phrase : parserPhrases) EXPECT_EQ(r.err.find(phrase), std::string::npos) << joined << ": " << r.err;
+  }
+}
+
+// Arguments are text of the locale's character set: GB18030 bytes from a terminal the locale calls
+// UTF-8 are refused, naming the argument; in a GB18030 locale they are read as what they say.
+TEST(CommandLine, ArgumentsAreReadInTheLocalesCharacterSet) {
+  ScratchFolder scratch;
+  const std::string db = "sqlite:" + (scratch.path / "weather.db").string();
+  ASSERT_EQ(RunVodiduvor({"--db", db, "init", "--sample"}).exitStatus, 0);
+  const std::string beijingGb18030 = "\xB1\xB1\xBE\xA9";  // 北京
+  for (const char* lang : {"C.UTF-8", ""}) {
+    const auto refused = RunVodiduvor({"--db", db, "find", beijingGb18030}, {{"LANG", lang}, {"LC_ALL", ""}});
+    EXPECT_EQ(refused.exitStatus, 2) << lang;
+    EXPECT_EQ(refused.err.rfind("vodiduvor: argument 4 (\"\\xB1\\xB1\\xBE\\xA9\") is not text of the character set UTF-8", 0), 0u)
+        << refused.err;
+    EXPECT_EQ(LineCount(refused.err), 1) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
+  }
+
+  // A GB18030 locale of our own (Debian installs none but C.UTF-8).
+  const fs::path locales = scratch.path / "locales";
+  fs::create_directories(locales);
+  const std::string make = "localedef -i zh_CN -f GB18030 '" + (locales / "zh_CN.GB18030").string() + "' >/dev/null 2>&1";
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0 || std::system(make.c_str()) != 0)
+    GTEST_SKIP() << "localedef cannot make a GB18030 locale here";
+  const std::map<std::string, std::string> gb18030 = {{"LOCPATH", locales.string()}, {"LC_ALL", "zh_CN.GB18030"}};
+  const auto found = RunVodiduvor({"--db", db, "find", beijingGb18030}, gb18030);
+  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  EXPECT_EQ(found.out.rfind("1\t中国/北京/北京\n", 0), 0u) << found.out;
+}
+
+// -V is --version, and help [COMMAND] is [COMMAND] --help.
+TEST(CommandLine, VersionAndHelpByTheirShortForms) {
+  const auto version = RunVodiduvor({"-V"});
+  EXPECT_EQ(version.exitStatus, 0) << version.err;
+  EXPECT_EQ(version.out, RunVodiduvor({"--version"}).out);
+  const std::pair<std::vector<std::string>, std::vector<std::string>> same[] = {
+      {{"help"}, {"--help"}},
+      {{"help", "find"}, {"find", "--help"}},
+      {{"--db", "sqlite::memory:", "help", "list"}, {"--db", "sqlite::memory:", "list", "--help"}},
+  };
+  for (const auto& [args, asked] : same) {
+    const auto help = RunVodiduvor(args);
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_EQ(help.out, RunVodiduvor(asked).out);
+    EXPECT_NE(help.out.find("Usage: vodiduvor"), std::string::npos);
+  }
+  const auto unknown = RunVodiduvor({"help", "shwo"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_NE(unknown.err.find("\"shwo\" is not a command"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

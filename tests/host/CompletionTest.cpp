@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/CommandLine.h"
 #include "host/RunCommand.h"
 
 namespace {
@@ -60,8 +61,10 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
   };
   const std::vector<Case> cases = {
       {"vodiduvor ",
-       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "export", "restore", "run"}},
+       {"words", "", "manage", "show", "find", "nearest", "list", "compare", "init", "import", "import-design-days", "design-conditions", "export", "revert", "restore", "run", "help"}},
       {"vodiduvor n", {"words", "n", "nearest"}},
+      {"vodiduvor help f", {"words", "f", "find"}},
+      {"vodiduvor help find ", {"words", ""}},
       {"vodiduvor --", {"words", "--", "--db", "--help", "--version"}},
       {"vodiduvor show --",
        {"words", "--", "--help", "--city-id", "--names", "--source", "--format", "--json", "--"}},
@@ -74,6 +77,8 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
       {"vodiduvor import-design-days --heating 99 --cooling 0", {"words", "0", "0.4"}},
       {"vodiduvor import-design-days --heating 99 ", {"files", ""}},
       {"vodiduvor init --catalogue ", {"files", ""}},
+      {"vodiduvor design-conditions ", {"files", ""}},
+      {"vodiduvor design-conditions --format ", {"words", "", "text", "json"}},
       {"vodiduvor show --city-id ", {"words", ""}},
       {"vodiduvor --db=sq", {"words", "--db=sq", "--db=sqlite:", "--db=sqlite::memory:"}},
       {"vodiduvor --db ", {"words", "", "sqlite:", "sqlite::memory:", "postgresql://"}},
@@ -93,6 +98,37 @@ TEST_F(Completion, CommandsOptionsAndNamesAtTheCursor) {
       {"vodiduvor shwo ", {"words", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(Complete(c.line), c.says) << c.line;
+}
+
+// Every option of every command completes its value: the words of a list of choices, file names
+// for a FILE, nothing for a number (no option is left without completion by an oversight).
+TEST(CompletionOfValues, EveryOptionOfEveryCommand) {
+  host::CommandLine line;
+  int checked = 0;
+  for (const CLI::App* command : line.Commands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_positional() || option->get_items_expected_max() == 0) continue;
+      const std::string name = option->get_name(false, false);
+      const std::string type = option->get_type_name();
+      std::vector<std::string> wanted;
+      if (name == "--names") continue;  // names from the catalogue, above
+      if (type == "FILE") {
+        wanted = {"files", ""};
+      } else if (type.find('|') != std::string::npos) {
+        wanted = {"words", ""};
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = type.find('|', start)) != std::string::npos; start = bar + 1)
+          wanted.push_back(type.substr(start, bar - start));
+        wanted.push_back(type.substr(start));
+      } else {
+        wanted = {"words", ""};  // a number or an id: nothing to offer
+      }
+      const CommandResult r = RunVodiduvor({"complete", "vodiduvor " + command->get_name() + " " + name + " "});
+      EXPECT_EQ(Lines(r.out), wanted) << command->get_name() << " " << name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
 }
 
 TEST_F(Completion, NeverMakesADatabase) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "host/RunCommand.h"
 
@@ -116,6 +117,22 @@ TEST_F(DesignDayCommand, ASouthernStationIntoTheHandbookTableWithChosenDays) {
   EXPECT_EQ(hosttest::LineCount(Export(0)), 1);
 }
 
+// The summary gives the coordinates as the file wrote them, not rounded to four digits.
+TEST_F(DesignDayCommand, TheSummaryGivesTheCoordinatesAsTheFileDid) {
+  std::ifstream in(Fixture("chicago-ohare.ddy"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [was, is] : {std::pair<std::string, std::string>{"41.98,", "39.74392,"}, {"-87.92,", "-105.18,"}}) {
+    const std::size_t at = text.find(was);
+    ASSERT_NE(at, std::string::npos) << was;
+    text.replace(at, was.size(), is);
+  }
+  const fs::path file = folder_ / "denver.ddy";
+  std::ofstream(file, std::ios::binary) << text;
+  const CommandResult r = Run({"import-design-days", file.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("latitude 39.74392, longitude -105.18\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DesignDayCommand, AStationWhoseNameLacksAProvinceIsNamedOnTheCommandLine) {
   const CommandResult refused = Run({"import-design-days", Fixture("reykjavik.ddy")});
   EXPECT_EQ(refused.exitStatus, 2);
@@ -155,10 +172,10 @@ TEST_F(DesignDayCommand, BadFilesAndArgumentsGetOneLineAndChangeNothing) {
       {{"import-design-days", (folder_ / "missing.ddy").string()},
        "vodiduvor: " + (folder_ / "missing.ddy").string() + ": cannot open the file"},
       {{"import-design-days", folder_.string()}, folder_.string() + ": is a folder, not a file"},
-      {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: 3 not in {0.4,1,2,code}"},
-      {{"import-design-days", "--heating", "97.5", Fixture("chicago-ohare.ddy")}, "--heating: 97.5 not in {99.6,99,code}"},
+      {{"import-design-days", "--cooling", "3", Fixture("chicago-ohare.ddy")}, "--cooling: \"3\" is not one of 0.4, 1, 2, code"},
+      {{"import-design-days", "--heating", "97.5", Fixture("chicago-ohare.ddy")}, "--heating: \"97.5\" is not one of 99.6, 99, code"},
       {{"import-design-days", "--names", "USA", "IL", Fixture("chicago-ohare.ddy")}, "--names"},
-      {{"import-design-days"}, "FILE is required"},
+      {{"import-design-days"}, "import-design-days needs FILE"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Run(c.args);

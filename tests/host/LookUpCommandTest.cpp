@@ -165,7 +165,7 @@ TEST_P(LookUpCommand, NearestRefusesPointsOffTheGlobe) {
   ExpectOneLineError(Run({"nearest", "0", "-180.5"}), 2, "the longitude -180.5 is not between -180 and 180 degrees");
   ExpectOneLineError(Run({"nearest", "-n", "0", "0", "0"}), 2, "it must be 1 or more");
   ExpectOneLineError(Run({"nearest", "0", "east"}), 2, "east");
-  ExpectOneLineError(Run({"nearest", "0"}), 2, "LAT LON: At least 2 required but received 1");
+  ExpectOneLineError(Run({"nearest", "0"}), 2, "nearest takes LAT LON, 2 values; 1 was given");
 }
 
 TEST_P(LookUpCommand, NearestTellsOfRowsWithoutAPlaceAndOfATableWithoutOne) {
@@ -213,7 +213,7 @@ TEST_P(LookUpCommand, ListOneLevelAtATime) {
 TEST_P(LookUpCommand, ListOfANameThatIsNotThere) {
   ExpectOneLineError(Run({"list", "火星"}), 2, "no country is named \"火星\"");
   ExpectOneLineError(Run({"list", "中国", "火星"}), 2, "no province of 中国 is named \"火星\"");
-  ExpectOneLineError(Run({"list", "中国", "北京", "北京"}), 2, "not expected: 北京");
+  ExpectOneLineError(Run({"list", "中国", "北京", "北京"}), 2, "list does not take \"北京\"");
 }
 
 // --- compare ------------------------------------------------------------------------------------
@@ -310,7 +310,7 @@ TEST_P(LookUpCommand, CompareMarksAnEmptyCellAsMissing) {
 
 TEST_P(LookUpCommand, CompareNeedsOneCityOrAll) {
   ExpectOneLineError(Run({"compare"}), 2, "compare needs --city-id N");
-  ExpectOneLineError(Run({"compare", "--all", "--city-id", "1"}), 2, "excludes");
+  ExpectOneLineError(Run({"compare", "--all", "--city-id", "1"}), 2, "--city-id and --all cannot be given together");
   ExpectOneLineError(Run({"compare", "--city-id", "99999"}), 2, "no city has the id 99999");
   ExpectOneLineError(Run({"compare", "--names", "中国", "北京", "海淀"}), 2, "no city of 中国/北京 is named \"海淀\"");
 }

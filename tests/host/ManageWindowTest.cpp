@@ -37,6 +37,11 @@ class ManageWindow : public ::testing::Test {
     folder_ = pattern;
     uri_ = "sqlite:" + (folder_ / "weather.db").string();
     ASSERT_EQ(hosttest::RunVodiduvor({"--db", uri_, "init", "--sample"}).exitStatus, 0);
+    // With the heating temperatures the sample does not give, Enter hands a city over without a
+    // question about missing values.
+    ASSERT_EQ(hosttest::RunVodiduvor({"--db", uri_, "import", std::string(VDV_SOURCE_DIR) + "/tests/support/sample-heating.csv"})
+                  .exitStatus,
+              0);
   }
   void TearDown() override {
     std::error_code ec;

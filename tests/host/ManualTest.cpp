@@ -110,6 +110,52 @@ TEST(Manual, RoffReadsItWithoutWarnings) {
   EXPECT_EQ(out, "");
 }
 
+// man renders the built page with every section a reader looks for, and its date is the
+// version's (a date, not empty).
+TEST(Manual, ManRendersItsSections) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+  const fs::path page = fs::path(VDV_BINARY_DIR) / "share/man/man1/vodiduvor.1";
+  FILE* pipe = popen(("MANWIDTH=200 MAN_KEEP_FORMATTING= man -l '" + page.string() + "' 2>&1 | col -bx").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string shown;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << shown;
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "COMMANDS", "EXIT STATUS", "ENVIRONMENT",
+                              "FILES", "EXAMPLES", "SEE ALSO"}) {
+    EXPECT_NE(shown.find(std::string("\n") + section + "\n"), std::string::npos) << section << " in:\n" << shown;
+  }
+  EXPECT_TRUE(std::regex_search(shown, std::regex("vodiduvor [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +VODIDUVOR\\(1\\)")))
+      << shown.substr(shown.size() > 300 ? shown.size() - 300 : 0);
+  EXPECT_NE(shown.find("/usr/share/doc/vodiduvor/"), std::string::npos);
+  EXPECT_NE(shown.find("vodiduvor find beijing"), std::string::npos);
+}
+
+// Every environment variable that the command's sources read is in the manual's ENVIRONMENT.
+TEST(Manual, NamesEveryEnvironmentVariableTheSourcesRead) {
+  const std::string manual = ManualOfTheDefinition();
+  const std::string environment = manual.substr(manual.find(".SH ENVIRONMENT"), manual.find(".SH FILES") - manual.find(".SH ENVIRONMENT"));
+  const std::regex read("(?:getenv|GetEnvironment|GetNonEmptyEnvironment)\\(\"([A-Z_]+)\"\\)|\"(VODIDUVOR_[A-Z_]+)\"");
+  std::set<std::string> names;
+  for (const char* folder : {"host", "entry", "ui", "admin", "records", "platform"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VDV_SOURCE_DIR) / folder)) {
+      const std::string file = entry.path().filename().string();
+      // The Windows files read Windows' own folders; the test stand-ins are not the command's.
+      // (Within the source tree: the tree's own folder may have any name.)
+      const std::string inTree = fs::relative(entry.path(), VDV_SOURCE_DIR).generic_string();
+      if (!entry.is_regular_file() || file.find("_win32") != std::string::npos || inTree.find("win32") != std::string::npos)
+        continue;
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      if (file == "ManPage.cpp") continue;  // the manual's own list
+      const std::string text = ReadAll(entry.path());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), read); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    }
+  }
+  EXPECT_GT(names.size(), 10u);
+  for (const std::string& name : names) EXPECT_NE(environment.find(host::RoffText(name)), std::string::npos) << name;
+}
+
 TEST(Manual, RoffTextIsShownAsWritten) {
   EXPECT_EQ(host::RoffText("--db URI"), "\\-\\-db URI");
   EXPECT_EQ(host::RoffText("a\\b"), "a\\eb");

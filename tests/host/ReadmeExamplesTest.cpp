@@ -63,7 +63,7 @@ TEST(Readme, TheCommandExamplesRunAsWritten) {
     EXPECT_EQ(r.status, 0) << examples[k] << "\n" << r.out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("VODiduvor: the new database ", 0) == 0) {
+      if (line.rfind("vodiduvor: the new database ", 0) == 0) {
         ++firstUseNotices;
         continue;
       }

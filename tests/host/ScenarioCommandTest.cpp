@@ -46,11 +46,13 @@ class ScenarioDatabase {
     args.insert(args.begin(), {"--db", uri_});
     return hosttest::RunVodiduvor(args);
   }
-  // Runs a script given as text.
-  CommandResult RunScript(const std::string& text, const std::string& name = "script.txt") const {
-    const fs::path path = folder_ / name;
+  // Runs a script given as text, with the options of run before it.
+  CommandResult RunScript(const std::string& text, std::vector<std::string> options = {}) const {
+    const fs::path path = folder_ / "script.txt";
     std::ofstream(path, std::ios::binary) << text;
-    return Run({"run", path.string()});
+    options.insert(options.begin(), "run");
+    options.push_back(path.string());
+    return Run(options);
   }
   const fs::path& Folder() const { return folder_; }
 
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(ScenarioNames())
                            return name;
                          });
 
-TEST(ScenarioRun, FailedExpectationsAreListedAndGiveStatus1) {
+TEST(ScenarioRun, WithKeepGoingFailedExpectationsAreListedAndGiveStatus1) {
   ScenarioDatabase db;
   const CommandResult r = db.RunScript(
       "call ShowWeatherDlgById 2\n"
@@ -94,18 +96,61 @@ TEST(ScenarioRun, FailedExpectationsAreListedAndGiveStatus1) {
       "expect selected /中国/上海/上海\n"
       "expect enabled 5011 0\n"
       "click 9999\n"
+      "answer OK\n"  // the sample gives no heating temperature: OK asks first
       "click 1\n"
-      "expect title nothing\n");
+      "expect title nothing\n",
+      {"--keep-going"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("fail 2: expect grid 城市: saw \"上海\", expected \"北京\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fail 4: expect enabled 5011: saw 1, expected 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fail 5: click: the dialog \"气象参数管理器\" has no control 9999\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("fail 7: no dialog is open"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fail 8: no dialog is open"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("fail 3"), std::string::npos) << r.out;
-  // The script went on after the failures: OK on line 6 confirmed Shanghai.
+  // The script went on after the failures: OK on line 7 confirmed Shanghai.
   EXPECT_NE(r.out.find("return 1 {\"CId\":2,"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "vodiduvor: " + (db.Folder() / "script.txt").string() +
-                       ": 4 expectations did not hold (lines 2, 4, 5, 7)\n");
+                       ": 4 expectations did not hold (lines 2, 4, 5, 8)\n");
+  EXPECT_EQ(r.out.find("stop "), std::string::npos) << r.out;
+}
+
+// By default a script stops at the line that fails: a select of a city that is not there leaves
+// the city the manager opened on selected, so the delete after it would take that city. The
+// manager is cancelled instead and the city is still there; with --keep-going it is deleted, as
+// the script's lines said.
+TEST(ScenarioRun, AScriptStopsAtItsFirstFailureBeforeItDeletesTheWrongCity) {
+  const std::string script =
+      "call ShowWeatherDlgById 4\n"  // 深圳
+      "expect selected /中国/广东/深圳\n"
+      "select /中国/广东/珠海\n"  // not in the catalogue
+      "answer OK\n"
+      "click 5016\n"
+      "click 1\n";
+  auto stillThere = [](const ScenarioDatabase& db) {
+    return db.Run({"show", "--names", "中国", "广东", "深圳"}).exitStatus == 0;
+  };
+  {
+    ScenarioDatabase db;
+    ASSERT_TRUE(stillThere(db));
+    const CommandResult r = db.RunScript(script);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.out.find("fail 3: select: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stop 3: the script stops at its first failure; 3 lines are not run (--keep-going goes on)\n"
+                         "close 5460 IDCANCEL\n"
+                         "return 0 "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("box "), std::string::npos) << "no question was asked: " << r.out;
+    EXPECT_EQ(r.err, "vodiduvor: " + (db.Folder() / "script.txt").string() +
+                         ": 1 expectation did not hold (line 3); the script stopped there\n");
+    EXPECT_TRUE(stillThere(db));
+  }
+  {
+    ScenarioDatabase db;
+    const CommandResult r = db.RunScript(script, {"--keep-going"});
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.out.find("box information ok ok \"删除成功！\" -> OK\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(stillThere(db)) << "the failed select left 深圳 selected for the delete";
+  }
 }
 
 TEST(ScenarioRun, ScriptsThatCannotBeReadGiveStatus2AndRunNothing) {
@@ -149,15 +194,17 @@ TEST(ScenarioRun, AnswersAreReportedWhenNoBoxTakesThemOrTheBoxDoesNotOfferThem) 
       "answer CANCEL\n"
       "click 1\n"  // no city: the box offers OK only
       "select /中国/广东/广州\n"
+      "answer OK\n"  // for the question about the heating temperature the sample does not give
       "answer OK\n"
-      "click 1\n");  // confirmed without a box
+      "click 1\n");
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("box exclamation okcancel cancel \"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？\" -> OK\n"
                        "box information ok ok \"删除成功！\" -> OK\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("box exclamation ok ok \"请选择某一城市！\" -> OK\nnote 6: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("note 8: no message box took this answer\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("缺少负荷计算所需的以下数值"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("note 9: no message box took this answer\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("return 1 {\"CId\":3,"), std::string::npos) << r.out;
 }
 
@@ -173,7 +220,7 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
   const Case cases[] = {{1, 0}, {1, 1}, {15, 0}, {17, 0}, {17, 1}, {3, 1}};
   for (const Case& c : cases) {
     const std::string id = std::to_string(c.cityId), source = std::to_string(c.source);
-    const CommandResult run = db.RunScript("call ShowWeatherDlgById " + id + " " + source + "\nclick 1\n");
+    const CommandResult run = db.RunScript("call ShowWeatherDlgById " + id + " " + source + "\nanswer OK\nclick 1\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string marker = "return 1 ";
     const std::size_t at = run.out.find(marker);
@@ -187,6 +234,12 @@ TEST(ScenarioRun, ShowAgreesWithAnImmediateOk) {
     for (const char* derived : {"SummerHumidityRatio", "SummerEnthalpy", "SummerDewPoint", "WinterHumidityRatio",
                                 "WinterEnthalpy"})
       EXPECT_EQ(shown.erase(derived), 1u) << derived;
+    // Then where the row comes from (the C interface hands it on; the C++ record has no field for it).
+    for (const char* origin : {"SourceTitle", "SourceEdition", "StatisticsPeriod", "StationId", "StationName",
+                               "UserChanged", "UserChangedAt", "StationElevationM", "StationAnnualMeanTempC",
+                               "StationExtremeMaxC", "StationExtremeMinC", "StationMaxFrostDepthCm",
+                               "StationWinterSunshinePct"})
+      EXPECT_EQ(shown.erase(origin), 1u) << origin;
     int nulls = 0;
     for (auto& [key, value] : shown.items()) {
       if (!value.is_null()) continue;

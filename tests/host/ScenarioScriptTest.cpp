@@ -95,40 +95,50 @@ TEST(ScenarioParse, ReadsEveryCommandWithItsArguments) {
   EXPECT_EQ(steps[15].line, 17u);
 }
 
-TEST(ScenarioParse, RefusesMalformedLinesWithTheirNumber) {
-  const char* bad[] = {
-      "frobnicate",
-      "call",
-      "call ShowWeatherDlgById",
-      "call ShowWeatherDlgById x",
-      "call ShowWeatherDlgById 1 one",
-      "call ShowWeatherDlgByName 中国 北京",
-      "call ShowWeatherDlgById1 1 0",
-      "call ShowWeatherDlg",
-      "call Quelmor::ShowWeatherDlg 1",
-      "call Unknown 1",
-      "select",
-      "select a b",
-      "click",
-      "click OK",
-      "menu 30005",
-      "menu 1",
-      "grid 城市",
-      "answer YES",
-      "expect",
-      "expect colour red",
-      "expect enabled 5011 2",
-      "expect menu -1 1",
-      "expect title",
-      "grid 城市 \"unclosed",
+// Each message comes from the table of commands (entry/ScenarioCommands.cpp): a usage line, a
+// reader's word on an argument, or the words that name no command.
+TEST(ScenarioParse, RefusesMalformedLinesWithTheirNumberAndWhy) {
+  struct Case {
+    const char* line;
+    const char* message;
   };
-  for (const char* line : bad) {
-    const std::string script = std::string("click 1\n# fine so far\n") + line + "\nclick 2\n";
+  const Case cases[] = {
+      {"frobnicate", "unknown command \"frobnicate\""},
+      {"call",
+       "usage: call ShowWeatherDlgById|ShowWeatherDlgByName|ShowWeatherDlgById1|ShowWeatherDlg|Quelmor::ShowWeatherDlg …"},
+      {"call ShowWeatherDlgById", "usage: call ShowWeatherDlgById ID [SOURCE]"},
+      {"call ShowWeatherDlgById x", "the city id \"x\" is not a whole number"},
+      {"call ShowWeatherDlgById 1 one", "the data source \"one\" is not a whole number"},
+      {"call Quelmor::ShowWeatherDlgById 1 2 3", "usage: call ShowWeatherDlgById ID [SOURCE]"},
+      {"call ShowWeatherDlgByName 中国 北京", "usage: call ShowWeatherDlgByName COUNTRY PROVINCE CITY [SOURCE]"},
+      {"call ShowWeatherDlgById1 1 0", "usage: call ShowWeatherDlgById1 ID"},
+      {"call ShowWeatherDlg", "usage: call ShowWeatherDlg ID"},
+      {"call Quelmor::ShowWeatherDlg 1", "usage: call Quelmor::ShowWeatherDlg"},
+      {"call Unknown 1", "unknown function \"Unknown\""},
+      {"call Quelmor::Quelmor::ShowWeatherDlgById 1", "unknown function \"Quelmor::Quelmor::ShowWeatherDlgById\""},
+      {"select", "usage: select PATH"},
+      {"select a b", "usage: select PATH"},
+      {"click", "usage: click ID"},
+      {"click OK", "the control id \"OK\" is not a whole number"},
+      {"menu 30005", "the menu command \"30005\" is not one of 30001 to 30004"},
+      {"menu 1", "the menu command \"1\" is not one of 30001 to 30004"},
+      {"grid 城市", "usage: grid CAPTION VALUE"},
+      {"answer YES", "the answer \"YES\" is not OK or CANCEL"},
+      {"expect", "usage: expect grid|title|enabled|menu|selected …"},
+      {"expect colour red", "unknown expectation \"colour\""},
+      {"expect enabled 5011 2", "the state \"2\" is not 0 or 1"},
+      {"expect menu -1 1", "\"-1\" is not a menu entry index"},
+      {"expect enabled x 1", "\"x\" is not a control id"},
+      {"expect title", "usage: expect title TEXT"},
+      {"grid 城市 \"unclosed", "the quote is not closed"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string("click 1\n# fine so far\n") + c.line + "\nclick 2\n";
     std::vector<ScenarioStep> steps;
     host::ScenarioSyntaxError error;
-    EXPECT_FALSE(host::ParseScenario(script, steps, error)) << line;
-    EXPECT_EQ(error.line, 3u) << line;
-    EXPECT_FALSE(error.message.empty()) << line;
+    EXPECT_FALSE(host::ParseScenario(script, steps, error)) << c.line;
+    EXPECT_EQ(error.line, 3u) << c.line;
+    EXPECT_EQ(error.message, c.message) << c.line;
   }
 }
 

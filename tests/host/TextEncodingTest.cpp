@@ -83,6 +83,38 @@ TEST(DecodeText, AFileThatIsUtf8ExceptSomeLinesIsRefusedAtTheFirstOfThem) {
   EXPECT_EQ(decoded.utf8, "Country,City\n日本,东京\nplain,ascii\n");
 }
 
+// The bytes within lines count too: text that is UTF-8 but for some bytes is UTF-8 with errors,
+// refused at the first of them, while GB18030 text, which reads as a UTF-8 character only by
+// accident here and there, still converts.
+TEST(DecodeText, TextThatIsUtf8ButForSomeBytesIsRefusedAtTheFirstOfThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* place;  // the start of the error, or "" when it is GB18030
+  };
+  const Case cases[] = {
+      {"a Latin-1 byte in a UTF-8 line", "City\n中国,北京,Caf\xE9s\n", "line 2, column 10: the byte 0xE9 is not UTF-8, "
+                                                                        "while the rest of the text is (4 UTF-8 characters"},
+      {"UTF-8 Chinese and a Latin-1 name on every line", "中国,M\xFCnchen\n中国,K\xF6ln\n",
+       "line 1, column 5: the byte 0xFC is not UTF-8, while the rest"},
+      // 中国 in GBK holds no UTF-8 character, 太原 (CC AB D4 AD) reads as two: bytes that are not
+      // UTF-8 still outnumber them.
+      {"gbk with characters that read as UTF-8", "\xD6\xD0\xB9\xFA,\xCC\xAB\xD4\xAD,\xB1\xB1\xBE\xA9\n", ""},
+  };
+  for (const Case& c : cases) {
+    host::DecodedText decoded;
+    std::string error;
+    const bool ok = host::DecodeText(c.bytes, decoded, error);
+    if (c.place[0] == 0) {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+      EXPECT_EQ(decoded.encoding, host::TextEncoding::Gb18030) << c.name;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_EQ(error.rfind(c.place, 0), 0u) << c.name << ": " << error;
+    }
+  }
+}
+
 TEST(DecodeText, ConvertsLongGb18030TextWhole) {
   std::string gbk, expected;
   for (int k = 0; k < 5000; ++k) {
@@ -106,6 +138,7 @@ TEST(TextEncodingScan, DecidesAndDecodesAsTheWholeTextWhateverPiecesTheBytesArri
       "City\nok\xFF\xFE\n",                                      // neither
       "a,b\n\xB1\xB1\xBE",                                       // a GB18030 character cut off at the end
       "\xEF\xBB",                                                // the start of a mark only
+      "City\n中国,北京,Caf\xE9s\nx,\xE9\n",                          // UTF-8 but for two bytes
   };
   for (const std::string& text : texts) {
     host::DecodedText whole;

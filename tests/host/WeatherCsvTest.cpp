@@ -39,7 +39,7 @@ TEST(WeatherCsvRead, ReadsTheSampleCatalogueInTableUnits) {
   EXPECT_DOUBLE_EQ(ValueOf(beijing, "ZlYPjXdSd"), 45.0);  // percent
   EXPECT_DOUBLE_EQ(ValueOf(beijing, "JD"), 116.41);
   EXPECT_EQ(ValueOf(beijing, "DistrictCode"), CVODiduvorData::kDistrictCold);
-  EXPECT_EQ(ValueOf(rows[11], "DistrictCode"), CVODiduvorData::kDistrictSevereColdB);  // 哈尔滨
+  EXPECT_EQ(ValueOf(rows[11], "DistrictCode"), CVODiduvorData::kDistrictSevereColdA);  // 哈尔滨
   EXPECT_EQ(beijing.values.size(), 10u);  // the sample's ten weather columns
 }
 
@@ -85,6 +85,10 @@ TEST(WeatherCsvRead, ErrorsNameTheLineAndColumn) {
       {"too few fields", header + "中国,上海,上海,夏热冬冷地区,1005.3\n", 2, 6, "5 fields"},
       {"too many fields", header + "中国,上海,上海,夏热冬冷地区,1005.3,1,9\n", 2, 7, "7 fields"},
       {"bad quoting", header + good + "中国,上海,\"上海\"x,夏热冬冷地区,1005.3,1\n", 3, 3, "quote"},
+      // A spreadsheet's other separators make one long column, which the message explains.
+      {"semicolons", "Country;Province;City;JD\n中国;广东;广州;113,3\n", 1, 1, "separated by \";\", where the file needs commas"},
+      {"semicolons after a comma", "Country,Province;City\n", 1, 2, "separated by \";\""},
+      {"tabs", "Country\tProvince\tCity\n", 1, 1, "separated by tabs"},
   };
   for (const Case& c : cases) {
     std::vector<WeatherCsvRow> rows;
@@ -171,6 +175,39 @@ TEST(WeatherCsvRead, NamesFollowTheEditorsRuleAndEmptyLinesOfCellsArePassedOver)
   // Only header and empty lines of cells: nothing to store, and no error.
   ASSERT_TRUE(ReadWeatherCsv("Country,Province,City\n,,\n,,\n", rows, error)) << error.Text();
   EXPECT_TRUE(rows.empty());
+}
+
+// A name is one line of text: a control character or a line separator in it is refused at the
+// line and column of the character itself, also inside quotes that run over lines.
+TEST(WeatherCsvRead, ANameWithAControlCharacterIsRefusedWhereTheCharacterStands) {
+  struct Case {
+    const char* text;
+    std::size_t line, column;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Country,Province,City\n中国,广东,\"广\n州\"\n", 2, 9, "(City): the name holds a line feed (U+000A) at character 2"},
+      {"Country,Province,City\n中国,广东,\"广\r\n州\"\n", 2, 9, "a carriage return (U+000D)"},
+      {"Country,Province,City\n中国,深\t圳,深圳\n", 2, 5, "(Province): the name holds a tab (U+0009)"},
+      {"Country,Province,City\n\"a\"\"b\x7f\",x,y\n", 2, 6, "(Country): the name holds the control character U+007F at character 4"},
+      {"Country,Province,City\n中国,广东,x\xC2\x85y\n", 2, 8, "a next-line character (U+0085)"},
+      {"Country,Province,City\n中国,广东,广州\n\n中国,广东,x\xE2\x80\xA8\n", 4, 8, "a line separator (U+2028)"},
+      {"Country,Province,City\n中国,广东,x\xE2\x80\xA9\n", 2, 8, "a paragraph separator (U+2029)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<WeatherCsvRow> rows;
+    WeatherCsvError error;
+    ASSERT_FALSE(ReadWeatherCsv(c.text, rows, error));
+    EXPECT_NE(error.Text().find(c.says), std::string::npos) << error.Text();
+    EXPECT_EQ(error.place.line, c.line) << error.Text();
+    EXPECT_EQ(error.place.column, c.column) << error.Text();
+  }
+  // Blanks around a name are still dropped, and text beyond ASCII is text.
+  std::vector<WeatherCsvRow> rows;
+  WeatherCsvError error;
+  ASSERT_TRUE(ReadWeatherCsv("Country,Province,City\n\"\t越南\n\",Hà Nội,河内市\n", rows, error)) << error.Text();
+  EXPECT_EQ(rows.at(0).country, "越南");
 }
 
 TEST(WeatherCsvRead, TheNationalCatalogueReadsWholeWithItsOneDoubtfulRow) {

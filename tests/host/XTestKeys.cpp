@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -84,22 +85,50 @@ std::unique_ptr<XTestKeys> XTestKeys::Open(const std::string& displayName, std::
 XTestKeys::~XTestKeys() { XCloseDisplay(AsDisplay(m_display)); }
 
 bool XTestKeys::PressInWindow(int pid, const std::string& title, Key key, int timeoutMilliseconds) {
+  return PressKeysInWindow(pid, title, {key}, timeoutMilliseconds);
+}
+
+unsigned long XTestKeys::WaitForWindow(int pid, const std::string& title, int timeoutMilliseconds) {
   Display* display = AsDisplay(m_display);
   Window window = 0;
   for (int waited = 0; waited < timeoutMilliseconds && !window; waited += 100) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     window = FindViewableWindow(display, DefaultRootWindow(display), pid, title);
   }
+  return window;
+}
+
+unsigned long XTestKeys::TransientFor(unsigned long window) {
+  Window owner = 0;
+  if (!XGetTransientForHint(AsDisplay(m_display), static_cast<Window>(window), &owner)) return 0;
+  return owner;
+}
+
+bool XTestKeys::PressKeysInWindow(int pid, const std::string& title, const std::vector<Key>& keys,
+                                  int timeoutMilliseconds) {
+  Display* display = AsDisplay(m_display);
+  const Window window = WaitForWindow(pid, title, timeoutMilliseconds);
   if (!window) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the dialog settles
   XRaiseWindow(display, window);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const KeyCode code = XKeysymToKeycode(display, key == Key::Return ? XK_Return : XK_Escape);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  XSync(display, False);
+  for (Key key : keys) {
+    KeySym symbol = XK_Return;
+    switch (key) {
+      case Key::Return: symbol = XK_Return; break;
+      case Key::Escape: symbol = XK_Escape; break;
+      case Key::Tab: symbol = XK_Tab; break;
+      case Key::Down: symbol = XK_Down; break;
+    }
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    // Each key is handled before the next: focus moves and selections are the toolkit's work.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   return true;
 }
 

@@ -4,12 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hosttest {
 
 class XTestKeys {
  public:
-  enum class Key { Return, Escape };
+  enum class Key { Return, Escape, Tab, Down };
 
   // Null with *error set when the display cannot be opened or has no XTest.
   static std::unique_ptr<XTestKeys> Open(const std::string& displayName, std::string* error);
@@ -19,6 +20,12 @@ class XTestKeys {
   // (_NET_WM_NAME, UTF-8), gives it the input focus and presses key there. False when no such
   // window appeared.
   bool PressInWindow(int pid, const std::string& title, Key key, int timeoutMilliseconds);
+  // The same with several keys, one after another.
+  bool PressKeysInWindow(int pid, const std::string& title, const std::vector<Key>& keys, int timeoutMilliseconds);
+  // The X11 id of that window once it is there (0 when it did not appear), without touching it.
+  unsigned long WaitForWindow(int pid, const std::string& title, int timeoutMilliseconds);
+  // The window the X11 window is transient for (WM_TRANSIENT_FOR), 0 for none.
+  unsigned long TransientFor(unsigned long window);
 
  private:
   explicit XTestKeys(void* display) : m_display(display) {}

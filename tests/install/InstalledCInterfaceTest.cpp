@@ -1,13 +1,12 @@
 // Hosts of the C interface built against the installed tree: the C99 host of docs/c-api.md with
 // every warning an error, a C++ host of the old standard-library ABI that uses only the C header,
-// and a C project that finds the module with CMake. They read the national catalogue of a
+// a C project that finds the module with CMake, and the Python package. They read the national catalogue of a
 // default database made on first use, and must agree with what the installed command shows.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "install/InstalledPrefix.h"
 
@@ -20,61 +19,32 @@ class InstalledCInterface : public InstalledPrefix {
     VDV_SKIP_HOSTS_IN_SANITIZED_BUILD();
     InstalledPrefix::SetUp();
   }
-
-  // The default database in a data folder of the test: the national catalogue, made on first use.
-  std::map<std::string, std::string> DefaultDatabase() const {
-    return {{"XDG_DATA_HOME", (m_scratch / "data").string()}, {"VODIDUVOR_DB", ""}};
-  }
-  std::map<std::string, std::string> WithPkgConfig(std::map<std::string, std::string> environment) const {
-    environment["PKG_CONFIG_PATH"] = (Prefix() / "lib/pkgconfig").string();
-    return environment;
-  }
-
-  // What the C host of docs/c-api.md prints for the city, from the record the command shows.
-  std::string CHostLines(const std::vector<std::string>& names) {
-    const hosttest::CommandResult shown = hosttest::FinishVodiduvor(
-        hosttest::StartProgram((Prefix() / "bin/vodiduvor").string(),
-                               {"show", "--names", names[0], names[1], names[2]}, DefaultDatabase()),
-        60);
-    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
-    const nlohmann::json record = nlohmann::json::parse(shown.out, nullptr, false);
-    if (record.is_discarded()) return "(no record)";
-    std::string lines = std::to_string(record["CId"].get<long>()) + " " + names[0] + "/" + names[1] + "/" +
-                        names[2] + "\n";
-    const std::pair<const char*, const char*> printed[] = {
-        {"XjDqy", "Pa"}, {"DjCnSwGqWd", "°C"}, {"DjKtSwXdSd", "(fraction)"}, {"XjSwPjFs", "m/s"}, {"DjSwPjFs", "m/s"}};
-    for (const auto& [key, unit] : printed) {
-      char line[128];
-      if (record[key].is_null()) std::snprintf(line, sizeof line, "%s none\n", key);
-      else std::snprintf(line, sizeof line, "%s %.6g %s\n", key, record[key].get<double>(), unit);
-      lines += line;
-    }
-    return lines;
-  }
 };
 
 TEST_F(InstalledCInterface, TheC99HostOfTheDocPrintsHarbinWithItsWindSpeedsMissing) {
-  const fs::path source = m_scratch / "c-host";
-  WriteDocExamples("c-api.md", source);
-  const auto commands = DocBlocks("c-api.md", "command");
-  ASSERT_EQ(commands.count("c99"), 1u) << "docs/c-api.md has no command block c99";
-  const hosttest::CommandResult build =
-      RunShell("cd " + ShellQuoted(source.string()) + " && " + commands.at("c99"), WithPkgConfig({}));
-  ASSERT_EQ(build.exitStatus, 0) << commands.at("c99") << build.out << build.err;
-
+  const fs::path host = BuildCHost();
+  ASSERT_FALSE(host.empty());
   const std::vector<std::string> harbin = {"中国", "黑龙江", "哈尔滨"};
   const hosttest::CommandResult r = hosttest::FinishVodiduvor(
-      hosttest::StartProgram((source / "c-host").string(), harbin, DefaultDatabase()), 60);
+      hosttest::StartProgram(host.string(), harbin, DefaultDatabase()), 60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   const std::string expected = CHostLines(harbin);
   EXPECT_EQ(r.out, expected);
+  // The page shows what it prints.
+  const std::string page = ReadFile(fs::path(VDV_SOURCE_DIR) / "docs/c-api.md");
+  std::string shown;
+  const std::size_t printed = page.find("`./c-host 中国 黑龙江 哈尔滨` on the national catalogue prints\n\n");
+  ASSERT_NE(printed, std::string::npos);
+  std::istringstream lines(page.substr(page.find("\n\n", printed) + 2));
+  for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;) shown += line.substr(4) + "\n";
+  EXPECT_EQ(shown, r.out) << "docs/c-api.md";
   // The national design code gives no wind speeds.
   EXPECT_NE(expected.find("XjSwPjFs none\nDjSwPjFs none\n"), std::string::npos) << expected;
   EXPECT_EQ(expected.rfind("56 ", 0), 0u) << expected;
 
   const hosttest::CommandResult missing = hosttest::FinishVodiduvor(
-      hosttest::StartProgram((source / "c-host").string(), {"中国", "黑龙江", "深圳"}, DefaultDatabase()), 60);
-  EXPECT_EQ(missing.exitStatus, 1);
+      hosttest::StartProgram(host.string(), {"中国", "黑龙江", "深圳"}, DefaultDatabase()), 60);
+  EXPECT_EQ(missing.exitStatus, 2);
   EXPECT_EQ(missing.err, "VDV_NOT_FOUND: no city of 中国/黑龙江 is named \"深圳\"\n");
 }
 
@@ -105,17 +75,11 @@ int main() {
 )cpp";
 
 TEST_F(InstalledCInterface, AHostOfTheOldStringAbiGetsTheRightRecord) {
-  const fs::path source = m_scratch / "old-abi-host";
-  fs::create_directories(source);
-  std::ofstream(source / "host.cpp") << kOldAbiHost;
-  const hosttest::CommandResult build = RunShell(
-      "cd " + ShellQuoted(source.string()) + " && " + ShellQuoted(VDV_CXX_COMPILER) +
-          " -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -Wall -Wextra -Werror host.cpp -o host"
-          " $(pkg-config --cflags --libs vodiduvor) -Wl,-rpath,\"$(pkg-config --variable=libdir vodiduvor)\"",
-      WithPkgConfig({}));
-  ASSERT_EQ(build.exitStatus, 0) << build.out << build.err;
+  const fs::path host = BuildHostProgram("old-abi-host.cpp", kOldAbiHost, ShellQuoted(VDV_CXX_COMPILER),
+                                         "-std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -Wall -Wextra -Werror");
+  ASSERT_FALSE(host.empty());
   const hosttest::CommandResult r =
-      hosttest::FinishVodiduvor(hosttest::StartProgram((source / "host").string(), {}, DefaultDatabase()), 60);
+      hosttest::FinishVodiduvor(hosttest::StartProgram(host.string(), {}, DefaultDatabase()), 60);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   // 987.7 hPa in the catalogue; the city's name is nine bytes of UTF-8.
   EXPECT_EQ(r.out, "56 哈尔滨 9 98770 0\n");
@@ -141,6 +105,26 @@ TEST_F(InstalledCInterface, ACProjectFindsTheModuleWithCMake) {
       hosttest::StartProgram((build / "c-host").string(), {"中国", "黑龙江", "哈尔滨"}, DefaultDatabase()), 60);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out.rfind("56 中国/黑龙江/哈尔滨\n", 0), 0u) << run.out;
+}
+
+// The Python package installed in the prefix's Python folder: a python given that folder imports it,
+// and it loads the module beside it, not another one.
+TEST_F(InstalledCInterface, PythonImportsThePackageFromThePrefixAndReadsHarbin) {
+  const fs::path packages = Prefix() / "lib/python3/dist-packages";
+  ASSERT_TRUE(fs::exists(packages / "vodiduvor/__init__.py"));
+  const hosttest::CommandResult r = hosttest::FinishVodiduvor(
+      hosttest::StartProgram("/usr/bin/python3",
+                             {"-c",
+                              "import vodiduvor\n"
+                              "harbin = vodiduvor.show(names=('中国', '黑龙江', '哈尔滨'))\n"
+                              "print(harbin.CId, f'{harbin.XjDqy:.1f}', harbin.XjSwPjFs, harbin.DjSwPjFs)\n"
+                              "print(vodiduvor.__file__)\n"
+                              "print(vodiduvor._lib._name)\n"},
+                             DefaultDatabase({{"PYTHONPATH", packages.string()}, {"PYTHONDONTWRITEBYTECODE", "1"}})),
+      60);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "56 98770.0 None None\n" + (packages / "vodiduvor/__init__.py").string() + "\n" +
+                       ModuleFile().string() + "\n");
 }
 
 }  // namespace

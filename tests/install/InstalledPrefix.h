@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "install/InstallSupport.h"
 
@@ -27,6 +29,10 @@ class InstalledPrefix : public ::testing::Test {
   void SetUp() override;
 
   const fs::path& Prefix() const { return m_prefix; }
+  // The installed library folder (lib/x86_64-linux-gnu on a multiarch system).
+  fs::path LibraryFolder() const { return m_prefix / VDV_INSTALL_LIBDIR; }
+  // The module's file by its SONAME, as a host opens it with dlopen.
+  fs::path ModuleFile() const { return LibraryFolder() / ("libVODiduvor.so." VDV_INTERFACE_VERSION); }
   const std::string& DatabaseUri() const { return m_uri; }
   // The installed command with args.
   hosttest::CommandResult Vodiduvor(const std::vector<std::string>& args) const;
@@ -42,6 +48,22 @@ class InstalledPrefix : public ::testing::Test {
   fs::path BuildWithFindPackage();
   fs::path BuildWithPkgConfig();
   fs::path BuildDlopenHost();
+
+  // Writes source as file in a folder of its own and compiles it there with compiler and flags
+  // ("$(…)" works in them) against the installed tree: pkg-config's flags and libraries (vodiduvor
+  // for a .c file, vodiduvor-cxx for C++), then
+  // libraries, and the installed libraries' folder as run path. The program's path; empty on a
+  // failure (a test failure).
+  fs::path BuildHostProgram(const std::string& file, const std::string& source, const std::string& compiler,
+                            const std::string& flags, const std::string& libraries = "");
+
+  // The C interface's hosts read the national catalogue of a default database made on first use in
+  // a data folder of the test: the environment that names it (plus extra).
+  std::map<std::string, std::string> DefaultDatabase(std::map<std::string, std::string> extra = {}) const;
+  // The C99 host of docs/c-api.md, built with its command block; what it prints for the city of
+  // those names, from the record the installed command shows.
+  fs::path BuildCHost();
+  std::string CHostLines(const std::vector<std::string>& names) const;
 
   ScratchFolder m_scratch;
 

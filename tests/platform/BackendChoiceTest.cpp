@@ -81,7 +81,7 @@ TEST(BackendChoice, TheEnvironmentAsksForHeadlessOrGetsAReason) {
       EXPECT_EQ(reason.view().rfind(c.reason, 0), 0u) << reason.GetString();
     }
   }
-  EXPECT_FALSE(Loaded("libvodiduvor-afxwx.so.0")) << "no window was asked for";
+  EXPECT_FALSE(Loaded("libvodiduvor-afxwx.so." VDV_INTERFACE_VERSION)) << "no window was asked for";
 }
 
 #endif
@@ -107,7 +107,7 @@ TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
   const char* display = std::getenv("VDV_TEST_DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "VDV_TEST_DISPLAY is not set (scripts/test starts Xvfb)";
   ScopedEnvironment environment({{"VODIDUVOR_UI", std::nullopt}, {"DISPLAY", std::string(display)}});
-  ASSERT_FALSE(Loaded("libvodiduvor-afxwx.so.0"));
+  ASSERT_FALSE(Loaded("libvodiduvor-afxwx.so." VDV_INTERFACE_VERSION));
   ASSERT_FALSE(Loaded("libwx_gtk3u_core-3.2.so.0"));
 
   CString reason;
@@ -116,7 +116,7 @@ TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
   ASSERT_NE(wx, nullptr) << reason.GetString();
   EXPECT_EQ(choice, WindowBackendChoice::Windows);
   EXPECT_STREQ(wx->Name(), "wx");
-  EXPECT_TRUE(Loaded("libvodiduvor-afxwx.so.0"));
+  EXPECT_TRUE(Loaded("libvodiduvor-afxwx.so." VDV_INTERFACE_VERSION));
   EXPECT_EQ(AfxChooseWindowBackend(), wx) << "started once";
   EXPECT_EQ(&AfxGetWindowBackend(), &AfxGetHeadlessBackend()) << "chosen, not made current";
 

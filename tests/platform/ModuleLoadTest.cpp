@@ -31,7 +31,7 @@ TEST(ModuleLoadTest, LoadingJoinsTheChainWithTheModulesResourcesAndUnloadingLeav
   const CDialogTemplate* manager = AfxGetDialogTemplate(module, 5460);
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->caption, "气象参数管理器");
-  EXPECT_EQ(manager->controls.size(), 14u);
+  EXPECT_EQ(manager->controls.size(), 15u);  // the described 14 and the line under the grid
   EXPECT_NE(AfxGetDialogTemplate(module, 5458), nullptr);
   EXPECT_NE(AfxGetIconResource(module, 5125), nullptr);
   {

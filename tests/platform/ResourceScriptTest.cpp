@@ -85,6 +85,8 @@ TEST(ModuleTemplatesTest, ManagerTemplateHoldsEveryControlAsDesigned) {
        "注意：由于《实用供热空调设计手册》第二版中增加了一些规范中所没有的城市，因此这些城市在规范版的数据中都是0，"
        "选用时请注意。\n2003版的规范沿用2001版的气象参数数据。",
        kChild | SS_LEFT | WS_GROUP, 0},
+      // The module's own after the described controls: the line of where the values come from.
+      {5031, "Static", {194, 295, 182, 33}, "", kChild | SS_LEFT | WS_GROUP, 0},
   });
 }
 

@@ -35,22 +35,16 @@ TEST(TextFold, FoldsCaseAndAccentsBeyondLatinOne) {
   EXPECT_EQ(textfold::FoldCase("A\xFF"), "a\xEF\xBF\xBD");
 }
 
-// Windows gives a program no pinyin (TextFold_win32.cpp): there Han names are found by their
-// characters only.
-bool PlatformHasPinyin() { return !textfold::HanToLatin("北京").empty(); }
-
-TEST(TextFold, HanToLatinGivesEachReadingOnce) {
-#ifdef _WIN32
-  EXPECT_FALSE(PlatformHasPinyin());
-#endif
-  if (!PlatformHasPinyin()) GTEST_SKIP() << "this platform has no pinyin";
-  EXPECT_EQ(textfold::HanToLatin("北京"), std::vector<std::string>{"bei jing"});
-  EXPECT_EQ(textfold::HanToLatin("城市12"), std::vector<std::string>{"cheng shi 12"});
-  EXPECT_EQ(textfold::HanToLatin("Ürümqi 乌鲁木齐"), std::vector<std::string>{"urumqi wu lu mu qi"});
-  // 长 is zhang in the common reading, chang in names.
-  EXPECT_EQ(textfold::HanToLatin("长沙"), (std::vector<std::string>{"zhang sha", "chang sha"}));
-  EXPECT_TRUE(textfold::HanToLatin("Côte d'Ivoire").empty());
-  EXPECT_TRUE(textfold::HanToLatin("").empty());
+TEST(TextFold, EachHanCharacterHasItsReadingsOnce) {
+  EXPECT_EQ(textfold::HanReadings(U'北'), std::vector<std::string>{"bei"});
+  // 长 is zhang in the common reading, chang in names; 重 zhong and chong.
+  EXPECT_EQ(textfold::HanReadings(U'长'), (std::vector<std::string>{"zhang", "chang"}));
+  EXPECT_EQ(textfold::HanReadings(U'重'), (std::vector<std::string>{"zhong", "chong"}));
+  EXPECT_EQ(&textfold::HanReadings(U'北'), &textfold::HanReadings(U'北')) << "kept where they are";
+  EXPECT_TRUE(textfold::HanReadings(U'a').empty());
+  EXPECT_TRUE(textfold::HanReadings(U'（').empty());
+  EXPECT_TRUE(textfold::IsHan(U'北'));
+  EXPECT_FALSE(textfold::IsHan(U'ü'));
 }
 
 TEST(TextSearch, NamesMatchWhatPeopleType) {
@@ -63,30 +57,7 @@ TEST(TextSearch, NamesMatchWhatPeopleType) {
       {"北京", "北京", NameMatch::Whole},
       {"北京西", "北京", NameMatch::Start},
       {"东北京", "北京", NameMatch::Part},
-      // Case and accents beyond ASCII.
-      {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
-      {"Việt Nam", "viet", NameMatch::Start},
-      {"Côte d'Ivoire", "COTE", NameMatch::Start},
-      {"Abidjan", "DJA", NameMatch::Part},
-      // Pinyin is only for Han names and Latin text.
-      {"Abidjan", "bj", NameMatch::None},
-      {"北京", "北j", NameMatch::None},
-      {"北京", "", NameMatch::None},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(textfold::MatchName(c.name, textfold::SearchText(c.typed)), c.match) << c.name << " / " << c.typed;
-  }
-}
-
-TEST(TextSearch, HanNamesMatchTheirPinyin) {
-  if (!PlatformHasPinyin()) GTEST_SKIP() << "this platform has no pinyin";
-  struct Case {
-    const char* name;
-    const char* typed;
-    NameMatch match;
-  };
-  // Whole, from a syllable, with blanks and in any case, and the initials.
-  const Case cases[] = {
+      // Pinyin, whole, from a syllable, with blanks and in any case, and the initials.
       {"北京", "beijing", NameMatch::Whole},
       {"北京", "BEIJING", NameMatch::Whole},
       {"北京", "Bei Jing", NameMatch::Whole},
@@ -99,6 +70,20 @@ TEST(TextSearch, HanNamesMatchTheirPinyin) {
       {"重庆", "chongqing", NameMatch::Whole},
       {"城市1234", "cs1234", NameMatch::Whole},
       {"城市1234", "chengshi12", NameMatch::Start},
+      {"Ürümqi 乌鲁木齐", "wulumuqi", NameMatch::Part},
+      {"Ürümqi 乌鲁木齐", "urumqiwulu", NameMatch::Start},
+      {"长春", "changchun", NameMatch::Whole},
+      {"长春", "cc", NameMatch::Whole},
+      {"长春", "zc", NameMatch::Whole},
+      // Case and accents beyond ASCII.
+      {"ΑΘΗΝΑ", "αθηνα", NameMatch::Whole},
+      {"Việt Nam", "viet", NameMatch::Start},
+      {"Côte d'Ivoire", "COTE", NameMatch::Start},
+      {"Abidjan", "DJA", NameMatch::Part},
+      // Pinyin is only for Han names and Latin text.
+      {"Abidjan", "bj", NameMatch::None},
+      {"北京", "北j", NameMatch::None},
+      {"北京", "", NameMatch::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textfold::MatchName(c.name, textfold::SearchText(c.typed)), c.match) << c.name << " / " << c.typed;
@@ -118,13 +103,12 @@ TEST(TextSearch, TheLatinFormIsLettersAndDigitsWithoutBlanks) {
 // anew, not answered for the name it held.
 TEST(TextSearch, AListNoticesAPlaceWhoseNameChanged) {
   textfold::NameList list;
-  // By the characters, which every platform matches (pinyin where it has it: "bj", "cq").
-  const textfold::SearchText beijing(PlatformHasPinyin() ? "bj" : "北京");
-  EXPECT_EQ(list.Match(0, "北京", beijing), NameMatch::Whole);
-  EXPECT_EQ(list.Match(1, "南京", beijing), NameMatch::None);
-  EXPECT_EQ(list.Match(0, "南京", beijing), NameMatch::None);
-  EXPECT_EQ(list.Match(1, "北京", beijing), NameMatch::Whole);
-  EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText(PlatformHasPinyin() ? "cq" : "重庆")), NameMatch::Whole);
+  const textfold::SearchText bj("bj");
+  EXPECT_EQ(list.Match(0, "北京", bj), NameMatch::Whole);
+  EXPECT_EQ(list.Match(1, "南京", bj), NameMatch::None);
+  EXPECT_EQ(list.Match(0, "南京", bj), NameMatch::None);
+  EXPECT_EQ(list.Match(1, "北京", bj), NameMatch::Whole);
+  EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText("cq")), NameMatch::Whole);
   EXPECT_EQ(list.Match(7, "Abidjan", textfold::SearchText("ABI")), NameMatch::Start);
 }
 

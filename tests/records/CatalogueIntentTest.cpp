@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ostrel/ADODatabase.h"
 #include "records/VODiduvor.h"
+#include "ostrel/ADORecordset.h"
+#include "records/WeatherProvenance.h"
 #include "support/BackendTest.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/WeatherColumns.h"
@@ -134,6 +138,10 @@ TEST_P(CatalogueIntentTest, AnOlderCatalogueKeepsEveryRowAndGainsTheModulesTable
   ASSERT_TRUE(weather.ReadRowOfCity(static_cast<long>(city), 0, state, found));
   EXPECT_TRUE(found);
   EXPECT_DOUBLE_EQ(weather.XjKtSwGqWd, 34.4);
+  // Where its rows come from is not known there, which is no failure.
+  Quelmor::tagWeatherProvenance origin;
+  EXPECT_EQ(Quelmor::ReadWeatherProvenance(static_cast<long>(city), 0, origin), 1);
+  EXPECT_FALSE(origin.Known);
 
   ASSERT_TRUE(OpenWith(Intent::Write));
   EXPECT_EQ(TableCount(), 8);
@@ -143,5 +151,54 @@ TEST_P(CatalogueIntentTest, AnOlderCatalogueKeepsEveryRowAndGainsTheModulesTable
 }
 
 VDV_INSTANTIATE_BACKENDS(CatalogueIntentTest);
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> FilesBeside(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A reader of a SQLite file in WAL mode that nobody has open makes no -wal or -shm file beside it
+// (another user's writer could not write those), and a writer that puts its changes into the file
+// while the reader reads makes the read fail with the reason instead of giving rows of two states.
+TEST(SQLiteReader, MakesNoFileBesideTheDatabaseAndFailsWhenTheFileChangesUnderIt) {
+  vdv_test::TempDatabase db;
+  ASSERT_TRUE(db.IsReady());
+  const long long country = db.AddCountry("中国");
+  for (int k = 0; k < 100; ++k) db.AddProvince(country, "省" + std::to_string(k));
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  settings->CloseDatabase();
+  ASSERT_EQ(FilesBeside(db.Folder()), std::vector<std::string>{"weather.db"});
+
+  settings->SetIntent(Intent::Read);
+  Ostrel::CADODatabase* reader = settings->GetUserDatabase();
+  ASSERT_TRUE(reader->IsOpen()) << settings->GetLastErrorText().GetString();
+  Ostrel::CADORecordset rs(reader);
+  ASSERT_TRUE(rs.Open(CString("select * from " + db.ProvinceTable() + " order by Id")));
+  ASSERT_FALSE(rs.IsEOF()) << rs.LastErrorText().GetString();
+  EXPECT_EQ(FilesBeside(db.Folder()), std::vector<std::string>{"weather.db"});
+
+  // Another connection writes, and on closing puts its log into the file.
+  ASSERT_TRUE(db.Exec("update " + db.ProvinceTable() + " set Name = Name || '·'"));
+  int rows = 1;
+  while (rs.MoveToNext() && !rs.IsEOF()) ++rows;
+  EXPECT_NE(rs.LastErrorText().Find("the file changed while it was read: another program wrote to it"), -1)
+      << rows << " rows, " << rs.LastErrorText().GetString();
+
+  // Read again, it reads the new rows.
+  settings->CloseDatabase();
+  Ostrel::CADORecordset again(settings->GetUserDatabase());
+  ASSERT_TRUE(again.Open(CString("select count(*) from " + db.ProvinceTable() + " where Name like '%·'")));
+  int changed = 0;
+  ASSERT_TRUE(again.ReadFieldAt(0, changed)) << again.LastErrorText().GetString();
+  EXPECT_EQ(changed, 100);
+  settings->CloseDatabase();
+  settings->SetIntent(Intent::Write);
+}
 
 }  // namespace

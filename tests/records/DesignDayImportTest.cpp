@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "records/DesignDayImport.h"
@@ -118,6 +119,31 @@ TEST_P(DesignDayImportTest, TheHandbookTableAndNamesGivenByTheCaller) {
   EXPECT_NEAR(Db().Real("select XjKtSwSqWd" + where), 12.0, 1e-12);  // the 1 % day's coincident wet bulb
 }
 
+// Names from the caller or from the file are one line of text.
+TEST_P(DesignDayImportTest, ANameWithAControlCharacterIsRefused) {
+  const std::string before = Everything();
+  DesignDayImportOptions how;
+  how.names = std::array<CString, 3>{"冰岛", "首都\t区", "雷克雅未克"};
+  DesignDayImportResult result;
+  EXPECT_FALSE(Import(ddytest::Fixture("reykjavik.ddy"), result, how));
+  EXPECT_NE(result.errorText.find("the province's name \"首都\\x09区\" holds a tab (U+0009)"), std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
+
+  // The file's location name, refused at the location's line.
+  std::ifstream in(ddytest::Fixture("chicago-ohare.ddy"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Chicago Ohare");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("Chicago Ohare").size(), "Chicago\x7FOhare");
+  EXPECT_FALSE(Import(File("chicago.ddy", text), result));
+  EXPECT_NE(result.errorText.find("chicago.ddy:7:1: Site:Location: the city's name \"Chicago\\x7FOhare Intl Ap\" holds "
+                                  "the control character U+007F"),
+            std::string::npos)
+      << result.errorText;
+  EXPECT_EQ(Everything(), before);
+}
+
 TEST_P(DesignDayImportTest, ALocationWithoutAProvinceNeedsTheNames) {
   const std::string before = Everything();
   DesignDayImportResult result;
@@ -192,6 +218,44 @@ TEST_P(DesignDayImportTest, AWarningNamesTheValuesAtTheDaysPrecision) {
   ASSERT_EQ(result.warnings.size(), 1u);
   EXPECT_EQ(result.warnings[0],
             "the summer wet-bulb temperature is above the dry-bulb temperature (XjKtSwSqWd 33.5 > XjKtSwGqWd 32.8 °C)");
+}
+
+// Conditions from elsewhere (a station's hourly records) are stored as a file's are: only the
+// columns they give, through the same checks, in one transaction.
+TEST_P(DesignDayImportTest, ConditionsFromHourlyRecordsAreStoredAsAFilesAre) {
+  const long long city = Db().AddCity(Db().AddProvince(Db().AddCountry("中国"), "河南"), "郑州");
+  Db().AddWeather(city, {{"XjDqy", 992.3}, {"DjTfSwGqWd", 0.1}, {"XjKtRPjWd", 30.2}});
+  auto value = [](const char* column, double recordValue) {
+    return Quelmor::DesignConditionValue{Quelmor::FindWeatherColumn(column), recordValue, "the records"};
+  };
+  Quelmor::DesignConditions conditions;
+  conditions.values = {value("XjDqy", 99250.0), value("XjKtSwGqWd", 34.7), value("DistrictCode", 3)};
+  DesignDayImportOptions how;
+  how.names = std::array<CString, 3>{"中国", "河南", "郑州"};
+  DesignDayImportResult result;
+  ASSERT_TRUE(Quelmor::StoreDesignConditions(conditions, "zhengzhou.epw", how, result)) << result.errorText;
+  EXPECT_TRUE(result.rowUpdated);
+  EXPECT_FALSE(result.cityAdded);
+  EXPECT_EQ(result.cityId, city);
+  const std::string where = " from " + TempDatabase::WeatherTable() + " where CId=" + std::to_string(city);
+  EXPECT_NEAR(Db().Real("select XjDqy" + where), 992.5, 1e-9);  // hPa
+  EXPECT_NEAR(Db().Real("select XjKtSwGqWd" + where), 34.7, 1e-12);
+  EXPECT_EQ(Db().Integer("select DistrictCode" + where), 3);
+  EXPECT_NEAR(Db().Real("select DjTfSwGqWd" + where), 0.1, 1e-12) << "a column the records do not give is kept";
+
+  // A value no station has is refused with what it came from; nothing changes.
+  const std::string before = Everything();
+  conditions.values = {value("XjDqy", 200000.0)};
+  EXPECT_FALSE(Quelmor::StoreDesignConditions(conditions, "zhengzhou.epw", how, result));
+  EXPECT_EQ(result.errorText,
+            "zhengzhou.epw: XjDqy: 2000 is outside 300 to 1100 hPa, where every station's value lies (from the records); "
+            "nothing was stored");
+  // So are missing names.
+  conditions.values = {value("XjDqy", 99250.0)};
+  how.names = std::array<CString, 3>{"中国", " ", "郑州"};
+  EXPECT_FALSE(Quelmor::StoreDesignConditions(conditions, "zhengzhou.epw", how, result));
+  EXPECT_TRUE(result.namesMissing);
+  EXPECT_EQ(Everything(), before);
 }
 
 VDV_INSTANTIATE_BACKENDS(DesignDayImportTest);

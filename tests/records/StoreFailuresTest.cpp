@@ -229,7 +229,10 @@ VDV_INSTANTIATE_BACKENDS(StoreFailuresTest);
 
 // A file the operating system lets the user read but not write (run as an unprivileged user,
 // since the super-user may write any file).
-TEST(SQLiteFileFailuresTest, AReadOnlyFileReadsButEveryWriteFails) {
+// A file this user may only read, in a folder they may write to: a writer's connection is refused
+// when it opens, saying so (not at its first write, and making no file beside it); a reader's
+// reads it.
+TEST(SQLiteFileFailuresTest, AReadOnlyFileIsRefusedToAWriterAndReadByAReader) {
   TempDatabase db;
   const long long country = db.AddCountry("中国");
   Settings()->SetConnectionUri("sqlite::memory:");  // closes the file
@@ -241,18 +244,22 @@ TEST(SQLiteFileFailuresTest, AReadOnlyFileReadsButEveryWriteFails) {
       {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
         Settings()->SetConnectionUri(CString(db.Uri()));
-        CQVCountry found;
-        found.Name = "中国";
-        bool ok = found.IsExist(nullptr) == DBS_EXIST && found.ID == country;
         CQVCountry added;
         added.Name = "新国家";
-        ok = ok && added.AddIfNotExist(nullptr, 1) == DBS_ERROR;
+        bool ok = added.AddIfNotExist(nullptr, 1) == DBS_ERROR;
         std::fprintf(stderr, "%s\n", Store()->LastErrorText().GetString());
-        ok = ok && Contains(Store()->LastErrorText(), "readonly");
+        ok = ok && Contains(Store()->LastErrorText(),
+                             ("the file is read-only for this user (sqlite:" + db.Path() + "?mode=ro reads it)").c_str());
+        Settings()->SetConnectionUri(CString(db.ReadOnlyUri()));
+        CQVCountry found;
+        found.Name = "中国";
+        ok = ok && found.IsExist(nullptr) == DBS_EXIST && found.ID == country;
         _exit(ok ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "readonly");
+      ::testing::ExitedWithCode(0), "read-only for this user");
   EXPECT_EQ(FileBytes(db.Path()), before);
+  EXPECT_FALSE(fs::exists(db.Path() + "-wal"));
+  EXPECT_FALSE(fs::exists(db.Path() + "-shm"));
   chmod(db.Path().c_str(), 0644);
   EXPECT_EQ(db.Count(db.CountryTable()), 1);
 }

@@ -121,7 +121,8 @@ TEST_P(WeatherRecordTest, StoredUnitsConvertToPascalsAndFractionsWhenRead) {
 }
 
 // A column without a value reads as the record's default (climate zone 1, not 0), and the read
-// with a state names it; WriteColumns writes only the columns given, in both tables.
+// with a state names it; WriteColumns writes only the columns given, and the cleared ones as no
+// value, in both tables.
 TEST_P(WeatherRecordTest, ColumnsWithoutAValueReadAsDefaultsAndWriteColumnsLeavesTheOthers) {
   using Quelmor::FindWeatherColumn;
   using Quelmor::WeatherColumnIndex;
@@ -169,6 +170,10 @@ TEST_P(WeatherRecordTest, ColumnsWithoutAValueReadAsDefaultsAndWriteColumnsLeave
     ExpectNear(Stored(handbook, first.ID, "DjDqy"), 1020.4, "DjDqy written");
     EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city)), 1);
     EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city) + " and DistrictCode is null"), 1);
+    // A cleared column is written as no value, whatever the record holds there.
+    ASSERT_EQ(second.WriteColumns(Quelmor::WeatherColumnSet{}, true, nullptr, source, given), 1);
+    EXPECT_EQ(Db().Count(table, "CId=" + std::to_string(city) + " and XjDqy is null"), 1);
+    ExpectNear(Stored(handbook, first.ID, "DjDqy"), 1020.4, "DjDqy kept");
     // Without a row: found is false and the record is left alone.
     CVODiduvor none;
     none.DjDqy = 3.0;

@@ -369,6 +369,42 @@ TEST_F(WeatherChildDlgTest, NamesAreTrimmedAndANameOfOnlyBlanksIsEmpty) {
   EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name='河内市'"), 1);
 }
 
+// A name is one line of text: a control character or a line separator within it is refused as
+// an empty name is, at its row, and nothing is stored.
+TEST_F(WeatherChildDlgTest, ANameWithAControlCharacterIsRefusedAtItsRow) {
+  struct Case {
+    const char* row;
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"城市", "佛\n山", "城市名称不能含有换行、制表符等控制字符"},
+      {"省份", "广\t东", "省份名称不能含有换行、制表符等控制字符"},
+      {"国家", "中\xE2\x80\xA8国", "国家名称不能含有换行、制表符等控制字符"},
+      {"城市", "佛\x7F山", "城市名称不能含有换行、制表符等控制字符"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    ui.Backend().Reset();
+    CQvUiWeatherChildDlg dlg;
+    Prepare(dlg, CQvUiWeatherChildDlg::kModeAdd, c.china, c.guangdong, c.guangzhou);
+    ui.QueueStep([&](CDialog&) {
+      ASSERT_TRUE(ui.SetGridValue("城市", "佛山"));
+      ASSERT_TRUE(ui.SetGridValue(each.row, each.name));
+      ui.Click(IDOK);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
+      EXPECT_EQ(ui.MessageBoxes()[0].text, each.message);
+      EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Warning);
+      EXPECT_EQ(ui.GridSelectedRow().Value(), each.row);
+      ui.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ExpectCleanScript();
+    EXPECT_EQ(CityId(c.guangdong, "佛山"), 0);
+    EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "Name like '%佛%'"), 0);
+  }
+}
+
 TEST_F(WeatherChildDlgTest, HemispheresAreAppliedOnEachOkPressAsTheyStandThen) {
   // First press: west and south, refused by a correction; second press stores them negative.
   {
@@ -602,6 +638,39 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingValuesCase{"ModifyACityWithoutAHandbookRow", CQvUiWeatherChildDlg::kModeModify, 1},
                       MissingValuesCase{"AddACityFromARowWithGaps", CQvUiWeatherChildDlg::kModeAdd, 0}),
     [](const ::testing::TestParamInfo<MissingValuesCase>& info) { return std::string(info.param.name); });
+
+// A value the user clears is stored as no value in the table shown; a cleared correction is not
+// checked against its range (it holds none), and the row's other values stay as they were.
+class EditorClearedValuesTest : public WeatherChildDlgTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EditorClearedValuesTest, AreStoredAsNoValue) {
+  const int source = GetParam();
+  const bool handbook = source != 0;
+  ASSERT_TRUE(Db().Exec("update " + std::string(handbook ? TempDatabase::WeatherNewTable() : TempDatabase::WeatherTable()) +
+                        " set DjLfStCxXz_N = 0.5, XjKtSwGqWd = 33.5 where CId = " + std::to_string(c.beijing)));
+  const double latitude = WeatherValue(c.beijing, "WD", handbook);
+  const double pressure = WeatherValue(c.beijing, "XjDqy", handbook);
+  CQvUiWeatherChildDlg dlg;
+  Prepare(dlg, CQvUiWeatherChildDlg::kModeModify, c.china, c.beijingProvince, c.beijing, source);
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SetGridValue("北", "7"));  // out of its range, then cleared
+    ASSERT_TRUE(ui.SetGridValue("北", ""));
+    ASSERT_TRUE(ui.SetGridValue("空调室外干球温度(℃)", " "));
+    ASSERT_TRUE(ui.SetGridValue("经度", ""));
+    EXPECT_EQ(ui.GridText("空调室外干球温度(℃)").Value(), "");
+    ui.Click(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ExpectCleanScript();
+  EXPECT_TRUE(ui.MessageBoxes().empty()) << Boxes();
+  for (const char* column : {"XjKtSwGqWd", "JD", "DjLfStCxXz_N"})
+    EXPECT_TRUE(HoldsNoValue(Db(), c.beijing, column, handbook)) << column << " was cleared";
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "XjDqy", handbook), pressure) << "the other values stay";
+  EXPECT_DOUBLE_EQ(WeatherValue(c.beijing, "WD", handbook), latitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EditorClearedValuesTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? "DesignCode" : "Handbook"; });
 
 TEST_F(WeatherChildDlgTest, AZeroTypedOverAGivenValueIsStored) {
   CQvUiWeatherChildDlg dlg;

@@ -103,12 +103,18 @@ TEST_F(WeatherGridTest, BothDialogsLayTheGridOutFromOneTableWithTheirOwnStyles) 
   manager.m_city = City(c.beijing);
   ui.QueueStep([&](CDialog&) {
     ExpectLayout(ui, false);
-    // The grid covers the hidden frame, which stays hidden.
+    // The grid covers the hidden frame, which stays hidden, but for the foot of it, where the line
+    // of where the values come from lies.
     auto holder = ui.ReadControl(IDC_GRID_HOLDER);
     auto grid = ui.ReadControl(IDC_WEATHER_GRID);
-    ASSERT_TRUE(holder && grid);
+    auto line = ui.ReadControl(IDC_PROVENANCE);
+    ASSERT_TRUE(holder && grid && line);
     EXPECT_FALSE(holder->visible);
-    EXPECT_EQ(grid->rect, holder->rect);
+    EXPECT_EQ(CRect(grid->rect.left, grid->rect.top, grid->rect.right, holder->rect.bottom), holder->rect);
+    EXPECT_LT(grid->rect.bottom, line->rect.top);
+    EXPECT_EQ(line->rect.left, holder->rect.left);
+    EXPECT_EQ(line->rect.right, holder->rect.right);
+    EXPECT_EQ(line->rect.bottom, holder->rect.bottom);
     ui.Click(IDC_BTN_MODIFY);  // opens the editor, which takes the next step
   });
   ui.QueueStep([&](CDialog&) {
@@ -159,6 +165,41 @@ TEST_F(WeatherGridTest, ValuesAreShownInTheRecordsUnitsWithTwoDecimals) {
         {"西北", "1.00"},
     };
     for (const Shown& s : shown) EXPECT_EQ(ui.GridText(s.row).Value(), s.text) << s.row;
+    ui.Click(IDCANCEL);
+  });
+  manager.DoModal();
+  ExpectCleanScript();
+}
+
+// The moist air of the design points is read-only text outside the rows: the tool tips of the
+// rows it comes from. Beijing: 33.5 and 26.4 °C at 998.6 hPa; -9.9 °C and 44 % at 1020.4 hPa.
+TEST_F(WeatherGridTest, TheManagersRowsOfTheDesignPointsCarryTheirMoistAirAsToolTips) {
+  auto c = SeedCatalogue();
+  CQvUiWeatherManagerDlg manager;
+  manager.m_country = Country(c.china);
+  manager.m_province = Province(c.beijingProvince);
+  manager.m_city = City(c.beijing);
+  auto tip = [&](const char* category, const char* caption) {
+    CPropertyGridItem* row = ui.FindGridRow(CString(category) + "/" + caption);
+    return row ? row->GetToolTip() : CString("(no row)");
+  };
+  const CString summer =
+      "夏季空调室外计算点：含湿量 19.18 g/kg干空气，焓 82.87 kJ/kg干空气，露点温度 24.01 ℃"
+      "（由空调室外干球温度、湿球温度和夏季大气压算得）";
+  const CString winter =
+      "冬季空调室外计算点：含湿量 0.78 g/kg干空气，焓 -8.03 kJ/kg干空气（由冬季室外空调计算干球温度、空调相对湿度和冬季大气压算得）";
+  ui.QueueStep([&](CDialog&) {
+    for (const char* caption : {"夏季大气压(Pa)", "空调室外干球温度(℃)", "空调室外湿球温度(℃)"})
+      EXPECT_EQ(tip("夏季参数", caption), summer) << caption;
+    for (const char* caption : {"冬季大气压(Pa)", "冬季室外空调计算干球温度(℃)", "空调相对湿度(0.*)"})
+      EXPECT_EQ(tip("冬季参数", caption), winter) << caption;
+    // The rows keep their values; the other rows have no tool tip.
+    EXPECT_EQ(ui.GridText("空调室外湿球温度(℃)").Value(), "26.40");
+    EXPECT_EQ(tip("夏季参数", "通风室外干球温度(℃)"), "");
+    // Guangzhou's row gives only a pressure: no moist air, no tool tip.
+    ui.SelectTreePath("中国/广东/广州");
+    EXPECT_EQ(tip("夏季参数", "夏季大气压(Pa)"), "");
+    EXPECT_EQ(tip("冬季参数", "冬季大气压(Pa)"), "");
     ui.Click(IDCANCEL);
   });
   manager.DoModal();

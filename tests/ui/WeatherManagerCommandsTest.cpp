@@ -105,6 +105,31 @@ TEST_F(WeatherManagerCommandsTest, ARenameKeepsTheCitySelectedUnderItsNewName) {
   EXPECT_EQ(dlg.m_city.ID, c.shenzhen);
 }
 
+// The refresh after a command keeps the branches as the user unfolded and folded them; what is
+// new takes the tree's own state.
+TEST_F(WeatherManagerCommandsTest, TheRefreshKeepsTheBranchesTheUserUnfoldedOrFolded) {
+  ui.QueueStep([&](CDialog&) {
+    ASSERT_TRUE(ui.SelectTreePath("中国/广东/广州"));
+    EXPECT_FALSE(ui.IsTreePathExpanded("中国/北京").Value());
+    EXPECT_TRUE(ui.IsTreePathExpanded("美国").Value());
+    ASSERT_TRUE(ui.ExpandTreePath("中国/北京", true));
+    ASSERT_TRUE(ui.ExpandTreePath("美国", false));
+    ui.Click(IDC_BTN_MODIFY);
+  });
+  ui.QueueStep([&](CDialog&) {  // the editor
+    ASSERT_TRUE(ui.SetGridValue("城市", "广州市"));
+    ui.Click(IDOK);
+  });
+  ui.QueueStep([&](CDialog&) {
+    EXPECT_EQ(ui.SelectedTreePath().Value(), "中国/广东/广州市");
+    EXPECT_TRUE(ui.IsTreePathExpanded("中国/北京").Value()) << "unfolded by the user";
+    EXPECT_FALSE(ui.IsTreePathExpanded("美国").Value()) << "folded by the user";
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+}
+
 TEST_F(WeatherManagerCommandsTest, CancelInTheEditorChangesNothingAndDoesNotRefresh) {
   for (int command : {IDC_BTN_ADD, IDC_BTN_MODIFY}) {
     SCOPED_TRACE(command);

@@ -244,10 +244,13 @@ TEST_F(WeatherManagerDlgTest, SwitchingTheDataSourceRereadsTheCityAndKeepsTheSel
     ASSERT_TRUE(ui.Click(IDC_RAD_ONE));
     EXPECT_EQ(ui.GridText("夏季大气压(Pa)").Value(), "100400.00");
     ASSERT_TRUE(ui.Click(IDC_RAD_TWO));
+    ui.QueueAnswer(IDOK);  // the question about the values the handbook table lacks for it
     ui.Click(IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   ExpectCleanScript();
+  ASSERT_FALSE(ui.MessageBoxes().empty());
+  EXPECT_EQ(ui.MessageBoxes().back().text.Find("《实用供热空调设计手册》第二版中城市 [中国]/[广东]/[广州]"), 0);
   EXPECT_EQ(dlg.m_nDataSource, 1);
   EXPECT_EQ(host.DataSource, 1);
   EXPECT_EQ(host.CId, c.guangzhou);

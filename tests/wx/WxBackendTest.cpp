@@ -245,6 +245,41 @@ TEST_F(WxBackendTest, TreeFollowsClicksKeysAndTheContextMenu) {
   EXPECT_EQ(dlg.m_commands, (std::vector<UINT>{ID_WX_MENU_ADD}));
 }
 
+TEST_F(WxBackendTest, ARowsToolTipIsItsHelpShownAsATip) {
+  CWxTestDlg dlg;
+  UiScript script(*m_wx);
+  afxwx::CWxGridView* grid = nullptr;
+  script.Then("the dialog is on the screen", [&] { return Shown(script); }, [&] {
+    grid = Control<afxwx::CWxGridView>(IDC_WX_GRID);
+    EXPECT_TRUE(grid->Grid()->GetExtraStyle() & wxPG_EX_HELP_AS_TOOLTIPS);
+    EXPECT_EQ(grid->FindViewRow(dlg.m_pValueRow)->GetHelpString(), wxString());
+    dlg.m_grid.SetItemToolTip(dlg.m_pValueRow, "含湿量 19.14 g/kg干空气");
+  });
+  wxPoint onRow;
+  script.Then("the tip reaches the row", [&] { return !grid->FindViewRow(dlg.m_pValueRow)->GetHelpString().empty(); }, [&] {
+    EXPECT_EQ(grid->FindViewRow(dlg.m_pValueRow)->GetHelpString(), wxString::FromUTF8("含湿量 19.14 g/kg干空气"));
+    EXPECT_EQ(grid->FindViewRow(dlg.m_pValueRow)->GetValueAsString(), "1.50") << "the row's value stays";
+    ASSERT_TRUE(vdv_test::GridValuePoint(*grid, dlg.m_pValueRow, &onRow));
+    script.Input().MoveTo(onRow.x - 2, onRow.y);
+    script.Input().MoveTo(onRow.x, onRow.y);
+  });
+  int nudge = 1;
+  script.Then("the pointer on the row shows the tip",
+              [&] {
+                if (grid->Grid()->GetToolTipText() == wxString::FromUTF8("含湿量 19.14 g/kg干空气")) return true;
+                // A motion lost before the window could take it: move again, a pixel each way.
+                nudge = -nudge;
+                script.Input().MoveTo(onRow.x + nudge, onRow.y);
+                return false;
+              },
+              [&] { dlg.m_grid.SetItemToolTip(dlg.m_pValueRow, ""); });
+  script.Then("an empty tip takes it away", [&] { return grid->FindViewRow(dlg.m_pValueRow)->GetHelpString().empty(); },
+              [&] { script.PressKey("Escape"); });
+  script.Start();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  script.ExpectFinished();
+}
+
 TEST_F(WxBackendTest, GridCommitsTypedValuesOnEnterAndOnLeavingTheRow) {
   CWxTestDlg dlg;
   UiScript script(*m_wx);

@@ -2,7 +2,9 @@
 // mouse: what is typed into a cell replaces what it showed, the grid shows what is stored, a
 // value can be cleared again, and a refused value says why.
 
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <string>
 
@@ -25,6 +27,34 @@ class WxGridEditingTest : public vdv_test::WxManagerTest {
   // Whether the editor's grid has a text being typed in.
   bool Typing() {
     return Editor() != nullptr && dynamic_cast<wxTextCtrl*>(Grid(Editor())->Grid()->GetEditorControl()) != nullptr;
+  }
+  // Clicks a row's caption: the row is selected and the keyboard stays with the grid, not in
+  // the row's typing.
+  void ClickCaption(UiScript& script, const char* caption) {
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    wxPGProperty* property = Grid(Editor())->FindViewRow(Row(Editor(), caption));
+    if (property == nullptr) {
+      script.Fail(std::string("no row ") + caption);
+      return;
+    }
+    grid->EnsureVisible(property);
+    wxRect rect = grid->GetPropertyRect(property, property);
+    wxPoint centre = grid->CalcScrolledPosition(rect.GetTopLeft()) +
+                     wxPoint((grid->GetMarginWidth() + grid->GetSplitterPosition()) / 2, rect.height / 2);
+    wxPoint point = grid->ClientToScreen(centre);
+    script.Input().Click(point.x, point.y);
+  }
+  bool Selected(const char* caption) {
+    return Editor() != nullptr &&
+           Grid(Editor())->Grid()->GetSelection() == Grid(Editor())->FindViewRow(Row(Editor(), caption));
+  }
+  // The strip below the editor's list that says why a typed value was refused; empty when hidden.
+  std::string RefusalShown() {
+    for (wxWindow* child : Grid(Editor())->Window()->GetChildren()) {
+      auto* text = dynamic_cast<wxStaticText*>(child);
+      if (text != nullptr && text->IsShown() && !text->GetLabel().empty()) return std::string(text->GetLabel().utf8_str());
+    }
+    return std::string();
   }
   // Opens the editor on Guangzhou (the first steps of a script).
   void OpenEditor(UiScript& script) {
@@ -103,6 +133,95 @@ TEST_F(WxGridEditingTest, TheGridShowsTheStoredValueWithAllItsDecimals) {
   Run(script);
   EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("DjKtSwGqWd")), -5.125);
   EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("XjKtSwGqWd")), 32.0033);
+}
+
+// A value typed by mistake can be set back to no value: Delete in the typing then Enter, or Delete
+// on a selected row; both are stored as no value (NULL) and shown empty.
+TEST_F(WxGridEditingTest, ClearingACellStoresNoValue) {
+  constexpr const char* kWetBulb = "空调室外湿球温度(℃)";  // XjKtSwSqWd
+  UiScript script(*m_wx);
+  OpenEditor(script);
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kSummerDryBulb)); });
+  script.Then("the dry bulb is being typed", [&] { return Typing(); }, [&] {
+    script.PressKey("Delete");
+    script.PressKey("Return");
+  });
+  script.Then("the dry bulb is empty", [&] { return Shown(Editor(), kSummerDryBulb).empty(); },
+              [&] { ClickCaption(script, kWetBulb); });
+  script.Then("the wet bulb is selected", [&] { return Selected(kWetBulb); }, [&] {
+    EXPECT_EQ(Shown(Editor(), kWetBulb), "27.70");
+    script.PressKey("Delete");
+  });
+  script.Then("Delete cleared the wet bulb", [&] { return Shown(Editor(), kWetBulb).empty(); },
+              [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the manager shows both empty", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); }, [&] {
+    EXPECT_EQ(Shown(Manager(), kSummerDryBulb), "");
+    EXPECT_EQ(Shown(Manager(), kWetBulb), "");
+    EXPECT_EQ(Shown(Manager(), "夏季大气压(Pa)"), "100450.00");
+    script.ClickControl(kManager, IDCANCEL);
+  });
+  Run(script);
+  EXPECT_FALSE(m_db->Text(WeatherSql("XjKtSwGqWd")).has_value()) << "stored as no value";
+  EXPECT_FALSE(m_db->Text(WeatherSql("XjKtSwSqWd")).has_value()) << "stored as no value";
+  EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("XjDqy")), 1004.5) << "the other values stay";
+}
+
+// Letters in a number's cell are refused with the reason below the list and in the cell's tool
+// tip; Escape drops them with their reason.
+TEST_F(WxGridEditingTest, ARefusedValueSaysWhy) {
+  UiScript script(*m_wx);
+  OpenEditor(script);
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kSummerDryBulb)); });
+  script.Then("the dry bulb is being typed", [&] { return Typing(); }, [&] {
+    script.TypeText("abc");
+    script.PressKey("Return");
+  });
+  script.Then("the reason is shown", [&] { return !RefusalShown().empty(); }, [&] {
+    EXPECT_EQ(RefusalShown(), "请输入数字");
+    wxPGProperty* property = Grid(Editor())->FindViewRow(Row(Editor(), kSummerDryBulb));
+    EXPECT_EQ(std::string(property->GetHelpString().utf8_str()), "请输入数字") << "the cell's tool tip";
+    wxToolTip* tip = Grid(Editor())->Grid()->GetEditorControl()->GetToolTip();
+    EXPECT_TRUE(tip != nullptr && tip->GetTip() == wxString::FromUTF8("请输入数字")) << "the typing's tool tip";
+    script.PressKey("Escape");
+  });
+  script.Then("Escape dropped the typing and its reason", [&] { return RefusalShown().empty(); }, [&] {
+    EXPECT_TRUE(script.DialogShown(kEditor));
+    EXPECT_EQ(Shown(Editor(), kSummerDryBulb), "34.20");
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  Run(script);
+  EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("XjKtSwGqWd")), 34.2);
+}
+
+// A value outside the range every station's value lies in is refused on 修改 with the range, and
+// its row is selected again, wherever the selection had gone since.
+TEST_F(WxGridEditingTest, AnOutOfRangeMessageSelectsItsRow) {
+  constexpr const char* kPressure = "夏季大气压(Pa)";
+  UiScript script(*m_wx);
+  OpenEditor(script);
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), kPressure)); });
+  script.Then("the pressure is being typed", [&] { return Typing(); }, [&] {
+    script.TypeText("200");
+    script.PressKey("Return");
+  });
+  script.Then("the pressure is in the row", [&] { return Shown(Editor(), kPressure) == "200.00"; },
+              [&] { ClickCaption(script, "冬季冷风渗透朝向修正"); });
+  script.Then("another row is selected", [&] { return !Selected(kPressure); }, [&] { script.ClickControl(kEditor, IDOK); });
+  script.Then("the range is refused", [&] { return script.MessageBoxShown(); }, [&] {
+    EXPECT_EQ(script.TopMessageBox()->Request().text, "夏季大气压(Pa)范围为30000~110000！");
+    script.PressKey("Return");
+  });
+  script.Then("the pressure row is selected", [&] { return !script.MessageBoxShown() && Selected(kPressure); },
+              [&] { script.ClickControl(kEditor, IDCANCEL); });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  Run(script);
+  EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("XjDqy")), 1004.5);
 }
 
 // Enter at the question about contradicting values answers Cancel, as at every question of the

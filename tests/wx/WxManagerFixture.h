@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the window tests of the manager and its editor: a sample database (the 13
-// sample cities in the design-code table, a handbook row for Guangzhou), the host's icons, the wx
-// backend current, and access to the real windows of the two dialogs.
+// sample cities in the design-code table with their heating temperatures, a handbook row for
+// Guangzhou of four values), the host's icons, the wx backend current, and access to the real
+// windows of the two dialogs.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,14 @@ class WxManagerTest : public ::testing::Test {
     host::ImportCounts counts;
     ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
     ASSERT_EQ(counts.citiesAdded, 13);
+    // The sample gives no heating temperature; with it every city has the values a load
+    // calculation needs, so that OK hands a city over without asking.
+    std::vector<host::WeatherCsvRow> heating;
+    ASSERT_TRUE(host::ReadWeatherCsv(ReadFile(std::string(VDV_SOURCE_DIR) + "/tests/support/sample-heating.csv"), heating,
+                                     csvError))
+        << csvError.message;
+    host::ImportCounts heated;
+    ASSERT_TRUE(host::ImportWeatherRows(*db, heating, 0, heated, error)) << error;
     m_guangzhou = CityId("广州");
     m_shenzhen = CityId("深圳");
     m_beijing = CityId("北京");

@@ -112,17 +112,25 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   script.Then("the province is selected", [&] { return managerUp() && SelectedText() == "广东"; },
               [&] { script.ClickControl(kManager, IDOK); });
   script.Then("OK asks for a city", [&] { return BoxShown(script, "请选择某一城市！"); }, [&] { script.PressKey("Escape"); });
-  // The refresh after the deletion folded the provinces again (the selected one shows its place).
-  script.Then("the manager stays open",
-              [&] { return managerUp() && script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); },
-              [&] { script.ClickTreeButton(kManager, IDC_TREE_CITY, Item({"中国", "广东"})); });
-  script.Then("Guangdong unfolds again",
+  // The refresh after the deletion keeps Guangdong unfolded, as the user left it.
+  script.Then("the manager stays open with Guangdong still unfolded",
               [&] {
-                return TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
+                return managerUp() && !script.MessageBoxShown() && TreeModel()->IsExpanded(Item({"中国", "广东"})) &&
                        script.TreeItemShown(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
               },
-              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"})); });
+              [&] {
+                EXPECT_TRUE(Tree()->IsExpandedInView(Item({"中国", "广东"})));
+                script.ClickTreeItem(kManager, IDC_TREE_CITY, Item({"中国", "广东", "广州"}));
+              });
   script.Then("Guangzhou again", [&] { return SelectedText() == "广州"; }, [&] { script.PressKey("Return"); });
+  // Its handbook row holds four values: OK asks before the host gets zeros for the others, and
+  // Enter answers Cancel.
+  const char* question = "《实用供热空调设计手册》第二版中城市 [中国]/[广东]/[广州] 缺少负荷计算所需的以下数值：";
+  auto asked = [&] { return script.MessageBoxShown() && script.TopMessageBox()->Request().text.Find(question) == 0; };
+  script.Then("OK asks about the values the handbook row lacks", asked, [&] { script.PressKey("Return"); });
+  script.Then("Cancel keeps the manager open", [&] { return managerUp() && !script.MessageBoxShown(); },
+              [&] { script.ClickControl(kManager, IDOK); });
+  script.Then("asked again", asked, [&] { script.ClickMessageBoxButton(IDOK); });
   script.Start();
 
   CVODiduvorData data;
@@ -137,12 +145,15 @@ TEST_F(WxManagerFlowTest, BrowseSwitchSourceEditDeleteAndConfirmWithRealInput) {
   EXPECT_DOUBLE_EQ(HandbookValue(m_guangzhou, "XjDqy"), 1012.345);  // hPa in the table
   EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable(), "Name = '深圳'"), 0);
   EXPECT_EQ(m_db->Count(vdv_test::TempDatabase::CityTable()), 12);
-  ASSERT_EQ(m_wx->MessageBoxes().size(), 4u);
+  ASSERT_EQ(m_wx->MessageBoxes().size(), 6u);
   EXPECT_EQ(m_wx->MessageBoxes()[0].answer, IDCANCEL);
   EXPECT_EQ(m_wx->MessageBoxes()[0].defaultButton, IDCANCEL);
   EXPECT_EQ(m_wx->MessageBoxes()[1].answer, IDOK);
   EXPECT_EQ(m_wx->MessageBoxes()[2].icon, MessageBoxIcon::Information);
   EXPECT_EQ(m_wx->MessageBoxes()[3].icon, MessageBoxIcon::Warning);
+  EXPECT_EQ(m_wx->MessageBoxes()[4].defaultButton, IDCANCEL);
+  EXPECT_EQ(m_wx->MessageBoxes()[4].answer, IDCANCEL);
+  EXPECT_EQ(m_wx->MessageBoxes()[5].answer, IDOK);
 }
 
 TEST_F(WxManagerFlowTest, ContextMenuGreysTheCityCommandsOnAProvinceAndEscapeCancels) {

@@ -8,7 +8,12 @@
 #ifdef _WIN32
 #define VDV_POSTGRESQL_ENGINE_FILE "vodiduvor-ostrelpq.dll"
 #else
-#define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0"
+#define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0.2"
+#endif
+#endif
+// The Debian package that holds the engine, named when the engine cannot be loaded.
+#ifndef VDV_POSTGRESQL_ENGINE_PACKAGE
+#define VDV_POSTGRESQL_ENGINE_PACKAGE "libvodiduvor-ostrelpq0.2"
 #endif
 #endif
 
@@ -31,7 +36,9 @@ LoadedEngine LoadEngine() {
   void* library =
       VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&OpenPostgreSQL), VDV_POSTGRESQL_ENGINE_FILE, reason);
   if (library == nullptr) {
-    engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " cannot be loaded: " + reason;
+    // The library, or libpq, is missing: its package brings them.
+    engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " cannot be loaded: " + reason +
+                     "; install the package " + VDV_POSTGRESQL_ENGINE_PACKAGE;
     return engine;
   }
   engine.open = reinterpret_cast<OpenFunction>(VdvOs::FindSymbol(library, "OstrelOpenPostgreSQL"));

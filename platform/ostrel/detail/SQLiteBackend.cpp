@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -56,6 +57,8 @@ std::string WithoutTopLevelOrderBy(const std::string& sql) {
   }
   return orderAt == std::string::npos ? sql : sql.substr(0, orderAt);
 }
+
+std::string WhyNotWritable(const std::string& path);
 
 bool OnlyBlanksAndSemicolons(const char* text) {
   for (; text && *text; ++text) {
@@ -128,10 +131,39 @@ class SQLiteCursor final : public Cursor {
   int m_fetched = 0;
 };
 
+// The size and time of a file's last change, to tell whether another program wrote it.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path file = VdvOs::PathFromUtf8(path);
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(file, ec);
+  stamp.written = std::filesystem::last_write_time(file, ec);
+  return stamp;
+}
+
 class SQLiteConnection final : public Connection {
  public:
   SQLiteConnection(sqlite3* db, int busyTimeoutMilliseconds)
       : m_db(db), m_busyTimeoutMilliseconds(busyTimeoutMilliseconds) {}
+  // A file read without locks (immutable): every statement's end checks that nobody wrote it since
+  // it was opened, so that a reader never hands on rows read half before and half after a writer
+  // put its changes into the file.
+  void ReadWithoutLocks(const std::string& path) {
+    m_unlockedPath = path;
+    m_openedStamp = StampOf(path);
+  }
+  // False, with the reason, when the file read without locks has changed since it was opened.
+  bool StillAsOpened(std::string& error) const {
+    if (m_unlockedPath.empty() || StampOf(m_unlockedPath) == m_openedStamp) return true;
+    error = "the file changed while it was read: another program wrote to it; read it again";
+    return false;
+  }
   ~SQLiteConnection() override {
     m_idle.clear();
     sqlite3_close_v2(m_db);
@@ -156,7 +188,8 @@ class SQLiteConnection final : public Connection {
     bool ok = rc == SQLITE_DONE;
     if (ok) {
       affectedRows = sqlite3_changes64(m_db);
-    } else {
+      ok = StillAsOpened(error);
+    } else if (StillAsOpened(error)) {
       error = ErrorText(rc, sql);
     }
     Release(std::move(statement));
@@ -206,8 +239,8 @@ class SQLiteConnection final : public Connection {
       object.table = text(2);
       objects.push_back(std::move(object));
     }
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok) error = ErrorText(rc, sql);
+    const bool ok = rc == SQLITE_DONE && StillAsOpened(error);
+    if (rc != SQLITE_DONE && StillAsOpened(error)) error = ErrorText(rc, sql);
     Release(std::move(statement));
     return ok;
   }
@@ -324,6 +357,11 @@ class SQLiteConnection final : public Connection {
     } else {
       const char* message = sqlite3_errmsg(m_db);
       text = message && *message ? message : sqlite3_errstr(rc);
+      const char* file = sqlite3_db_filename(m_db, "main");
+      if (primary == SQLITE_READONLY && file && *file) {
+        // Which file is in the way, and whose, where that can be told.
+        if (const std::string reason = WhyNotWritable(file); !reason.empty()) text += ": " + reason;
+      }
     }
     if (!sql.empty()) text += " (statement: " + sql + ")";
     return text;
@@ -382,6 +420,8 @@ class SQLiteConnection final : public Connection {
 
   sqlite3* m_db;
   int m_busyTimeoutMilliseconds;
+  std::string m_unlockedPath;  // the file when it is read without locks, else empty
+  FileStamp m_openedStamp;
   std::unordered_map<std::string, std::vector<StatementHandle>> m_idle;
   std::size_t m_idleCount = 0;
   std::uint64_t m_useCounter = 0;
@@ -399,9 +439,9 @@ int SQLiteCursor::StepStatement(std::string& error) {
   }
   if (rc == SQLITE_DONE) {
     m_statementDone = true;
-    return 0;
+    return m_connection->StillAsOpened(error) ? 0 : -1;
   }
-  error = m_connection->ErrorText(rc, m_statement->sql);
+  if (m_connection->StillAsOpened(error)) error = m_connection->ErrorText(rc, m_statement->sql);
   return -1;
 }
 
@@ -540,6 +580,7 @@ int SQLiteCursor::CountByQuery(std::string& error) {
   }
   m_count = static_cast<int>(sqlite3_column_int64(count->statement, 0));
   m_connection->Release(std::move(count));
+  if (!m_connection->StillAsOpened(error)) m_count = -1;
   return m_count;
 }
 
@@ -581,6 +622,46 @@ int SwitchToWriteAheadLog(sqlite3* db) {
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(VdvOs::PathFromUtf8(path), ec);
+}
+
+// Whether the file is a SQLite database in WAL mode: its header's read and write versions are 2.
+bool InWalMode(const std::string& path) {
+  std::FILE* file = VdvOs::OpenFile(path, "rb");
+  if (!file) return false;
+  unsigned char header[20] = {};
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+}
+
+// What keeps this user from writing the existing SQLite file at path: the file itself, or a -wal
+// or -shm file beside it that this user may not write (a reader of another user made it); empty
+// when none of them is in the way.
+std::string WhyNotWritable(const std::string& path) {
+  if (FileExists(path) && !VdvOs::IsWritable(path))
+    return "the file is read-only for this user (sqlite:" + path + "?mode=ro reads it)";
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path + suffix;
+    if (!FileExists(companion) || VdvOs::IsWritable(companion)) continue;
+    const std::string owner = VdvOs::FileOwnerName(companion);
+    std::string text = "its file " + companion;
+    if (!owner.empty()) text += " belongs to the user " + owner + " and";
+    text += " is read-only for this user";
+    std::error_code ec;
+    const bool walWithChanges =
+        std::string_view(suffix) == "-wal" && std::filesystem::file_size(VdvOs::PathFromUtf8(companion), ec) > 0;
+    if (walWithChanges) {
+      text += " (the write-ahead log, holding changes not yet in the database file: do not remove it; a program"
+              " that may write both files finishes them)";
+    } else {
+      text += std::string(" (") + (std::string_view(suffix) == "-wal" ? "an empty write-ahead log" : "the shared-memory index") +
+              " that SQLite keeps beside a database while a program has it open, left by a program of" +
+              (owner.empty() ? std::string(" another user") : " that user") +
+              "; once no program uses the database, the file's owner, or the folder's, can remove it)";
+    }
+    return text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -639,11 +720,27 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     // Reading the schema proves that the file is a database.
     return ExecOpening(db, "select count(*) from sqlite_master");
   };
-  int rc = open(path, flags);
+  if (!memory && !readOnly) {
+    // A file this user may not write, or a -wal or -shm file beside it that another user's
+    // program left: SQLite would open it read-only, or fail its first write, with a reason that
+    // names neither file nor user.
+    if (const std::string reason = WhyNotWritable(path); !reason.empty()) {
+      error = "cannot open the database \"" + path + "\": " + reason;
+      return nullptr;
+    }
+  }
+  // A reader of a WAL file makes its -wal and -shm files where none are, owned by the reader and
+  // left behind: another user then cannot write the database. When there is no -wal file (and no
+  // rollback journal), nobody has the database open and every committed row is in the main file,
+  // so it is read as it stands, without locks and without making a file; a writer that starts
+  // meanwhile is not seen, and one that puts its changes into the main file while it is read
+  // makes the read fail (StillAsOpened) rather than give rows of two states.
+  const bool readAsItStands = !memory && readOnly && FileExists(path) && !FileExists(path + "-wal") &&
+                              !FileExists(path + "-journal") && InWalMode(path);
+  int rc = readAsItStands ? SQLITE_CANTOPEN : open(path, flags);
   if (rc != SQLITE_OK && readOnly && !FileExists(path + "-wal") && FileExists(path)) {
-    // A WAL file in a folder this process cannot write to: SQLite cannot make the shared-memory
-    // file it reads through. Without a -wal file every committed row is in the main file, and
-    // nobody can write one beside it either, so the file is read as it stands.
+    // Also a WAL file in a folder this process cannot write to: SQLite cannot make the
+    // shared-memory file it reads through.
     const int primary = rc & 0xff;
     if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
       if (db) sqlite3_close_v2(db);
@@ -664,11 +761,21 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
     }
   }
   if (rc != SQLITE_OK) return fail(rc, failedStep);
+  if (!memory && !readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    // SQLite opens a file it cannot write read-only without a word; the first write would fail.
+    std::string reason = WhyNotWritable(path);
+    if (reason.empty()) reason = "the file cannot be written (a read-only file system?)";
+    sqlite3_close_v2(db);
+    error = "cannot open the database \"" + path + "\": " + reason;
+    return nullptr;
+  }
   if (!memory && !readOnly && !options.keepJournalMode) {
     rc = SwitchToWriteAheadLog(db);
     if (rc != SQLITE_OK) return fail(rc, "switching to WAL");
   }
-  return std::make_unique<SQLiteConnection>(db, options.busyTimeoutMilliseconds);
+  auto connection = std::make_unique<SQLiteConnection>(db, options.busyTimeoutMilliseconds);
+  if (sqlite3_uri_boolean(sqlite3_db_filename(db, "main"), "immutable", 0)) connection->ReadWithoutLocks(path);
+  return connection;
 }
 
 }  // namespace Ostrel::detail
