@@ -15,7 +15,6 @@
 #ifndef VDV_POSTGRESQL_ENGINE_PACKAGE
 #define VDV_POSTGRESQL_ENGINE_PACKAGE "libvodiduvor-ostrelpq0.2"
 #endif
-#endif
 
 namespace Ostrel::detail {
 namespace {
