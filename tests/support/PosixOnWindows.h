@@ -19,10 +19,12 @@
 #include "os/Environment.h"
 
 // The system's environment, which the module and child processes read, and the C library's,
-// which getenv reads (platform/os keeps both).
+// which getenv reads (platform/os keeps both). A test that points XDG_DATA_HOME at a folder of its
+// own, so that no default database of the user's is touched, points %LOCALAPPDATA% there too.
 inline int setenv(const char* name, const char* value, int overwrite) {
   if (!overwrite && VdvOs::GetEnvironment(name)) return 0;
   VdvOs::SetEnvironment(name, std::string(value));
+  if (strcmp(name, "XDG_DATA_HOME") == 0) VdvOs::SetEnvironment("LOCALAPPDATA", std::string(value));
   return 0;
 }
 inline int unsetenv(const char* name) {
