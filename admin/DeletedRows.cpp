@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "records/UtcTime.h"
 #include "vurorozod/QVDBGlobalSetting.h"
@@ -172,6 +173,14 @@ void DeletedRows::Take(RowRole role, long key) {
   if (found == m_read.end()) return;
   for (CString& text : found->second) m_taken.emplace_back(role, std::move(text));
   m_read.erase(found);
+}
+
+std::vector<long> DeletedRows::ReadKeys(RowRole role) const {
+  std::vector<long> keys;
+  for (auto row = m_read.lower_bound({role, std::numeric_limits<long>::min()}); row != m_read.end() && row->first.first == role;
+       ++row)
+    keys.push_back(row->first.second);
+  return keys;
 }
 
 int DeletedRows::CityCount() const {

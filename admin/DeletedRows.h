@@ -47,6 +47,8 @@ class DeletedRows {
   bool Read(RowRole role, const CString& where, const Ostrel::Params& params, const char* keyColumn);
   // The rows read under key for role were deleted: they are kept.
   void Take(RowRole role, long key);
+  // The keys of role's rows read and not taken yet, ascending.
+  std::vector<long> ReadKeys(RowRole role) const;
 
   bool IsEmpty() const { return m_taken.empty(); }
   // The cities taken.

@@ -5,6 +5,7 @@
 // Ids of deletions are integers written in decimal; table names come from the settings, which
 // accept plain identifiers only.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -119,6 +120,39 @@ class DeletionScope {
     if (deleted > 0 || !RowExists(table, id)) return 1;
     m_messages.push_back({heldText, MB_ICONEXCLAMATION | MB_OK});
     return 0;
+  }
+
+  // Deletes the cities of the province with provinceId, their rows in both weather tables and
+  // their provenance in four statements, as one step, where that deletes exactly what one
+  // statement per row would: the province's cities read for the recycle entry (under the writer
+  // lock) are the cities given, the tree's. False, having changed nothing, where they are not, or
+  // where a statement failed: the caller then deletes city by city, and each failure is told as
+  // there. On a server this costs a few exchanges instead of twelve a city.
+  bool DeleteCitiesTogether(long provinceId, std::vector<long> cityIds) {
+    if (m_bLocked || m_bAborted || !m_transaction.IsActive() || cityIds.empty()) return false;
+    std::sort(cityIds.begin(), cityIds.end());
+    if (m_deleted.ReadKeys(admin_detail::RowRole::City) != cityIds) return false;
+    const CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+    const CString cityTable = settings->GetCityTableName();
+    CString cities;
+    cities.Format("CId in (select Id from %s where PId=%ld)", cityTable, provinceId);
+    const bool done = Step([&] {
+      for (const CString& table : {settings->GetWeatherTableName(), settings->GetWeatherNewTableName(),
+                                   settings->GetProvenanceTableName()}) {
+        if (!m_db.RunStatement("delete from " + table + " where " + cities)) return false;
+      }
+      CString sql;
+      sql.Format("delete from %s where PId=%ld", cityTable, provinceId);
+      // Every city read went, and no other: otherwise the step is undone.
+      return m_db.RunStatement(sql) && m_db.GetAffectedRows() == static_cast<long long>(cityIds.size());
+    });
+    if (!done) return false;
+    for (long city : cityIds) {
+      for (admin_detail::RowRole role : {admin_detail::RowRole::City, admin_detail::RowRole::Weather,
+                                         admin_detail::RowRole::Handbook, admin_detail::RowRole::Provenance})
+        m_deleted.Take(role, city);
+    }
+    return true;
   }
 
   // Keeps what was deleted in the recycle tables, commits what succeeded, then tells the user of
@@ -327,9 +361,11 @@ int CVODiduvorDataAdmin::DeleteWeatherOfProvince(CQVCountry& country, CQVProvinc
   deletion.Keep(RowRole::Province, "Id=?", province.ID, "Id");
   KeepCities(deletion, "PId=?", province.ID);
   if (tagCityNode* provinceNode = FindProvinceNodeById(province.ID)) {
-    const std::size_t cityCount = provinceNode->Children.size();
-    for (std::size_t i = 0; i < cityCount; ++i) {
-      DeleteCityRows(deletion, static_cast<long>(provinceNode->Children[i]->NodeId));  // a failing city is told; the others go on
+    std::vector<long> cityIds;
+    cityIds.reserve(provinceNode->Children.size());
+    for (const tagCityNode* city : provinceNode->Children) cityIds.push_back(static_cast<long>(city->NodeId));
+    if (!deletion.DeleteCitiesTogether(province.ID, cityIds)) {
+      for (long city : cityIds) DeleteCityRows(deletion, city);  // a failing city is told; the others go on
     }
   }
   // A city the tree does not hold (another writer added it since) keeps its province.

@@ -61,8 +61,10 @@ endforeach()
 set(VDV_MODULE_HEADERS
   entry/ShowWeatherDlg.h
   entry/ModuleVersion.h
+  ui/QvUiWeatherGridDlg.h
   ui/QvUiWeatherChildDlg.h
   ui/QvUiWeatherManagerDlg.h
+  ui/DialogAnchors.h
   res/resource.h)
 foreach(header ${VDV_MODULE_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)

@@ -19,6 +19,7 @@
 #include "records/CityRecord.h"
 #include "records/NameText.h"
 #include "afx/afxdlg.h"
+#include "ostrel/ConnectionUri.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 // What a place of a list keeps; its texts are the ones vdv_item hands out.
@@ -81,6 +82,17 @@ std::string Decimal(long long number) {
 vdv_status Fail(vdv_catalogue* catalogue, vdv_status status, std::string message) {
   catalogue->message = std::move(message);
   return status;
+}
+
+// Why a URI is refused before the settings see it, or "". The settings take a text without a
+// scheme as the name of a SQLite file, so that a slip such as "weather.db" would make a new, empty
+// catalogue of that name wherever the host runs and every look-up would then find nothing; a host
+// of the C interface names its database by a URI, as the command's --db does.
+std::string BarePathRefusal(const std::string& uri) {
+  if (uri.empty() || Ostrel::ParseConnectionUri(uri).scheme != Ostrel::ConnectionUri::Scheme::SQLiteFile) return "";
+  if (uri.size() >= 7 && AfxEqualNoCase(std::string_view(uri).substr(0, 7), "sqlite:")) return "";
+  return "\"" + uri + "\" is not a database URI; use sqlite:PATH, sqlite:PATH?mode=ro, sqlite::memory: or " +
+         "postgresql://… (for a file: sqlite:" + uri + ")";
 }
 
 // One call: the module is held for it and the handle's message cleared.
@@ -282,6 +294,8 @@ vdv_status vdv_open(const char* uri, vdv_catalogue** catalogue) {
     handle->uri = uri != nullptr ? uri : "";
     Call call(handle);
     if (!call.Held()) return Fail(handle, VDV_BUSY, "another call into the module is still running");
+    if (const std::string refusal = BarePathRefusal(handle->uri); !refusal.empty())
+      return Fail(handle, VDV_INVALID_ARGUMENT, refusal);
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     if (g_openHandles > 0 && handle->uri != g_openUri)
       return Fail(handle, VDV_BUSY,

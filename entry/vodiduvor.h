@@ -185,7 +185,8 @@ VDV_API const char* VDV_CALL vdv_version(void);
 
 /* Opens the catalogue at uri ("sqlite:PATH", "sqlite:PATH?mode=ro", "sqlite::memory:",
    "postgresql://…"), or with uri NULL the default: $VODIDUVOR_DB, else the user's default file
-   (created with the national catalogue on first use). *catalogue receives a handle whatever the
+   (created with the national catalogue on first use); a path without a scheme is refused
+   (VDV_INVALID_ARGUMENT: write "sqlite:weather.db"). *catalogue receives a handle whatever the
    status (NULL only for VDV_NO_MEMORY or a null catalogue): on failure vdv_message(*catalogue)
    says why; close it either way. The module has one connection: handles open at the same time
    share it and must name the same uri (else VDV_BUSY). */
@@ -215,7 +216,8 @@ VDV_API vdv_status VDV_CALL vdv_city_by_names(vdv_catalogue* catalogue, const ch
    list stays until the next call on the handle other than vdv_item and vdv_message. */
 
 /* Cities whose own, province's or country's name contains text, best match first, then in the
-   catalogue's order; Latin letters compared without case. source -1: every city; 0 or 1: only
+   catalogue's order; letters compared without regard to case or accents, a Chinese name also by its
+   pinyin ("beijing") or its syllables' initials ("bj"). source -1: every city; 0 or 1: only
    the cities with a row in that table. */
 VDV_API vdv_status VDV_CALL vdv_find(vdv_catalogue* catalogue, const char* text, int32_t source, int32_t* count);
 
@@ -238,7 +240,8 @@ VDV_API vdv_status VDV_CALL vdv_item(vdv_catalogue* catalogue, int32_t index, vd
    source first, and returns when the user closes it. parent_window is a window of the host that
    the manager is modal to (the X11 window id on Linux, an HWND on Windows), 0 for none.
    VDV_OK: *record holds the city the user chose with its values from the table shown last
-   (DataSource says which) and the flags of that row. VDV_CANCELLED: the user closed it without a
+   (DataSource says which) and the flags of that row; OK on a city whose row lacks a value a load
+   calculation starts from asked the user first. VDV_CANCELLED: the user closed it without a
    city; *record is untouched. VDV_NO_WINDOW: no display or window backend (nothing opened);
    VDV_WRONG_THREAD: called off the program's main thread, the window thread (nothing opened).
    Which backend shows it: docs/embedding.md ("Which window the manager opens in"). The module

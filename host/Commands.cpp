@@ -289,7 +289,11 @@ int PrintRecord(const CommandContext& context, const CVODiduvorData& record, con
   std::vector<std::vector<std::string>> lines;
   for (const auto& item : json.items()) {
     const std::string value = item.value().is_null() ? "null" : CsvCell(item.value());
-    lines.push_back({item.key(), value, item.value().is_null() ? "" : RecordUnit(item.key())});
+    std::string unit = item.value().is_null() ? "" : RecordUnit(item.key());
+    // A climate zone by its code and its text.
+    if (item.key() == "DistrictCode" && item.value().is_number_integer())
+      unit = "code: " + CVODiduvorData::DistrictCodeToStr(item.value().get<int>()).str();
+    lines.push_back({item.key(), value, unit});
   }
   WriteAligned(context.out, lines);
   return kExitSuccess;

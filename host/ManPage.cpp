@@ -32,7 +32,8 @@ constexpr const char* kEnvironment[][2] = {
      "than 1 MB while it waits to be written (default /tmp)."},
     {"LC_ALL, LC_CTYPE, LANG",
      "The character set the arguments are read in (UTF-8 in the C locale): an argument that is not text of it is "
-     "refused. What the command prints is UTF-8."},
+     "refused. The messages, and the results written to the terminal, are in it too; results written to a file "
+     "or a pipe are UTF-8."},
     {"DISPLAY", "The display that manage opens its window on."},
     {"VODIDUVOR_UI, VODIDUVOR_UI_SCRIPT",
      "What the module's entry points open in a host program: VODIDUVOR_UI=headless no window, with "

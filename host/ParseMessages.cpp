@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <vector>
+
+#include "host/EditDistance.h"
 
 namespace host {
 namespace {
@@ -96,12 +99,39 @@ std::string WhatFailed(const CommandLine& line, const CLI::App* command, const s
            Count(std::stol(m[4]), "was", "were") + " given";
   }
   // Words the command has no place for: an option it lacks, or an operand too many.
-  static const std::regex extras("^(?:\\S+: )?The following arguments? (?:was|were) not expected: (\\S+).*$");
+  static const std::regex extras("^(?:\\S+: )?The following arguments? (?:was|were) not expected: (.*)$");
   if (std::regex_match(text, m, extras)) {
-    const std::string word = m[1];
+    // An option the command lacks, if one is among them (the words after it came loose with it).
+    const auto optionLike = [](const std::string& each) {
+      return each.size() > 1 && each[0] == '-' && !(each[1] >= '0' && each[1] <= '9') && each[1] != '.';
+    };
+    std::vector<std::string> words;
+    std::istringstream list(m[1].str());
+    for (std::string each; list >> each;) words.push_back(each);
+    std::string word = words.empty() ? std::string() : words.front();
+    for (const std::string& each : words)
+      if (optionLike(each)) {
+        word = each;
+        break;
+      }
     const CLI::App& app = command ? *command : line.App();
-    if (word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9') && word[1] != '.')
-      return who + " has no option " + word + "; its options are " + OptionList(app);
+    if (optionLike(word)) {
+      // The nearest option within two edits, if any ("--fromat": --format).
+      const std::string typed = word.substr(0, word.find('='));
+      std::string suggestion;
+      std::size_t nearest = 3;
+      for (const CLI::Option* option : app.get_options()) {
+        if (option->get_positional()) continue;
+        for (const std::string& name : option->get_lnames()) {
+          const std::size_t distance = EditDistance(typed, "--" + name);
+          if (distance < nearest) {
+            nearest = distance;
+            suggestion = " (did you mean --" + name + "?)";
+          }
+        }
+      }
+      return who + " has no option " + word + "; its options are " + OptionList(app) + suggestion;
+    }
     return who + " does not take " + Quoted(word) + ": it is one word too many (a text with blanks goes in quotes)";
   }
   static const std::regex required("^(\\S+) is required$");

@@ -1,8 +1,11 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/Cli.h"
+#include "host/TerminalOutput.h"
 #include "os/CommandLine.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +18,18 @@ int main(int argc, char** argv) {
   }
   std::vector<const char*> words;
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
-  return host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
+  // What a person reads follows the terminal's character set: the messages always, the results
+  // when they go to the terminal (a file or a pipe gets UTF-8, as JSON and CSV are).
+  if (VdvOs::TerminalIsUtf8())
+    return host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
+  host::TerminalOutput errors(std::cerr.rdbuf());
+  std::streambuf* const standardError = std::cerr.rdbuf(&errors);
+  host::TerminalOutput results(std::cout.rdbuf());
+  std::streambuf* const standardOutput = isatty(1) ? std::cout.rdbuf(&results) : nullptr;
+  const int status = host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
+  std::cout.flush();
+  std::cerr.flush();
+  if (standardOutput) std::cout.rdbuf(standardOutput);
+  std::cerr.rdbuf(standardError);
+  return status;
 }

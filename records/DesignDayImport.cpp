@@ -24,12 +24,6 @@ CString WeatherTable(int source) {
   return source == 0 ? settings->GetWeatherTableName() : settings->GetWeatherNewTableName();
 }
 
-std::string TrimmedName(const std::string& name) {
-  CString text(name);
-  text.Trim();
-  return text.str();
-}
-
 // The columns the file gives, and their values over the record's defaults.
 WeatherColumnSet GivenColumns(const DesignConditions& conditions) {
   WeatherColumnSet given;
@@ -208,9 +202,9 @@ bool ImportDesignDays(const std::string& path, const DesignDayImportOptions& opt
   if (!CheckWeatherValuesForImport(result.conditions, result.warnings, error)) return fail(error + "; nothing was imported");
 
   if (options.names) {
-    result.countryName = TrimmedName((*options.names)[0].str());
-    result.provinceName = TrimmedName((*options.names)[1].str());
-    result.cityName = TrimmedName((*options.names)[2].str());
+    result.countryName = CString(TrimmedName((*options.names)[0].str()));
+    result.provinceName = CString(TrimmedName((*options.names)[1].str()));
+    result.cityName = CString(TrimmedName((*options.names)[2].str()));
     if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty())
       return fail("the names of the country, province and city must not be empty");
   } else {
@@ -253,9 +247,9 @@ bool StoreDesignConditions(const DesignConditions& conditions, const std::string
   if (!CheckWeatherValuesForImport(result.conditions, result.warnings, error))
     return Failed(label, result, error + "; nothing was stored");
   if (options.names) {
-    result.countryName = TrimmedName((*options.names)[0].str());
-    result.provinceName = TrimmedName((*options.names)[1].str());
-    result.cityName = TrimmedName((*options.names)[2].str());
+    result.countryName = CString(TrimmedName((*options.names)[0].str()));
+    result.provinceName = CString(TrimmedName((*options.names)[1].str()));
+    result.cityName = CString(TrimmedName((*options.names)[2].str()));
   }
   if (result.countryName.IsEmpty() || result.provinceName.IsEmpty() || result.cityName.IsEmpty()) {
     result.namesMissing = true;

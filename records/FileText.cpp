@@ -12,6 +12,13 @@ constexpr std::size_t kQuotedBytes = 100;
 
 }  // namespace
 
+std::size_t CharacterColumn(std::string_view line, std::size_t offset) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;  // not a UTF-8 continuation byte
+  return column;
+}
+
 std::string QuotedFileText(std::string_view value) {
   const bool utf8 = Quelmor::IsValidUtf8(value);
   std::string text = "\"";

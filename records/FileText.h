@@ -1,6 +1,7 @@
 #pragma once
 // Text from files in messages. Internal to the module.
 
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace records_detail {
 // records/MessageText.h allows, so that a design day's whole name ("Minneapolis-St Paul Intl Ap
 // Ann Clg .4% Condns DB=>MWB") names it.
 std::string QuotedFileText(std::string_view value);
+
+// The 1-based column, in characters (UTF-8 code points), of the byte at offset in line.
+std::size_t CharacterColumn(std::string_view line, std::size_t offset);
 
 // Opens the file at the UTF-8 path for reading its bytes. False with error "is a folder, not a
 // file" or "cannot open the file".

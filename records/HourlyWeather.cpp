@@ -7,6 +7,7 @@
 
 #include "records/FileText.h"
 #include "records/StrictNumber.h"
+#include "records/WeatherFileHeader.h"
 
 namespace Quelmor {
 namespace {
@@ -34,11 +35,9 @@ constexpr std::array<HourlyField, 6> kFields = {{
 }};
 constexpr std::size_t kFieldsNeeded = 22;
 
+// The column where field, a view into line, begins.
 std::size_t Column(std::string_view line, std::string_view field) {
-  std::size_t column = 1;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(field.data() - line.data()); ++k)
-    if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) ++column;
-  return column;
+  return records_detail::CharacterColumn(line, static_cast<std::size_t>(field.data() - line.data()));
 }
 
 std::vector<std::string_view> Split(std::string_view line) {

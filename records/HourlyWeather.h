@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "records/DesignDayFile.h"
+#include "records/DesignDays.h"
 #include "records/Export.h"
 
 namespace Quelmor {

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "afx/afxstr.h"
+
 namespace Quelmor {
+
+std::string_view TrimmedName(std::string_view name) { return AfxTrimSpace(name); }
 
 std::optional<NameFault> FindNameFault(std::string_view name) {
   std::size_t character = 0;

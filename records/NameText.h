@@ -13,6 +13,12 @@
 
 namespace Quelmor {
 
+// The name as it is stored: without the white space around it (space, tab, line feed, vertical
+// tab, form feed, carriage return), the blanks the city editor trims a typed name of. Every way
+// into the tables trims a name so before it checks it, so that a name reads the same whichever
+// way it came; a view into name.
+VODIDUVOR_API std::string_view TrimmedName(std::string_view name);
+
 // A character that no name may hold.
 struct NameFault {
   std::size_t offset = 0;     // of its first byte in the name

@@ -25,14 +25,6 @@ std::string ClimateZoneList() {
   return list;
 }
 
-// The name without the blanks around it that CString::Trim drops.
-std::string_view TrimmedName(std::string_view name) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
-  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-  return name;
-}
-
 bool AllEmpty(const CsvRecord& record) {
   return std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return f.empty(); });
 }

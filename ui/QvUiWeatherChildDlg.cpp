@@ -33,9 +33,10 @@ double RowReal(CPropertyGridItem* row, double fallback) {
 IMPLEMENT_DYNAMIC(CQvUiWeatherChildDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CQvUiWeatherChildDlg, CDialog)
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CQvUiWeatherChildDlg::CQvUiWeatherChildDlg(CWnd* pParent) : CDialog(IDD_WEATHER_CHILD, pParent) {}
+CQvUiWeatherChildDlg::CQvUiWeatherChildDlg(CWnd* pParent) : CQvUiWeatherGridDlg(IDD_WEATHER_CHILD, pParent) {}
 
 CQvUiWeatherChildDlg::~CQvUiWeatherChildDlg() = default;
 
@@ -67,6 +68,9 @@ BOOL CQvUiWeatherChildDlg::OnInitDialog() {
   }
 
   ShowUIData();
+
+  AnchorGridAndButtons();
+  m_anchors.Capture(*this);
   return TRUE;
 }
 
@@ -75,8 +79,7 @@ void CQvUiWeatherChildDlg::DrawUI() {
   // A new city starts with an empty name; the country and province rows show the location handed in.
   if (m_nMode == kModeAdd) m_city.Name.Empty();
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Editor,
-                           {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
-                            &m_strNorthSouth, &m_weather});
+                           GridTargets());
 }
 
 void CQvUiWeatherChildDlg::ShowUIData() { ResetGridCity(m_country, m_province, m_city); }
@@ -97,15 +100,9 @@ void CQvUiWeatherChildDlg::ResetGridCity(CQVCountry& country, CQVProvince& provi
       m_nMode == kModeModify ? weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, provenance, m_nDataSource)
                              : Quelmor::WeatherColumnSet{};
   MakeJWD();
-  weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+  weather_grid::ShowWeatherValues(m_grid, GridTargets(),
                                   m_missingColumns);
   weather_grid::MarkChangedRows(m_grid, changed);
-}
-
-void CQvUiWeatherChildDlg::MakeJWD() {
-  m_strEastWest = weather_grid::EastWestOf(m_weather.JD);
-  m_strNorthSouth = weather_grid::NorthSouthOf(m_weather.WD);
 }
 
 void CQvUiWeatherChildDlg::RefuseRow(const CString& message, CPropertyGridItem* row) {

@@ -15,18 +15,12 @@
 // every value the user gives within the range a station's value lies in), then the country, the province, the city and the city's weather row are written. Each failure
 // tells the user, selects the row concerned and leaves the dialog open.
 
-#include "admin/VODiduvorDataAdmin.h"
-#include "afx/afxwin.h"
 #include "records/Export.h"
-#include "records/QVCity.h"
-#include "records/QVCountry.h"
-#include "records/QVProvince.h"
-#include "records/VODiduvor.h"
-#include "toolkitpro/PropertyGrid.h"
+#include "ui/QvUiWeatherGridDlg.h"
 
-// The members alternate between public and private in the order the host's interface declares
-// them, so the access sections repeat; keep the order.
-class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
+// The members shared with the manager (the grid, the location, the weather row, the data source)
+// are CQvUiWeatherGridDlg's; the editor's own follow.
+class VODIDUVOR_API CQvUiWeatherChildDlg : public CQvUiWeatherGridDlg {
   DECLARE_DYNAMIC(CQvUiWeatherChildDlg)
 
  public:
@@ -38,33 +32,13 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   ~CQvUiWeatherChildDlg() override;
 
  private:
-  CVODiduvorDataAdmin m_weatherAdmin;  // reads the city's weather row
-  CPropertyGrid m_grid;                // owns its rows
-
-  // Texts of the rows "东西经", "南北纬" and "建筑气候分区".
-  CString m_strEastWest;
-  CString m_strNorthSouth;
-  CString m_strDistrict;
-
- public:
-  // What is written; set by the caller before DoModal, holding what was written afterwards.
-  CQVCountry m_country;
-  CQVProvince m_province;
-  CQVCity m_city;
-
- private:
-  // The weather row to be written; while shown, JD and WD hold magnitudes (degrees) and the signs
-  // live in m_strEastWest and m_strNorthSouth.
-  CVODiduvor m_weather;
-  // The row as read, and the columns it held no value for: those read as defaults, and unless the
-  // user changes them they are left without a value, not stored as zeros.
+  // The row as read: unless the user changes them, the columns it held no value for
+  // (m_missingColumns) are left without a value, not stored as zeros.
   CVODiduvor m_weatherAsRead;
-  Quelmor::WeatherColumnSet m_missingColumns;
 
  public:
   int m_nMode = 0;        // kModeAdd or kModeModify; set by the caller
   int m_bChanged = 0;     // non-zero once a location record or the weather row was written
-  int m_nDataSource = 0;  // weather table: 0 design-code, 1 handbook; set by the caller
 
  private:
   // Row ids of the country and province as handed in. In modify mode every OK starts from them,
@@ -101,7 +75,6 @@ class VODIDUVOR_API CQvUiWeatherChildDlg : public CDialog {
   void DrawUI();
   void ShowUIData();
   void ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city);
-  void MakeJWD();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -25,6 +25,11 @@ constexpr int kMenuEntryRestoreCode = 5;
 // Room between the grid and the line under it, in dialog units.
 constexpr int kProvenanceGap = 2;
 
+// The note at the foot of the template, as it reads there.
+constexpr const char* kNote =
+    "注意：由于《实用供热空调设计手册》第二版中增加了一些规范中所没有的城市，因此这些城市在规范版的数据中都是0，选用时请注意。\n"
+    "2003版的规范沿用2001版的气象参数数据。";
+
 // The data sources as the module names them to the user, by selector.
 constexpr const char* kSourceNames[] = {"《采暖通风与空气调节设计规范》", "《实用供热空调设计手册》第二版"};
 
@@ -95,6 +100,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_BN_CLICKED(IDC_RAD_ONE, &CQvUiWeatherManagerDlg::OnRadOne)
   ON_BN_CLICKED(IDC_RAD_TWO, &CQvUiWeatherManagerDlg::OnRadTwo)
   ON_WM_CTLCOLOR()
+  ON_WM_SIZE()
   ON_COMMAND(ID_MENU_WEATHER_ADD, &CQvUiWeatherManagerDlg::OnBtnAdd)
   ON_COMMAND(ID_MENU_WEATHER_DELETE, &CQvUiWeatherManagerDlg::OnBtnDelete)
   ON_COMMAND(ID_MENU_WEATHER_MODIFY, &CQvUiWeatherManagerDlg::OnBtnModify)
@@ -103,7 +109,7 @@ BEGIN_MESSAGE_MAP(CQvUiWeatherManagerDlg, CDialog)
   ON_COMMAND(ID_MENU_WEATHER_RESTORE_CODE, &CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues)
 END_MESSAGE_MAP()
 
-CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CDialog(IDD_WEATHER_MANAGER, pParent) {
+CQvUiWeatherManagerDlg::CQvUiWeatherManagerDlg(CWnd* pParent) : CQvUiWeatherGridDlg(IDD_WEATHER_MANAGER, pParent) {
   CCtrlMenumGlobalSetting& menus = GetCtrlMenumGlobalSetting();
   m_pMenuItems = menus.GetBSListMenuAry();
   (void)menus.Attach(kMenuSetName);
@@ -155,6 +161,18 @@ BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
   m_treeCity.AttachMenItemAry(m_pMenuItems);
   m_treeCity.ModifyStyle(TVS_CHECKBOXES, 0);
   m_treeCity.SetImageList(nullptr, TVSIL_STATE);
+
+  // A larger window: the city group and its tree grow downwards with their buttons below them,
+  // the parameter group and its grid take the rest, the note and OK and Cancel stay at the foot.
+  using A = CDialogAnchors;
+  m_anchors.AnchorByText("城市", A::Left | A::Top | A::Bottom);
+  m_anchors.Anchor(IDC_TREE_CITY, A::Left | A::Top | A::Bottom);
+  for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) m_anchors.Anchor(id, A::Left | A::Bottom);
+  m_anchors.AnchorByText("气象参数", A::All);
+  AnchorGridAndButtons();
+  m_anchors.Anchor(IDC_PROVENANCE, A::Left | A::Right | A::Bottom);
+  m_anchors.AnchorByText(kNote, A::Left | A::Right | A::Bottom);
+  m_anchors.Capture(*this);
   return TRUE;
 }
 
@@ -175,8 +193,7 @@ void CQvUiWeatherManagerDlg::DrawUI() {
     }
   }
   weather_grid::AppendRows(m_grid, weather_grid::GridOwner::Manager,
-                           {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict, &m_strEastWest,
-                            &m_strNorthSouth, &m_weather});
+                           GridTargets());
 }
 
 void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& province, CQVCity& city) {
@@ -201,8 +218,7 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   m_changedColumns = weather_grid::ColumnsChangedFromCode(m_weather, m_missingColumns, m_provenance, m_nDataSource);
 
   MakeJWD();
-  weather_grid::ShowWeatherValues(m_grid, {&m_country.Name, &m_province.Name, &m_city.Name, &m_strDistrict,
-                                           &m_strEastWest, &m_strNorthSouth, &m_weather},
+  weather_grid::ShowWeatherValues(m_grid, GridTargets(),
                                   m_missingColumns);
   weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   ShowProvenance();
@@ -271,11 +287,6 @@ CString CQvUiWeatherManagerDlg::ProvenanceText() {
     if (m_changedColumns.any()) text += "\n蓝色的值与规范值不同。";
   }
   return text;
-}
-
-void CQvUiWeatherManagerDlg::MakeJWD() {
-  m_strEastWest = weather_grid::EastWestOf(m_weather.JD);
-  m_strNorthSouth = weather_grid::NorthSouthOf(m_weather.WD);
 }
 
 void CQvUiWeatherManagerDlg::MakeTrueJwd() {

@@ -14,22 +14,17 @@
 // selection again by names: after a modify the city as stored, after a deletion the level above
 // the deleted one, after a completed add or a copy the new city.
 
-#include "admin/VODiduvorDataAdmin.h"
 #include "afx/afxtooltip.h"
-#include "afx/afxwin.h"
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "records/Export.h"
-#include "records/QVCity.h"
-#include "records/QVCountry.h"
-#include "records/QVProvince.h"
-#include "records/VODiduvor.h"
 #include "toolkitpro/IconPushButton.h"
-#include "toolkitpro/PropertyGrid.h"
+#include "ui/QvUiWeatherGridDlg.h"
 #include "vurorozod/CtrlMenumGlobalSetting.h"
 
-// The members alternate between public and private in the order the host's interface declares
-// them, so the access sections repeat; keep the order.
-class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
+// The members shared with the editor (the grid, the current selection, the weather row shown, the
+// data source) are CQvUiWeatherGridDlg's; the manager's own follow in the order the host's
+// interface declares them; keep the order.
+class VODIDUVOR_API CQvUiWeatherManagerDlg : public CQvUiWeatherGridDlg {
   DECLARE_DYNAMIC(CQvUiWeatherManagerDlg)
 
  public:
@@ -68,32 +63,8 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   CIconPushButton m_btnModify;
   CIconPushButton m_btnDelete;
   CIconPushButton m_btnCopy;
-
- public:
-  int m_nDataSource = 0;  // radio index: 0 the design-code table, 1 the handbook table
-
- private:
   CToolTipCtrl m_toolTip;
-  CVODiduvorDataAdmin m_weatherAdmin;  // owns the location tree
-  CPropertyGrid m_grid;                // owns its rows
   CVODiduvorData* m_pAttachedData = nullptr;  // not owned
-
-  // Texts of the rows "东西经", "南北纬" and "建筑气候分区".
-  CString m_strEastWest;
-  CString m_strNorthSouth;
-  CString m_strDistrict;
-
- public:
-  // The current selection; the entry points set it (by names) before DoModal.
-  CQVCountry m_country;
-  CQVProvince m_province;
-  CQVCity m_city;
-
- private:
-  // The row shown; JD and WD hold magnitudes (degrees) while shown, the signs live in the texts.
-  CVODiduvor m_weather;
-  // The columns m_weather's row held no value for: a copy of the city leaves them so too.
-  Quelmor::WeatherColumnSet m_missingColumns;
   // Where m_weather's row comes from, and the columns a user changed from the code's values.
   Quelmor::tagWeatherProvenance m_provenance;
   Quelmor::WeatherColumnSet m_changedColumns;
@@ -137,7 +108,6 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CDialog {
   // host: asks, naming the data source and the missing rows, Cancel the default. False (the
   // first missing row selected) when the user goes back.
   bool ConfirmLoadValues();
-  void MakeJWD();
   void MakeTrueJwd();
   void GetData(CVODiduvorData* pData);
   // Zeroes the shown parameters when no city is chosen; "Rest" is the host interface's spelling.

@@ -30,6 +30,29 @@ bool RunOnServer(const std::string& uri, const std::string& sql) {
   return ok;
 }
 
+std::string PrintServerSettings(const std::string& uri) {
+  PGconn* connection = PQconnectdb(uri.c_str());
+  std::string text = "server:";
+  if (PQstatus(connection) == CONNECTION_OK) {
+    PGresult* result = PQexec(connection,
+                              "select current_setting('server_version'), current_setting('fsync'), "
+                              "current_setting('synchronous_commit'), current_setting('full_page_writes')");
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+      text += std::string(" PostgreSQL ") + PQgetvalue(result, 0, 0) + ", fsync=" + PQgetvalue(result, 0, 1) +
+              ", synchronous_commit=" + PQgetvalue(result, 0, 2) + ", full_page_writes=" + PQgetvalue(result, 0, 3);
+    } else {
+      text += std::string(" settings not read: ") + PQerrorMessage(connection);
+    }
+    PQclear(result);
+  } else {
+    text += std::string(" not reached: ") + PQerrorMessage(connection);
+  }
+  PQfinish(connection);
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  return text;
+}
+
 void FailBenchmark(const std::string& what) {
   std::fprintf(stderr, "benchmark failed: %s\n", what.c_str());
   std::exit(1);

@@ -13,6 +13,10 @@ std::string BenchServerUri();
 // server's message on standard error, when it fails.
 bool RunOnServer(const std::string& uri, const std::string& sql);
 
+// Prints the server's version and durability settings (fsync, synchronous_commit,
+// full_page_writes), as "server: …", for the benchmark's log; also returns them as that text.
+std::string PrintServerSettings(const std::string& uri);
+
 // Prints "benchmark failed: what" and ends the process: a benchmark cannot go on without it.
 [[noreturn]] void FailBenchmark(const std::string& what);
 

@@ -37,6 +37,16 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+std::string EveryCityWeatherSql(const std::string& weatherTable, const std::string& cityTable) {
+  std::string columns = "CId";
+  std::string values = "Id";
+  for (std::size_t c = 1; c < std::size(kWeatherColumns); ++c) {
+    columns += std::string(",") + kWeatherColumns[c];
+    values += ", (Id % 97) + " + std::to_string(c) + ".25";
+  }
+  return "insert into " + weatherTable + " (" + columns + ") select " + values + " from " + cityTable + " order by Id";
+}
+
 std::string NumberedCountryName(long long id) { return "国家" + std::to_string(id); }
 std::string NumberedProvinceName(long long id) { return "省份" + std::to_string(id); }
 std::string NumberedCityName(long long id) { return "城市" + std::to_string(id); }
@@ -115,17 +125,9 @@ void GeneratedCatalogue::Fill() {
       Exec(db, "insert into " + weatherTable + " (CId,JD,WD,XjDqy,DjDqy,DistrictCode) values (" +
                    std::to_string(kFirstCityId) + ",116.41,39.9,998.6,1020.4,3)");
       break;
-    case WeatherRows::EveryCity: {
-      std::string columns = "CId";
-      std::string values = "Id";
-      for (std::size_t c = 1; c < std::size(kWeatherColumns); ++c) {
-        columns += std::string(",") + kWeatherColumns[c];
-        values += ", (Id % 97) + " + std::to_string(c) + ".25";
-      }
-      Exec(db, "insert into " + weatherTable + " (" + columns + ") select " + values + " from " + cityTable +
-                   " order by Id");
+    case WeatherRows::EveryCity:
+      Exec(db, EveryCityWeatherSql(weatherTable, cityTable));
       break;
-    }
   }
   Exec(db, "commit");
   if (m_shape.analyze) Exec(db, "analyze");

@@ -27,6 +27,10 @@ enum class WeatherRows {
   EveryCity,
 };
 
+// The statement that gives every city of cityTable its row in weatherTable, as EveryCity does:
+// plain SQL that both engines run, so that a benchmark fills a server with the same rows.
+std::string EveryCityWeatherSql(const std::string& weatherTable, const std::string& cityTable);
+
 // The stored name of a location from its id.
 using LocationName = std::string (*)(long long id);
 

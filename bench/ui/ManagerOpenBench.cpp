@@ -14,14 +14,28 @@
 // machine), statements = statements one open runs, first_open_ms = the process's first open (also
 // reading the template and preparing the statements, on fresh memory), kept_block_mib = memory
 // the closed manager's trees left in the block cache for the next open.
+//
+// BM_FirstOpenInANewProcess: the first open of a new process (what `vodiduvor manage` and a host's
+// first call pay: the connection opened, the template read, the statements prepared, the trees
+// on fresh memory) against the raw scans' first run in a new process (their connection opened,
+// the three statements prepared and read once). Each side runs in a process of its own (this
+// program again, with --first-open or --first-scans), timed there from before the call to its
+// return; medians of 7 of each, in turn. Target: at most 1.5 times. The same child also says how
+// much the heap holds after the manager closed beyond what it held before it opened (mallinfo2),
+// and what the block cache keeps for the next open (kept on purpose: afx/afxblockcache.h).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "afx/afxblockcache.h"
 #include "afx/afxmodule.h"
@@ -31,6 +45,7 @@
 #include "support/HeadlessManagerOpen.h"
 #include "support/RawLocationScans.h"
 #include "support/TargetLine.h"
+#include "vurorozod/QVDBGlobalSetting.h"
 #include "zovo/VODiduvorData.h"
 
 namespace {
@@ -113,6 +128,94 @@ void BM_ManagerOpenBesideRawScans(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerOpenBesideRawScans)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
+// What a child process measured: its first call's seconds, and for the open the heap's bytes in
+// use after the close beyond those before the open, and the block cache's bytes.
+struct FirstRun {
+  double seconds = 0;
+  double heapKeptBytes = 0;
+  double blockCacheBytes = 0;
+};
+
+// Runs this program again with mode and the catalogue's path; what it printed.
+FirstRun RunChild(const char* mode) {
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + mode + " '" +
+                              TheCatalogue().Path() + "'";
+  std::FILE* child = popen(command.c_str(), "r");
+  Check(child != nullptr, "cannot start a child process");
+  FirstRun run;
+  const int read = std::fscanf(child, "%lf %lf %lf", &run.seconds, &run.heapKeptBytes, &run.blockCacheBytes);
+  Check(pclose(child) == 0 && read >= 1, "a child process failed");
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_FirstOpenInANewProcess(benchmark::State& state) {
+  constexpr int kRuns = 7;
+  std::vector<double> opens, scans, heapKept, blockCache;
+  for (auto _ : state) {
+    for (int r = 0; r < kRuns; ++r) {
+      scans.push_back(RunChild("--first-scans").seconds);
+      const FirstRun open = RunChild("--first-open");
+      opens.push_back(open.seconds);
+      heapKept.push_back(open.heapKeptBytes);
+      blockCache.push_back(open.blockCacheBytes);
+    }
+    state.SetIterationTime(Median(opens));
+  }
+  const double ratio = Median(opens) / Median(scans);
+  state.counters["first_open_ms"] = Median(opens) * 1e3;
+  state.counters["first_scans_ms"] = Median(scans) * 1e3;
+  state.counters["ratio"] = ratio;
+  state.counters["heap_kept_kib"] = Median(heapKept) / 1024;
+  state.counters["block_cache_mib"] = Median(blockCache) / (1 << 20);
+  vdvbench::RecordTarget("first headless manager open in a new process (100,000 cities) vs the raw scans' first run in one",
+                         ratio, kTargetRatio);
+  vdvbench::RecordTarget("heap still in use after the manager closed (100,000 cities), beyond the block cache",
+                         Median(heapKept) / (1 << 20), 2.0, " MiB");
+  // Kept on purpose for the next open, at most kAfxBlockCacheBytes (afx/afxblockcache.h): a figure
+  // of the log, not a target.
+  std::printf("after the first open closed: %.2f MiB of heap kept beyond the block cache, %.2f MiB in the block "
+              "cache (kept for the next open, at most %zu MiB)\n",
+              Median(heapKept) / (1 << 20), Median(blockCache) / (1 << 20), kAfxBlockCacheBytes >> 20);
+}
+BENCHMARK(BM_FirstOpenInANewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The child's side: one first run on the catalogue at path; prints its figures.
+int RunFirst(const char* mode, const char* path) {
+  if (std::strcmp(mode, "--first-scans") == 0) {
+    const auto start = Clock::now();
+    vdvbench::RawLocationScans raw(path);
+    long long checksum = 0;
+    const long long rows = raw.Read(checksum);
+    const double seconds = Seconds(Clock::now() - start);
+    Check(rows > 0, "the raw scans read nothing");
+    std::printf("%.9f\n", seconds);
+    return 0;
+  }
+  Check(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(CString(std::string("sqlite:") + path)) != 0,
+        "bad connection URI");
+  const std::size_t before = mallinfo2().uordblks;
+  const double seconds = vdvbench::OpenManagerHeadless(vdvbench::GeneratedCatalogue::kFirstCityId);
+  const std::size_t after = mallinfo2().uordblks;
+  const double cached = static_cast<double>(AfxCachedBlockCount() * kAfxBlockBytes);
+  // The block cache's blocks are heap blocks too: counted apart.
+  const double kept = std::max(0.0, static_cast<double>(after) - static_cast<double>(before) - cached);
+  std::printf("%.9f %.0f %.0f\n", seconds, kept, cached);
+  return 0;
+}
+
 }  // namespace
 
-VDV_BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && (std::strcmp(argv[1], "--first-open") == 0 || std::strcmp(argv[1], "--first-scans") == 0))
+    return RunFirst(argv[1], argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  vdvbench::PrintTargets();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -111,6 +111,12 @@ void CDialog::MapDialogRect(LPRECT lpRect) const {
   lpRect->bottom = MulDiv(lpRect->bottom, m_baseUnits.cy, 8);
 }
 
+CSize CDialog::GetTemplateClientSize() const {
+  CRect client(0, 0, m_template.rect.cx, m_template.rect.cy);
+  MapDialogRect(client);
+  return CSize(client.Width(), client.Height());
+}
+
 bool CDialog::CreateFromTemplate(const CDialogTemplate& dialogTemplate) {
   CWindowBackend& backend = AfxGetWindowBackend();
   m_baseUnits = backend.DialogBaseUnits(dialogTemplate.font);

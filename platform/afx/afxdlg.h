@@ -70,6 +70,9 @@ class CDialog : public CWnd {
   // The template the open dialog was created from (a copy); its font is the dialog's font.
   const CDialogTemplate& GetTemplate() const { return m_template; }
   const DialogFont& GetDialogFont() const { return m_template.font; }
+  // The client size (pixels) of the template's rectangle: the least a user resizing the dialog
+  // (a template with WS_THICKFRAME) can make it.
+  CSize GetTemplateClientSize() const;
   // Pixels per 4 horizontal and 8 vertical dialog units of this dialog's font.
   CSize GetDialogBaseUnits() const { return m_baseUnits; }
   void MapDialogRect(LPRECT lpRect) const;

@@ -66,7 +66,7 @@ void CHeadlessBackend::RunModalLoop(CDialog& dialog) {
   }
 }
 
-int CHeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
+MessageBoxRecord MessageBoxRecord::Of(const MessageBoxRequest& request, int answer) {
   MessageBoxRecord record;
   record.text = request.text;
   record.caption = request.caption;
@@ -75,7 +75,12 @@ int CHeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
   record.buttons = request.Buttons();
   record.defaultButton = request.DefaultAnswer();
   record.ownerTitle = request.ownerTitle;
-  record.answer = record.defaultButton;
+  record.answer = answer;
+  return record;
+}
+
+int CHeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  MessageBoxRecord record = MessageBoxRecord::Of(request, request.DefaultAnswer());
   if (!m_answers.empty()) {
     int queued = m_answers.front();
     m_answers.pop_front();

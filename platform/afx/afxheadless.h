@@ -43,6 +43,9 @@ struct MessageBoxRecord {
   int answer = IDOK;
   bool answeredFromQueue = false;
   CString ownerTitle;
+
+  // The record of a box shown for request and answered with answer (a backend's, or the script's).
+  static MessageBoxRecord Of(const MessageBoxRequest& request, int answer);
 };
 
 // What the user sees of one control.

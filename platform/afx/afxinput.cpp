@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "afx/afxctrls.h"
@@ -129,6 +130,22 @@ ActionResult AfxUserPressKey(CWnd& target, UINT nVirtKey) {
 ActionResult AfxUserCloseWindow(CWnd& window) {
   if (window.m_hWnd == nullptr) return ActionResult::Refused("the window has no window");
   window.SendMessage(WM_CLOSE);
+  return ActionResult::Done();
+}
+
+ActionResult AfxUserResizeWindow(CWnd& window, int width, int height) {
+  if (window.m_hWnd == nullptr) return ActionResult::Refused("the window has no window");
+  if ((window.GetStyle() & WS_THICKFRAME) == 0) return ActionResult::Refused("the window has no sizing border");
+  if (auto* dialog = dynamic_cast<CDialog*>(&window)) {
+    const CSize least = dialog->GetTemplateClientSize();
+    width = std::max<int>(width, least.cx);
+    height = std::max<int>(height, least.cy);
+  }
+  CRect client;
+  window.GetClientRect(&client);
+  const CRect& rect = window.GetModelRect();
+  window.MoveWindow(rect.left, rect.top, rect.Width() + width - client.Width(), rect.Height() + height - client.Height(),
+                    TRUE);
   return ActionResult::Done();
 }
 

@@ -36,6 +36,10 @@ ActionResult AfxUserClick(CWnd& control);
 ActionResult AfxUserPressKey(CWnd& target, UINT nVirtKey);
 // The close box of a dialog's title bar (WM_CLOSE: the dialog cancels).
 ActionResult AfxUserCloseWindow(CWnd& window);
+// The user dragged the frame of a top-level window with a sizing border (WS_THICKFRAME) until its
+// client area is width by height pixels; it keeps its place and hears WM_SIZE. Refused for a
+// window without that border, and below the window's size when it was created (its template's).
+ActionResult AfxUserResizeWindow(CWnd& window, int width, int height);
 
 // Runs an input message through PreTranslateMessage from its window up to the top-level window.
 // Returns TRUE when one of them took it.

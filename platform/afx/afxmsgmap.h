@@ -11,6 +11,7 @@
 //     ON_NOTIFY(NM_DBLCLK, IDC_TREE, &CMyDlg::OnDblclkTree)            // void (NMHDR*, LRESULT*)
 //     ON_MESSAGE(WM_USER + 1, &CMyDlg::OnMyMessage)                    // LRESULT (WPARAM, LPARAM)
 //     ON_WM_CTLCOLOR()                                                 // HBRUSH OnCtlColor(CDC*, CWnd*, UINT)
+//     ON_WM_SIZE()                                                     // void OnSize(UINT, int cx, int cy)
 //   END_MESSAGE_MAP()
 
 #include "afx/afxobject.h"
@@ -147,6 +148,17 @@ constexpr UINT CommandId(int id) { return static_cast<UINT>(static_cast<WORD>(id
   {static_cast<UINT>(message), 0, 0, 0,                                                       \
    [](CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> bool {          \
      *pResult = afx_detail::CallMessage(static_cast<ThisClass*>(target), memberFxn, wParam, lParam); \
+     return true;                                                                             \
+   }},
+
+// WM_SIZE, handled by the class's void OnSize(UINT nType, int cx, int cy): the new client size in
+// pixels.
+#define ON_WM_SIZE()                                                                          \
+  {WM_SIZE, 0, 0, 0,                                                                          \
+   [](CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> bool {          \
+     static_cast<ThisClass*>(target)->OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<UINT_PTR>(lParam)), \
+                                             HIWORD(static_cast<UINT_PTR>(lParam)));          \
+     *pResult = 0;                                                                            \
      return true;                                                                             \
    }},
 

@@ -92,6 +92,12 @@ void CString::FormatRaw(const char* format, ...) {
   va_end(args);
 }
 
+std::string_view AfxTrimSpace(std::string_view text) {
+  while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 bool AfxEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {

@@ -105,3 +105,7 @@ CString FormatString(const char* format, const Args&... args) {
 // Whether two texts are equal when ASCII letters are compared without regard to case; every
 // other byte must match exactly. Names of columns, tables and key words compare so.
 bool AfxEqualNoCase(std::string_view a, std::string_view b);
+
+// The text without the white space around it that CString::Trim drops (space, tab, line feed,
+// vertical tab, form feed, carriage return), as a view into text.
+std::string_view AfxTrimSpace(std::string_view text);

@@ -198,6 +198,9 @@ class CTreeTypeToFind {
   // text starts with text, else the first that contains it. With includeFrom, from itself is
   // tried first.
   HTREEITEM Find(const CTreeCtrl& tree, HTREEITEM from, const CString& text, bool includeFrom) const;
+  // Ends the text typed so far, so that the next piece starts a new one (after a key that moves
+  // the selection).
+  void EndText() { m_strTyped.Empty(); }
 
  private:
   MatcherFactory m_factory;

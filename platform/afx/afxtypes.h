@@ -44,6 +44,9 @@ constexpr WORD HIWORD(UINT_PTR value) { return static_cast<WORD>((value >> 16) &
 constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
   return static_cast<WPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
 }
+constexpr LPARAM MAKELPARAM(UINT low, UINT high) {
+  return static_cast<LPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
+}
 
 #ifndef TRUE
 #define TRUE 1
@@ -93,7 +96,8 @@ constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
-constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_SIZE = 0x0005;  // wParam SIZE_*, lParam MAKELPARAM(client width, client height)
+constexpr WPARAM SIZE_RESTORED = 0;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_ENABLE = 0x000A;

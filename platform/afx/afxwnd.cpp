@@ -246,9 +246,16 @@ void CWnd::ClientToScreen(LPRECT lpRect) const {
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
   CRect rect(x, y, x + nWidth, y + nHeight);
   if (rect == m_rect) return;
+  const bool resized = rect.Width() != m_rect.Width() || rect.Height() != m_rect.Height();
   m_rect = rect;
   NotifyViewChanged(WindowChange::Position);
   if (bRepaint) Invalidate();
+  // As on the platform, a window whose size changed hears it with its new client size.
+  if (resized && m_hWnd != nullptr) {
+    CRect client;
+    GetClientRect(&client);
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  }
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
@@ -266,6 +273,23 @@ CWnd* CWnd::GetTopLevelParent() const {
 CWnd* CWnd::GetDlgItem(int nID) const {
   for (CWnd* child : m_children) {
     if (child->m_nID == nID) return child;
+  }
+  return nullptr;
+}
+
+CWnd* CWnd::GetNextDlgTabItem(const CWnd* pWndCtl, BOOL bPrevious) const {
+  const std::size_t count = m_children.size();
+  if (count == 0) return nullptr;
+  const bool forward = bPrevious == FALSE;
+  std::size_t start = forward ? count - 1 : 0;  // from null: the first or the last
+  for (std::size_t i = 0; i < count; ++i) {
+    if (m_children[i] == pWndCtl) start = i;
+  }
+  for (std::size_t step = 1; step <= count; ++step) {
+    CWnd* child = m_children[forward ? (start + step) % count : (start + count - step) % count];
+    if (child != pWndCtl && (child->GetStyle() & WS_TABSTOP) != 0 && child->IsWindowVisible() && child->IsWindowEnabled()) {
+      return child;
+    }
   }
   return nullptr;
 }

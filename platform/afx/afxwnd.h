@@ -111,6 +111,11 @@ class CWnd : public CCmdTarget {
   CWnd* GetTopLevelParent() const;
   CWnd* GetDlgItem(int nID) const;
   CWnd* GetWindow(UINT nCmd) const;  // GW_CHILD, GW_HWNDNEXT, GW_HWNDPREV, GW_HWNDFIRST, GW_HWNDLAST
+  // The child that Tab (bPrevious: Shift+Tab) moves the keyboard to from pWndCtl: the next (or
+  // previous) tab stop in child order, wrapping, that is visible and enabled (WS_TABSTOP). From a
+  // child that is no tab stop, the tab stops after or before it; from null, the first or the
+  // last. Null when no other child is a tab stop. Window backends walk a dialog's tab stops so.
+  CWnd* GetNextDlgTabItem(const CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
   const std::vector<CWnd*>& GetChildWindows() const { return m_children; }
   void SetDlgItemText(int nID, LPCTSTR lpszString);
 

@@ -81,16 +81,7 @@ int CWin32BackendImpl::ShowMessageBox(const MessageBoxRequest& request) {
   m_pOpenBox = nullptr;
   if (!request.Offers(answer)) answer = request.DefaultAnswer();  // a box closed by other means
 
-  MessageBoxRecord record;
-  record.text = request.text;
-  record.caption = request.caption;
-  record.type = request.type;
-  record.icon = request.Icon();
-  record.buttons = request.Buttons();
-  record.defaultButton = request.DefaultAnswer();
-  record.answer = answer;
-  record.ownerTitle = request.ownerTitle;
-  m_boxes.push_back(record);
+  m_boxes.push_back(MessageBoxRecord::Of(request, answer));
   return answer;
 }
 

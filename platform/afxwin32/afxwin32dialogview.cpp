@@ -232,36 +232,19 @@ bool CWin32DialogView::OnControlColours(NativeWindow control, std::uint32_t& tex
   return false;
 }
 
-bool CWin32DialogView::IsTabStop(const CWin32ControlView& view) const {
-  CWnd* model = view.Model();
-  if (view.Window() == nullptr || model == nullptr) return false;
-  return (model->GetStyle() & WS_TABSTOP) != 0 && model->IsWindowVisible() && model->IsWindowEnabled();
-}
-
 void CWin32DialogView::FocusFirstTabStop() {
-  for (const auto& view : m_views) {
-    if (IsTabStop(*view)) {
-      native::SetFocus(view->Window());
-      return;
-    }
-  }
-  native::SetFocus(m_window);
+  CDialog* model = Model();
+  CWnd* first = model != nullptr ? model->GetNextDlgTabItem(nullptr) : nullptr;
+  CWin32ControlView* view = first != nullptr ? FindView(first->m_hWnd) : nullptr;
+  native::SetFocus(view != nullptr && view->Window() != nullptr ? view->Window() : m_window);
 }
 
 void CWin32DialogView::MoveFocusFrom(CWin32ControlView* from, bool forward) {
-  const std::size_t count = m_views.size();
-  if (count == 0) return;
-  std::size_t start = forward ? count - 1 : 0;  // from no view: the first or the last tab stop
-  for (std::size_t i = 0; i < count; ++i) {
-    if (m_views[i].get() == from) start = i;
-  }
-  for (std::size_t step = 1; step <= count; ++step) {
-    const std::size_t index = forward ? (start + step) % count : (start + count - step) % count;
-    CWin32ControlView& view = *m_views[index];
-    if (&view != from && IsTabStop(view)) {
-      native::SetFocus(view.Window());
-      return;
-    }
+  CDialog* model = Model();
+  if (model == nullptr) return;
+  CWnd* next = model->GetNextDlgTabItem(from != nullptr ? from->Model() : nullptr, forward ? FALSE : TRUE);
+  if (CWin32ControlView* view = next != nullptr ? FindView(next->m_hWnd) : nullptr; view != nullptr && view->Window() != nullptr) {
+    native::SetFocus(view->Window());
   }
 }
 

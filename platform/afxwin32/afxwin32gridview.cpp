@@ -3,6 +3,8 @@
 // text; what the user types or chooses goes to the model's UserEdit, which accepts it or refuses
 // it (the native grid then keeps the typing open, the cell marked and the reason shown).
 
+#include <unordered_set>
+
 #include "afxwin32/afxwin32views.h"
 
 namespace afxwin32 {
@@ -126,9 +128,12 @@ void CWin32GridView::Flush() {
   } else {
     std::vector<const CPropertyGridItem*> rows;
     rows.swap(m_dirtyRows);
+    // A row changed many times since (a city row given a province's choices one by one) is shown
+    // once, as it is now.
+    std::unordered_set<const CPropertyGridItem*> shown;
     for (const CPropertyGridItem* row : rows) {
       const int index = IndexOf(row);  // rows live as long as the grid; others are not looked at
-      if (index >= 0) native::GridSetRow(m_window, index, RowOf(*row));
+      if (index >= 0 && shown.insert(row).second) native::GridSetRow(m_window, index, RowOf(*row));
     }
   }
   if (m_bLookDirty) {

@@ -10,7 +10,7 @@
 
 #include "afxwin32/afxwin32views.h"
 #include "dezivorureradu/MutiTreeCtrl.h"
-#include "textfold/TextSearch.h"
+#include "textfold/TreeTypeToFind.h"
 
 namespace afxwin32 {
 
@@ -24,25 +24,11 @@ unsigned long long NowMs() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// Names match as the module's city search matches them: case and accents aside, and by pinyin.
-CTreeTypeToFind::Matcher NameMatcher(const CString& typed) {
-  auto wanted = std::make_shared<textfold::SearchText>(typed.view());
-  if (wanted->Empty()) return {};
-  return [wanted](const CString& itemText) {
-    switch (textfold::MatchName(itemText.view(), *wanted)) {
-      case textfold::NameMatch::Whole:
-      case textfold::NameMatch::Start: return CTreeTypeToFind::Match::Start;
-      case textfold::NameMatch::Part: return CTreeTypeToFind::Match::Part;
-      case textfold::NameMatch::None: break;
-    }
-    return CTreeTypeToFind::Match::None;
-  };
-}
 
 }  // namespace
 
 CWin32TreeView::CWin32TreeView(CWin32DialogView& owner, CWnd& model)
-    : CWin32ControlView(owner, model.m_hWnd), m_find(&NameMatcher) {
+    : CWin32ControlView(owner, model.m_hWnd), m_find(&textfold::TreeNameMatcher) {
   m_window = native::CreateTree(owner.Window(), model.GetStyle() & ~WS_VISIBLE, model.GetExStyle(), model.GetDlgCtrlID(),
                                 NativeRectOf(model.GetModelRect()), *this);
 }

@@ -228,7 +228,6 @@ class CWin32DialogView final : public native::DialogHandler, public native::Loop
   void CreateView(CWnd& control);
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
-  bool IsTabStop(const CWin32ControlView& view) const;
 
   CWin32BackendImpl& m_backend;
   HWND m_hwnd;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace afxwin32::native {
 
@@ -37,6 +38,7 @@ struct GridState {
   int splitter = 120;      // pixels from the left: where the value column starts
   int widestCaption = 0;   // pixels
   int widestValue = 0;     // pixels
+  std::unordered_map<std::string, int> widths;  // of texts in the font, pixels: rows show the same texts again
   GridLook look;
   // The open editor: an edit or a drop-down list over editRow's value cell.
   HWND edit = nullptr;
@@ -66,7 +68,8 @@ int TextWidth(HDC dc, HFONT font, const std::string& text) {
 
 void Measure(GridState& s) {
   HDC dc = GetDC(s.window);
-  HGDIOBJ old = SelectObject(dc, s.font != nullptr ? s.font : GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = s.font != nullptr ? s.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
@@ -74,12 +77,16 @@ void Measure(GridState& s) {
   s.margin = s.rowHeight;
   s.widestCaption = 0;
   s.widestValue = 0;
-  HFONT font = s.font != nullptr ? s.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  auto width = [&](const std::string& text) {
+    auto [found, made] = s.widths.try_emplace(text, 0);
+    if (made) found->second = TextWidth(dc, font, text);
+    return found->second;
+  };
   for (const GridRow& row : s.rows) {
     if (row.category) continue;
-    s.widestCaption = std::max(s.widestCaption, TextWidth(dc, font, row.caption));
-    s.widestValue = std::max(s.widestValue, TextWidth(dc, font, row.value));
-    for (const std::string& choice : row.choices) s.widestValue = std::max(s.widestValue, TextWidth(dc, font, choice));
+    s.widestCaption = std::max(s.widestCaption, width(row.caption));
+    s.widestValue = std::max(s.widestValue, width(row.value));
+    for (const std::string& choice : row.choices) s.widestValue = std::max(s.widestValue, width(choice));
   }
   ReleaseDC(s.window, dc);
 }
@@ -599,6 +606,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_SETFONT: {
       s.font = reinterpret_cast<HFONT>(wParam);
+      s.widths.clear();
       if (s.bold != nullptr) DeleteObject(s.bold);
       LOGFONTW logFont{};
       GetObjectW(s.font, sizeof logFont, &logFont);
@@ -875,6 +883,7 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
                             old.viewOnly != row.viewOnly;
   const bool foldChanged = old.expanded != row.expanded;
   const bool tipChanged = old.tip != row.tip && s->tipRow == index;
+  const bool textsChanged = old.caption != row.caption || old.value != row.value || old.choices != row.choices;
   old = row;
   if (tipChanged) RetrackTipAtPointer(*s);
   if (valueChanged && s->editRow == index && !s->committing) CloseEditor(*s);
@@ -884,8 +893,10 @@ void GridSetRow(NativeWindow window, int index, const GridRow& row) {
     UpdateScroll(*s);
     PlaceEditor(*s);
   }
-  Measure(*s);
-  PlaceSplitter(*s);
+  if (textsChanged) {
+    Measure(*s);
+    PlaceSplitter(*s);
+  }
   PlaceEditor(*s);
   ShowRowRefusal(*s, index);
   InvalidateRect(s->window, nullptr, FALSE);

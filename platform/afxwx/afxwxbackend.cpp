@@ -36,11 +36,14 @@ class CWxBackendApp final : public wxApp {
 };
 
 // Controls of the platform's sizes (a 14-unit button, an 18 by 16 icon button) are smaller than
-// the theme's paddings allow; inside our dialogs the paddings shrink so text and icons fit.
+// the theme's paddings allow; inside our dialogs the paddings shrink so text and icons fit. The
+// button that has the keyboard is framed in the focus colour (the dialog view frames a focused
+// tree or grid in the same colour, kFocusFrame).
 const char kDialogCss[] = R"css(
 .vdv-dialog button { padding: 0px 3px; min-height: 0px; min-width: 0px; }
 .vdv-dialog radiobutton, .vdv-dialog checkbutton { padding: 0px; min-height: 0px; }
 .vdv-dialog radiobutton radio, .vdv-dialog checkbutton check { margin: 0px 4px 0px 0px; }
+.vdv-dialog button:focus { outline: 2px solid #e66100; outline-offset: -2px; transition: none; }
 )css";
 
 void InstallDialogCss() {
@@ -180,16 +183,7 @@ int CWxBackendImpl::ShowMessageBox(const MessageBoxRequest& request) {
   int answer = box.Run();
   m_modal.erase(std::find_if(m_modal.begin(), m_modal.end(), [&box](const ModalEntry& entry) { return entry.box == &box; }));
 
-  MessageBoxRecord record;
-  record.text = request.text;
-  record.caption = request.caption;
-  record.type = request.type;
-  record.icon = request.Icon();
-  record.buttons = request.Buttons();
-  record.defaultButton = request.DefaultAnswer();
-  record.answer = answer;
-  record.ownerTitle = request.ownerTitle;
-  m_boxes.push_back(record);
+  m_boxes.push_back(MessageBoxRecord::Of(request, answer));
   EndPendingTop();
   return answer;
 }

@@ -1,6 +1,7 @@
 #include "afxwx/afxwxdialogview.h"
 
 #include <gtk/gtk.h>
+#include <wx/dcclient.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,11 @@
 namespace afxwx {
 
 namespace {
+
+// The frame of the control that has the keyboard: the same orange as the buttons' (the dialog
+// CSS of afxwxbackend.cpp), which nothing else in the dialogs is drawn in.
+const wxColour kFocusFrame(0xe6, 0x61, 0x00);
+constexpr int kFocusFrameWidth = 2;  // pixels
 
 bool ClassIs(const CWnd& model, const char* name) {
   return strcasecmp(model.GetWindowClassName().GetString(), name) == 0;
@@ -64,6 +70,11 @@ void CWxDialogView::Build() {
   CRect client;
   model->GetClientRect(&client);
   m_window->SetClientSize(client.Width(), client.Height());
+  // A sizing border lets the user make the dialog larger, never smaller than its template.
+  if ((model->GetStyle() & WS_THICKFRAME) != 0) {
+    const CSize least = model->GetTemplateClientSize();
+    m_window->SetMinClientSize(wxSize(least.cx, least.cy));
+  }
   PlaceWindow(*model);
 
   for (CWnd* child : model->GetChildWindows()) CreateView(*child);
@@ -77,11 +88,9 @@ void CWxDialogView::Build() {
   m_window->Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
   m_window->Bind(wxEVT_CLOSE_WINDOW, &CWxDialogView::OnClose, this);
   m_window->Bind(wxEVT_MOVE, &CWxDialogView::OnMove, this);
+  m_window->Bind(wxEVT_SIZE, &CWxDialogView::OnSize, this);
   m_window->Bind(wxEVT_CHILD_FOCUS, &CWxDialogView::OnChildFocus, this);
-  m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-    event.Skip();
-    m_bPainted = true;
-  });
+  m_window->Bind(wxEVT_PAINT, &CWxDialogView::OnPaint, this);
 
 }
 
@@ -232,6 +241,23 @@ void CWxDialogView::OnMove(wxMoveEvent& event) {
   --m_nPlacing;
 }
 
+void CWxDialogView::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (m_bClosing || m_nPlacing > 0) return;
+  CDialog* model = Model();
+  if (model == nullptr || (model->GetStyle() & WS_THICKFRAME) == 0) return;
+  // The user (or the window manager) resized the window: the model takes the new client size and
+  // places its controls (WM_SIZE); their views follow.
+  const wxSize size = m_window->GetClientSize();
+  CRect client;
+  model->GetClientRect(&client);
+  if (size.x == client.Width() && size.y == client.Height()) return;
+  ++m_nPlacing;
+  AfxUserResizeWindow(*model, size.x, size.y);
+  --m_nPlacing;
+  AfterInput();
+}
+
 bool CWxDialogView::IsTabStop(const CWxControlView& view) const {
   wxWindow* window = view.Window();
   CWnd* model = view.Model();
@@ -270,6 +296,10 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event) {
     // The template's tab stops in its order, not the toolkit's (which also stops at radio buttons
     // and keeps Tab inside the grid). Leaving the grid commits what was typed there; a value the
     // model refuses keeps the keyboard, as Enter there does.
+    // From now on the window shows which control has the keyboard, as the platform does once the
+    // keyboard is used to move around.
+    if (GtkWidget* widget = m_window->GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget))
+      gtk_window_set_focus_visible(GTK_WINDOW(widget), TRUE);
     CWxControlView* view = FindViewOfWindow(wxWindow::FindFocus());
     if (auto* grid = dynamic_cast<CWxGridView*>(view); grid != nullptr && !grid->CommitEdits()) {
       grid->FocusTyping();
@@ -325,9 +355,36 @@ void CWxDialogView::OnClose(wxCloseEvent& event) {
   AfterInput();
 }
 
+void CWxDialogView::OnPaint(wxPaintEvent&) {
+  m_bPainted = true;
+  wxPaintDC dc(m_window);
+  if (m_pFramed == nullptr || m_bClosing) return;
+  // Two pixels just outside the control, where the template leaves room around a tree or a grid.
+  wxRect rect(m_pFramed->GetPosition(), m_pFramed->GetSize());
+  rect.Inflate(kFocusFrameWidth);
+  dc.SetPen(wxPen(kFocusFrame, kFocusFrameWidth));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(rect.x + kFocusFrameWidth / 2, rect.y + kFocusFrameWidth / 2, rect.width - kFocusFrameWidth + 1,
+                   rect.height - kFocusFrameWidth + 1);
+}
+
+void CWxDialogView::FrameFocusedView(wxWindow* focus) {
+  CWxControlView* view = FindViewOfWindow(focus);
+  wxWindow* framed = nullptr;
+  if (dynamic_cast<CWxTreeView*>(view) != nullptr || dynamic_cast<CWxGridView*>(view) != nullptr) framed = view->Window();
+  if (framed == m_pFramed) return;
+  for (wxWindow* window : {m_pFramed, framed}) {
+    if (window == nullptr) continue;
+    wxRect rect(window->GetPosition(), window->GetSize());
+    m_window->RefreshRect(rect.Inflate(kFocusFrameWidth + 1));
+  }
+  m_pFramed = framed;
+}
+
 void CWxDialogView::OnChildFocus(wxChildFocusEvent& event) {
   event.Skip();
   if (m_bClosing) return;
+  FrameFocusedView(event.GetWindow());
   // Leaving the grid commits what was typed there, as leaving its row does.
   wxWindow* focus = event.GetWindow();
   for (const auto& view : m_views) {

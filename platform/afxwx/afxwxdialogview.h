@@ -94,7 +94,11 @@ class CWxDialogView {
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMove(wxMoveEvent& event);
+  void OnSize(wxSizeEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
+  // The frame around the tree or grid that has the keyboard, drawn on the dialog around it.
+  void FrameFocusedView(wxWindow* focus);
+  void OnPaint(wxPaintEvent& event);
 
   CWxBackendImpl& m_backend;
   HWND m_hwnd;
@@ -110,6 +114,7 @@ class CWxDialogView {
   bool m_bClosing = false;
   bool m_bPainted = false;
   int m_nPlacing = 0;  // >0 while the view moves its own window
+  wxWindow* m_pFramed = nullptr;  // the tree's or grid's window framed as having the keyboard
 };
 
 }  // namespace afxwx

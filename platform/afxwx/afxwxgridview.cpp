@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "afxwx/afxwxdialogview.h"
@@ -144,7 +145,7 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                         wxBORDER_NONE | wxTAB_TRAVERSAL);
   m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxPG_DEFAULT_STYLE | wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
+                              wxPG_DEFAULT_STYLE | wxPG_TOOLTIPS | wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
   m_grid->SetFont(owner.Font());
   if (GtkWidget* widget = m_grid->GetHandle(); widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
     InstallGridCss();
@@ -192,6 +193,7 @@ void CWxGridView::Layout() {
     m_refusal->SetSize(3, size.y - helpHeight - refusalHeight + 3, std::max(size.x - 6, 1), refusalHeight - 6);
   }
   m_grid->SetSize(0, 0, size.x, std::max(size.y - helpHeight - refusalHeight, 1));
+  if (!m_rows.empty()) FitSplitter();
 }
 
 void CWxGridView::ShowRefusal() {
@@ -205,11 +207,12 @@ void CWxGridView::ShowRefusal() {
 }
 
 void CWxGridView::FitSplitter() {
-  // The caption column as wide as its longest caption; where the width cannot hold that and the
-  // longest value too, the values are shown whole and the captions give way.
+  // The caption column as wide as its longest caption, whatever values the rows hold now (a long
+  // city name among the choices must not cut "(℃)" off a caption); a value wider than the rest is
+  // cut at the edge, shown whole in its tool tip and in its list, and the window can be made wider.
   wxClientDC dc(m_grid);
   dc.SetFont(m_grid->GetFont());
-  // Widths (pixels) by font and text: the grids show the same captions and choices every time.
+  // Widths (pixels) by font and text: the grids show the same captions every time.
   static std::map<std::pair<wxString, wxString>, int> widths;
   const wxString font = m_grid->GetFont().GetNativeFontInfoDesc();
   auto width = [&](const wxString& text) {
@@ -218,23 +221,15 @@ void CWxGridView::FitSplitter() {
     return found->second;
   };
   int caption = 0;
-  int value = 0;
   for (const auto& [row, property] : m_rows) {
-    if (row->IsCategory()) continue;
-    caption = std::max(caption, width(property->GetLabel()));
-    value = std::max(value, width(property->GetValueAsString()));
-    for (const CString& choice : row->GetChoices()) value = std::max(value, width(ToWx(choice)));
+    if (!row->IsCategory()) caption = std::max(caption, width(property->GetLabel()));
   }
-  // Pixels: how far after the margin and after the splitter the toolkit draws a text, and the
-  // column left clear before the line that ends it.
+  // Pixels: how far after the margin the toolkit draws a caption, and the column left clear
+  // before the splitter (the drawn text may be a pixel wider than measured).
   constexpr int kLabelInset = 5;
-  constexpr int kValueInset = 6;
-  constexpr int kCaptionRoom = 2;  // the drawn text may be a pixel wider than measured
-  constexpr int kValueRoom = 2;
-  int gridWidth = m_grid->GetClientSize().x;
-  int splitter = m_grid->GetMarginWidth() + kLabelInset + caption + kCaptionRoom;
-  if (gridWidth > 0) splitter = std::max(std::min(splitter, gridWidth - (kValueInset + value + kValueRoom)), gridWidth / 3);
-  m_grid->SetSplitterPosition(splitter);
+  constexpr int kCaptionRoom = 2;
+  const int splitter = m_grid->GetMarginWidth() + kLabelInset + caption + kCaptionRoom;
+  if (m_grid->GetSplitterPosition() != splitter) m_grid->SetSplitterPosition(splitter);
 }
 
 void CWxGridView::SyncAll(CWnd& model) {
@@ -288,9 +283,12 @@ void CWxGridView::Flush() {
   } else {
     std::vector<const CPropertyGridItem*> rows;
     rows.swap(m_dirtyRows);
+    // Each row once: a city row given a thousand choices one by one is shown once, not a
+    // thousand times.
+    std::unordered_set<const CPropertyGridItem*> synced;
     for (const CPropertyGridItem* row : rows) {
       // Rows live as long as the grid; a row of no category of this grid is not looked at.
-      if (m_rows.count(row) != 0) SyncRow(*const_cast<CPropertyGridItem*>(row));
+      if (m_rows.count(row) != 0 && synced.insert(row).second) SyncRow(*const_cast<CPropertyGridItem*>(row));
     }
   }
   if (m_bLookDirty) {

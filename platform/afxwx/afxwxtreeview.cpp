@@ -12,7 +12,7 @@
 #include "dezivorureradu/MutiTreeCtrl.h"
 #include "afxwx/afxwxdialogview.h"
 #include "afxwx/afxwxresources.h"
-#include "textfold/TextSearch.h"
+#include "textfold/TreeTypeToFind.h"
 
 namespace afxwx {
 
@@ -34,7 +34,6 @@ struct CTreeStoreClass {
 namespace {
 
 constexpr int kFirstMenuCommand = 1;       // toolkit command of context-menu entry 0
-constexpr unsigned int kTypingPause = 1000;  // ms after which typed text starts a new search
 
 // Counts a toolkit handler of the tree while it runs.
 class CScopeCount {
@@ -256,16 +255,7 @@ gboolean TestCollapseThunk(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpoint
   return static_cast<CWxTreeView*>(data)->OnTestExpand(ItemOf(iter), false) ? TRUE : FALSE;
 }
 
-// The item after item in the tree's order (depth first), folded branches included; wraps to the
-// root item at the end.
-HTREEITEM NextInTree(CTreeCtrl& model, HTREEITEM item) {
-  if (item == nullptr) return model.GetRootItem();
-  if (HTREEITEM child = model.GetChildItem(item)) return child;
-  for (HTREEITEM h = item; h != nullptr; h = model.GetParentItem(h)) {
-    if (HTREEITEM next = model.GetNextSiblingItem(h)) return next;
-  }
-  return model.GetRootItem();
-}
+
 
 }  // namespace
 
@@ -310,7 +300,8 @@ GdkWindow* CWxTreeWindow::GTKGetWindow(wxArrayGdkWindows&) const {
 // ---------------------------------------------------------------------------------------------
 // CWxTreeView
 
-CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : CWxControlView(owner, model.m_hWnd) {
+CWxTreeView::CWxTreeView(CWxDialogView& owner, CWnd& model, wxWindow* parent)
+    : CWxControlView(owner, model.m_hWnd), m_typeToFind(&textfold::TreeNameMatcher) {
   const CRect& rect = model.GetModelRect();
   DWORD style = model.GetStyle();
   bool border = (style & WS_BORDER) != 0 || (model.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0;
@@ -822,7 +813,7 @@ bool CWxTreeView::OnKeyPress(GdkEventKey* event) {
       return gtk_im_context_filter_keypress(m_pInput, event) != FALSE;
   }
   // A key that moves the selection ends the text typed for finding.
-  m_strTyped.Empty();
+  m_typeToFind.EndText();
   if (target != nullptr && target != item) model->SelectItem(target);
   m_bSelectionDirty = true;
   RequestFlush();
@@ -847,42 +838,12 @@ void CWxTreeView::OnFocusChange(bool in) {
   }
 }
 
-HTREEITEM CWxTreeView::FindTyped(CTreeCtrl& model, HTREEITEM from, const CString& text, bool includeFrom) const {
-  // Names match as the module's city search matches them: case and accents aside, and by pinyin.
-  const textfold::SearchText wanted(text.view());
-  if (wanted.Empty() || model.GetRootItem() == nullptr) return nullptr;
-  HTREEITEM start = includeFrom && from != nullptr ? from : NextInTree(model, from);
-  // First the items that start with the text, then those that contain it.
-  for (bool prefix : {true, false}) {
-    HTREEITEM item = start;
-    do {
-      const textfold::NameMatch match = textfold::MatchName(model.GetItemText(item).view(), wanted);
-      if (match != textfold::NameMatch::None && !(prefix && match == textfold::NameMatch::Part)) return item;
-      item = NextInTree(model, item);
-    } while (item != start);
-  }
-  return nullptr;
-}
-
 void CWxTreeView::OnTypedText(const char* utf8, unsigned int time) {
   CTreeCtrl* model = TreeModel();
   if (model == nullptr || utf8 == nullptr || *utf8 == '\0' || Owner().IsClosing()) return;
-  // A control character (Enter, Escape, Tab) is no text to find.
-  if (static_cast<unsigned char>(*utf8) < 0x20) return;
-  bool continues = !m_strTyped.IsEmpty() && time - m_nLastTypedTime <= kTypingPause;
-  m_nLastTypedTime = time;
-  m_strTyped = continues ? m_strTyped + utf8 : CString(utf8);
-  HTREEITEM selected = model->GetSelectedItem();
-  // The same letter again and again goes from item to item that starts with it, as on the
-  // platform; a longer text first tries the item it already found.
-  const std::string typed(m_strTyped.GetString());
-  const std::string piece(utf8);
-  bool repeated = continues && typed.size() % piece.size() == 0;
-  for (std::size_t at = 0; repeated && at < typed.size(); at += piece.size()) {
-    repeated = typed.compare(at, piece.size(), piece) == 0;
-  }
-  HTREEITEM found = repeated ? FindTyped(*model, selected, CString(utf8), false)
-                             : FindTyped(*model, selected, m_strTyped, continues);
+  // A control character (Enter, Escape, Tab) is no text to find (CTreeTypeToFind passes it over).
+  const HTREEITEM selected = model->GetSelectedItem();
+  const HTREEITEM found = m_typeToFind.Type(*model, CString(utf8), time);
   if (found == nullptr) return;
   if (found != selected) model->SelectItem(found);
   m_bSelectionDirty = true;

@@ -16,7 +16,8 @@
 // or goes to the first child, Left folds or goes to the parent) all go to the model's User*
 // operations or SelectItem; the view then follows the model. Typed text (through the input method,
 // so Chinese text too) selects the next item whose text starts with it, or else contains it, in
-// the whole tree, folded branches included (FindTyped).
+// the whole tree, folded branches included (afx's CTreeTypeToFind), by the city search's rules:
+// case and accents aside, and Chinese names by their pinyin.
 
 #include <gtk/gtk.h>
 
@@ -130,10 +131,6 @@ class CWxTreeView final : public CWxControlView {
   // The model item of a row at a point of the tree's bin window; whether the point is on the
   // row's text (else on its expander or indent).
   HTREEITEM ItemAtPoint(double x, double y, bool* onText) const;
-  // The item typed text leads to: the first item after from (in the tree's order, folded branches
-  // included, wrapping) whose text starts with text, else the first that contains it; with
-  // includeFrom, from itself is tried first. Letters of ASCII match in either case.
-  HTREEITEM FindTyped(CTreeCtrl& model, HTREEITEM from, const CString& text, bool includeFrom) const;
 
   void DoubleClick(HTREEITEM item);
   // A right click on a row (mouse), or the keyboard's menu key on the selection.
@@ -172,9 +169,9 @@ class CWxTreeView final : public CWxControlView {
   PressRecord m_lastPress;
   // The selected item the view scrolls to until it is in view; null when none is pending.
   HTREEITEM m_pendingScroll = nullptr;
-  // Text typed so far for finding an item; it starts again after a pause.
-  CString m_strTyped;
-  unsigned int m_nLastTypedTime = 0;  // ms of the toolkit's clock
+  // Text typed so far for finding an item, by the rules every backend shares (afx's
+  // CTreeTypeToFind), names matched as the module's city search matches them.
+  CTreeTypeToFind m_typeToFind;
 };
 
 }  // namespace afxwx

@@ -4,6 +4,7 @@
 // name), and the console shows UTF-8.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VdvOs {
@@ -17,6 +18,13 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // argument that is not text of that character set (GB18030 bytes from a terminal the locale calls
 // UTF-8), which would otherwise be searched and echoed as garbage.
 bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std::string& error);
+
+// Text for the person at the terminal: utf8 in the character set that DecodeArguments found the
+// locale's, where that is not UTF-8 (a GB18030 terminal), a character it lacks written as '?';
+// utf8 as it is where it is UTF-8, and on Windows, whose console shows UTF-8.
+std::string ToTerminalText(std::string_view utf8);
+// Whether ToTerminalText leaves text as it is.
+bool TerminalIsUtf8();
 
 // Makes a console the program writes to show UTF-8 text, and standard input, output and error
 // binary (Windows: no line feed becomes CR LF, no Ctrl+Z ends a file read from standard input),

@@ -77,6 +77,12 @@ bool Converted(iconv_t converter, const std::string& word, std::string& utf8) {
   return true;
 }
 
+// The locale's character set where it is not UTF-8, as DecodeArguments found it; "" otherwise.
+std::string& TerminalCharset() {
+  static std::string charset;
+  return charset;
+}
+
 }  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
@@ -96,6 +102,7 @@ bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std:
     error = "the locale's character set " + charset + " cannot be converted to UTF-8";
     return false;
   }
+  TerminalCharset() = asUtf8 ? "" : charset;
   const std::string setting = LocaleSetting();
   for (int k = 0; k < argc; ++k) {
     const std::string word = argv[k] ? argv[k] : "";
@@ -113,6 +120,37 @@ bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std:
   }
   if (!asUtf8) iconv_close(converter);
   return true;
+}
+
+bool TerminalIsUtf8() { return TerminalCharset().empty(); }
+
+std::string ToTerminalText(std::string_view utf8) {
+  if (TerminalCharset().empty() || utf8.empty()) return std::string(utf8);
+  static iconv_t converter = iconv_open(TerminalCharset().c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  std::string out;
+  char buffer[1024];
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  while (inLeft > 0) {
+    char* to = buffer;
+    std::size_t toLeft = sizeof buffer;
+    const std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character the set lacks, or bytes that are no UTF-8: one '?' for the character.
+    out += '?';
+    std::size_t skip = 1;
+    while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+    in += skip;
+    inLeft -= skip;
+  }
+  char* to = buffer;
+  std::size_t toLeft = sizeof buffer;
+  iconv(converter, nullptr, nullptr, &to, &toLeft);
+  out.append(buffer, static_cast<std::size_t>(to - buffer));
+  return out;
 }
 
 void UseUtf8Console() {}

@@ -30,6 +30,10 @@ bool DecodeArguments(int argc, char** argv, std::vector<std::string>& utf8, std:
   return true;
 }
 
+std::string ToTerminalText(std::string_view utf8) { return std::string(utf8); }
+
+bool TerminalIsUtf8() { return true; }
+
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);

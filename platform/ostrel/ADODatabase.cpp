@@ -143,21 +143,20 @@ int CADODatabase::BeginTrans() {
   return 1;
 }
 
+bool CADODatabase::InTransactionOrError() {
+  if (!m_bInTransaction) SetError("no transaction is open on this connection");
+  return m_bInTransaction;
+}
+
 int CADODatabase::CommitTrans() {
-  if (!m_bInTransaction) {
-    SetError("no transaction is open on this connection");
-    return 0;
-  }
+  if (!InTransactionOrError()) return 0;
   if (!RunStatement("commit")) return 0;  // still open: the caller may roll back
   m_bInTransaction = false;
   return 1;
 }
 
 int CADODatabase::RollbackTrans() {
-  if (!m_bInTransaction) {
-    SetError("no transaction is open on this connection");
-    return 0;
-  }
+  if (!InTransactionOrError()) return 0;
   m_bInTransaction = false;
   // A clean-up: the failure that made the caller roll back stays the last error.
   const CString reason = m_strLastError;

@@ -105,6 +105,8 @@ class CADODatabase {
   void SetError(std::string text);
   void CloseIfLost();
   void ClearError() { m_strLastError.Empty(); }
+  // Whether a transaction is open; when none is, says so as the last error.
+  bool InTransactionOrError();
   void Register(CADORecordset* recordset);
   void Unregister(CADORecordset* recordset);
   std::string Scrub(std::string text) const;

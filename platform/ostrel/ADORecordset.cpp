@@ -5,11 +5,36 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
 
 #include "ostrel/StatementTrace.h"
 #include "ostrel/detail/Backend.h"
 
 namespace Ostrel {
+
+namespace detail {
+
+std::string RealToText(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return "0";
+  return std::string(buffer, end);
+}
+
+bool OpensQuoted(char ch) { return ch == '\'' || ch == '"' || ch == '`' || ch == '['; }
+
+std::size_t AfterQuoted(std::string_view sql, std::size_t at) {
+  const char close = sql[at] == '[' ? ']' : sql[at];
+  std::size_t end = sql.find(close, at + 1);
+  while (end != std::string_view::npos && end + 1 < sql.size() && sql[end + 1] == close && close != ']')
+    end = sql.find(close, end + 2);
+  return end == std::string_view::npos ? sql.size() : end + 1;
+}
+
+}  // namespace detail
 
 struct CADORecordset::Cell {
   detail::CellKind kind = detail::CellKind::Null;
@@ -19,6 +44,11 @@ struct CADORecordset::Cell {
 };
 
 namespace {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 
 // ASCII case folding: column names are SQL identifiers, and the locale must not matter.
 inline char FoldCase(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
@@ -65,13 +95,6 @@ bool ParseInteger(std::string_view text, long long& out) {
   return true;
 }
 
-std::string RealToText(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return "0";
-  return std::string(buffer, end);
-}
-
 // Words that make a query read more than one table or a derived result.
 bool IsMultiTableWord(std::string_view word) {
   static const char* const words[] = {"join", "union", "intersect", "except", "group", "distinct"};
@@ -100,14 +123,10 @@ std::string FindBaseTable(const std::string& sql, std::string& why) {
   int depth = 0;
   for (std::size_t i = 0; i < sql.size();) {
     char ch = sql[i];
-    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
-      char close = ch == '[' ? ']' : ch;
-      std::size_t end = sql.find(close, i + 1);
-      while (end != std::string::npos && end + 1 < sql.size() && sql[end + 1] == close && close != ']')
-        end = sql.find(close, end + 2);
-      if (end == std::string::npos) end = sql.size() - 1;
-      words.push_back({std::string_view(sql).substr(i, end - i + 1), depth, false});
-      i = end + 1;
+    if (detail::OpensQuoted(ch)) {
+      const std::size_t end = detail::AfterQuoted(sql, i);
+      words.push_back({std::string_view(sql).substr(i, end - i), depth, false});
+      i = end;
     } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
       std::size_t end = sql.find('\n', i);
       i = end == std::string::npos ? sql.size() : end + 1;
@@ -444,37 +463,32 @@ inline bool CADORecordset::ReadCell(int index, Cell& cell) {
   return GetCell(index, cell);
 }
 
-int CADORecordset::ReadFieldAt(int index, long& value) {
+// A whole number of type T (int, long): an integer cell as it is, a real or a text that holds a
+// whole number converted; refused, unchanged, when it is none or lies outside T.
+template <typename T>
+int CADORecordset::ReadWholeNumberAt(int index, T& value) {
   Cell cell;
   if (!ReadCell(index, cell)) return 0;
-  if (cell.kind == detail::CellKind::Integer) [[likely]] {
-    value = static_cast<long>(cell.integer);
-    return 1;
-  }
   long long integer = 0;
-  if (!CellToInteger(cell.kind, cell.integer, cell.real, cell.text, integer)) {
+  if (cell.kind == detail::CellKind::Integer) [[likely]] {
+    integer = cell.integer;
+  } else if (!CellToInteger(cell.kind, cell.integer, cell.real, cell.text, integer)) {
     SetError("column " + std::to_string(index) + " does not hold a whole number");
     return 0;
   }
-  value = static_cast<long>(integer);
+  if constexpr (sizeof(T) < sizeof(long long)) {
+    if (integer < std::numeric_limits<T>::min() || integer > std::numeric_limits<T>::max()) {
+      SetError("column " + std::to_string(index) + " holds a number too large for " +
+               (std::is_same_v<T, int> ? "an int" : "a long"));
+      return 0;
+    }
+  }
+  value = static_cast<T>(integer);
   return 1;
 }
 
-int CADORecordset::ReadFieldAt(int index, int& value) {
-  Cell cell;
-  if (!ReadCell(index, cell)) return 0;
-  long long integer = 0;
-  if (!CellToInteger(cell.kind, cell.integer, cell.real, cell.text, integer)) {
-    SetError("column " + std::to_string(index) + " does not hold a whole number");
-    return 0;
-  }
-  if (integer < INT_MIN || integer > INT_MAX) {
-    SetError("column " + std::to_string(index) + " holds a number too large for an int");
-    return 0;
-  }
-  value = static_cast<int>(integer);
-  return 1;
-}
+int CADORecordset::ReadFieldAt(int index, long& value) { return ReadWholeNumberAt(index, value); }
+int CADORecordset::ReadFieldAt(int index, int& value) { return ReadWholeNumberAt(index, value); }
 
 int CADORecordset::ReadFieldAt(int index, double& value) {
   Cell cell;
@@ -503,7 +517,7 @@ int CADORecordset::ReadFieldAt(int index, CString& value, const CString& default
     case detail::CellKind::Text: value = CString(cell.text); break;
     case detail::CellKind::Null: value = defaultText; break;
     case detail::CellKind::Integer: value = CString(std::to_string(cell.integer)); break;
-    case detail::CellKind::Real: value = CString(RealToText(cell.real)); break;
+    case detail::CellKind::Real: value = CString(detail::RealToText(cell.real)); break;
   }
   return 1;
 }
@@ -520,77 +534,38 @@ int CADORecordset::ReadValueAt(int index, Value& value) {
   return 1;
 }
 
-int CADORecordset::ReadField(const char* name, int& value) {
-  int index = FindColumn(name);
+template <typename T, typename... Default>
+int CADORecordset::ReadNamedField(const char* name, T& value, const Default&... defaultText) {
+  const int index = FindColumn(name);
   if (index < 0) {
     SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
     return 0;
   }
-  return ReadFieldAt(index, value);
-}
-
-int CADORecordset::ReadField(const char* name, long& value) {
-  int index = FindColumn(name);
-  if (index < 0) {
-    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
-    return 0;
+  if constexpr (IsOptional<T>::value) {
+    // NULL is no value; anything else reads as the plain type does.
+    Cell cell;
+    if (!ReadCell(index, cell)) return 0;
+    if (cell.kind == detail::CellKind::Null) {
+      value.reset();
+      return 1;
+    }
+    typename T::value_type number{};
+    if (!ReadFieldAt(index, number)) return 0;
+    value = number;
+    return 1;
+  } else {
+    return ReadFieldAt(index, value, defaultText...);
   }
-  return ReadFieldAt(index, value);
 }
 
-int CADORecordset::ReadField(const char* name, double& value) {
-  int index = FindColumn(name);
-  if (index < 0) {
-    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
-    return 0;
-  }
-  return ReadFieldAt(index, value);
-}
-
+int CADORecordset::ReadField(const char* name, int& value) { return ReadNamedField(name, value); }
+int CADORecordset::ReadField(const char* name, long& value) { return ReadNamedField(name, value); }
+int CADORecordset::ReadField(const char* name, double& value) { return ReadNamedField(name, value); }
 int CADORecordset::ReadField(const char* name, CString& value, const CString& defaultText) {
-  int index = FindColumn(name);
-  if (index < 0) {
-    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
-    return 0;
-  }
-  return ReadFieldAt(index, value, defaultText);
+  return ReadNamedField(name, value, defaultText);
 }
-
-int CADORecordset::ReadField(const char* name, std::optional<int>& value) {
-  const int index = FindColumn(name);
-  if (index < 0) {
-    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
-    return 0;
-  }
-  Cell cell;
-  if (!ReadCell(index, cell)) return 0;
-  if (cell.kind == detail::CellKind::Null) {
-    value.reset();
-    return 1;
-  }
-  int number = 0;
-  if (!ReadFieldAt(index, number)) return 0;
-  value = number;
-  return 1;
-}
-
-int CADORecordset::ReadField(const char* name, std::optional<double>& value) {
-  const int index = FindColumn(name);
-  if (index < 0) {
-    SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
-    return 0;
-  }
-  Cell cell;
-  if (!ReadCell(index, cell)) return 0;
-  if (cell.kind == detail::CellKind::Null) {
-    value.reset();
-    return 1;
-  }
-  double number = 0.0;
-  if (!ReadFieldAt(index, number)) return 0;
-  value = number;
-  return 1;
-}
+int CADORecordset::ReadField(const char* name, std::optional<int>& value) { return ReadNamedField(name, value); }
+int CADORecordset::ReadField(const char* name, std::optional<double>& value) { return ReadNamedField(name, value); }
 
 int CADORecordset::WriteField(const char* name, int value) { return Write(name, Value(value)); }
 int CADORecordset::WriteField(const char* name, long value) { return Write(name, Value(value)); }

@@ -98,6 +98,13 @@ class CADORecordset {
 
   bool EnsureColumns();
   int FindColumn(const char* name);
+  // ReadField's one body: finds the column by name, then reads it as ReadFieldAt does (NULL as
+  // no value for an optional). Defined in ADORecordset.cpp, its only user.
+  template <typename T, typename... Default>
+  int ReadNamedField(const char* name, T& value, const Default&... defaultText);
+  // ReadFieldAt's one body for int and long.
+  template <typename T>
+  int ReadWholeNumberAt(int index, T& value);
   bool EnsureRow();
   bool ReadCell(int index, Cell& cell);
   bool GetCell(int index, Cell& cell);

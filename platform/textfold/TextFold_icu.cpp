@@ -13,34 +13,14 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "textfold/Utf8.h"
+
 namespace textfold {
 namespace {
 
 // What the caches may hold before they start again, so that a process that meets ever new texts
 // does not grow without bound (a catalogue has far fewer names).
 constexpr std::size_t kCacheLimit = 1 << 20;
-
-// One code point of text from at, which moves past it; a byte that does not start a well-formed
-// sequence is U+FFFD and moves one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  at += length;
-  return cp;
-}
 
 bool IsUnifiedHan(char32_t cp) { return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF); }
 

@@ -5,30 +5,12 @@
 
 #include "textfold/TextFold.h"
 
-#include <windows.h>
-
 #include <vector>
+
+#include "os/Wide.h"  // windows.h
 
 namespace textfold {
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
 
 // Latin letters that neither decompose nor lower to ASCII, in the lower case: their ASCII spelling,
 // as ICU's Latin-ASCII writes them on Linux ("Straße" as "strasse", "Łódź" as "lodz").
@@ -65,7 +47,7 @@ std::string FoldCase(std::string_view text) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
   }
-  const std::wstring wide = Wide(text);
+  const std::wstring wide = VdvOs::WideFromUtf8(text);
   std::wstring decomposed = wide;
   const int needed = NormalizeString(NormalizationKD, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0);
   if (needed > 0) {
@@ -87,7 +69,7 @@ std::string FoldCase(std::string_view text) {
   const DWORD flags = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
   const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), nullptr, 0,
                                    nullptr, nullptr, 0);
-  if (length <= 0) return Utf8(bare);
+  if (length <= 0) return VdvOs::Utf8FromWide(bare);
   std::wstring lower(static_cast<std::size_t>(length), L'\0');
   LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), lower.data(), length, nullptr,
                 nullptr, 0);
@@ -97,7 +79,7 @@ std::string FoldCase(std::string_view text) {
     if (const wchar_t* ascii = AsciiSpelling(c)) spelled += ascii;
     else spelled += c;
   }
-  return Utf8(spelled);
+  return VdvOs::Utf8FromWide(spelled);
 }
 
 bool IsHan(char32_t character) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "textfold/TextFold.h"
+#include "textfold/Utf8.h"
 
 namespace textfold {
 namespace {
@@ -29,20 +30,6 @@ using Tokens = std::vector<NameToken>;
 
 unsigned long long FirstBit(char c) {
   return IsAsciiLetter(c) ? 1ull << (c - 'a') : IsAsciiDigit(c) ? 1ull << (26 + c - '0') : 0;
-}
-
-// One code point of text from at, which moves past it; a byte that does not begin one is U+FFFD.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
-  at += length;
-  return cp;
 }
 
 // The words and numbers of folded text, each a token.
@@ -163,7 +150,7 @@ NameMatch MatchWith(std::string_view name, const SearchText& text, TokensOfName 
 SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
   bool letter = false;
   for (char c : m_folded) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '\'' || c == '-') continue;  // between syllables: "bei jing", "xi'an", "bei-jing"
     if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
       m_latin.clear();
       return;
@@ -171,7 +158,11 @@ SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
     letter = letter || IsAsciiLetter(c);
     m_latin += c;
   }
-  if (!letter) m_latin.clear();
+  // An apostrophe or a hyphen stands between syllables, not at either end ("-x" is no pinyin).
+  const std::size_t first = m_folded.find_first_not_of(' ');
+  const std::size_t last = m_folded.find_last_not_of(' ');
+  const auto separator = [](char c) { return c == '\'' || c == '-'; };
+  if (!letter || first == std::string::npos || separator(m_folded[first]) || separator(m_folded[last])) m_latin.clear();
 }
 
 NameMatch MatchName(std::string_view name, const SearchText& text) {

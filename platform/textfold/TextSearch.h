@@ -28,8 +28,9 @@ class SearchText {
 
   bool Empty() const { return m_folded.empty(); }
   const std::string& Folded() const { return m_folded; }
-  // The text as pinyin is typed: ASCII letters and digits with the blanks removed ("bei jing":
-  // "beijing"); empty when the text holds anything else, or no letter.
+  // The text as pinyin is typed: ASCII letters and digits with what separates syllables removed
+  // (blanks, apostrophes, hyphens: "bei jing" and "xi'an" are "beijing" and "xian"); empty when the
+  // text holds anything else, or no letter.
   const std::string& Latin() const { return m_latin; }
 
  private:

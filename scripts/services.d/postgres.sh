@@ -2,6 +2,11 @@
 # VDV_TEST_PG_URI (postgresql://vdv:PASSWORD@127.0.0.1:PORT/vdv_test). Sourced by
 # scripts/services.sh with VDV_SERVICES_DIR set; registers its stop command in VDV_STOP_HOOKS.
 # Without PostgreSQL 15 it says so and the PostgreSQL tests skip.
+#
+# The tests' server skips the flushes to disk (fsync=off, synchronous_commit=off): it is thrown
+# away. With VDV_PG_DURABLE=1 (scripts/bench) it keeps PostgreSQL's defaults, fsync and
+# synchronous_commit on, as a design office's server runs, so that benchmarks wait for the disk
+# as users do.
 
 start_postgres_for_tests() {
   local bin=/usr/lib/postgresql/15/bin
@@ -38,8 +43,10 @@ start_postgres_for_tests() {
     return 0
   fi
   rm -f "$dir/pwfile"
+  local durability="-c fsync=off -c synchronous_commit=off"
+  [ "${VDV_PG_DURABLE:-0}" = 1 ] && durability=""
   if ! "${run_as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir $durability" \
         start >/dev/null; then
     echo "postgres.sh: the server did not start (see $dir/server.log); PostgreSQL tests will be skipped" >&2
     return 0
@@ -51,7 +58,7 @@ start_postgres_for_tests() {
     return 0
   fi
   export VDV_TEST_PG_URI="postgresql://vdv:$password@127.0.0.1:$port/vdv_test"
-  echo "postgres.sh: PostgreSQL 15 for the tests on 127.0.0.1:$port" >&2
+  echo "postgres.sh: PostgreSQL 15 for the tests on 127.0.0.1:$port${durability:+ ($durability)}" >&2
 }
 
 start_postgres_for_tests

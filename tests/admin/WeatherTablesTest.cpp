@@ -330,16 +330,18 @@ class ProvinceDeletionTest : public WeatherTablesTest {
   CQVCountry m_country = CountryKey("中国", 1);
 };
 
-TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
+// The province's cities are the tree's: they go in one statement per table, then the province.
+TEST_P(ProvinceDeletionTest, TheTreesCitiesTogetherThenTheProvince) {
   const std::string before = Dump(m_admin.GetCityNodes(1));
   CQVProvince province = ProvinceKey("广东", 10);
   TraceStatements();
   EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
 
   std::vector<std::string> expected = QuickCheckStatements();
-  for (long long city : {101, 102, 103}) {
-    for (const std::string& statement : DeleteCityStatements(city)) expected.push_back(statement);
-  }
+  const std::string cities = " where CId in (select Id from " + TempDatabase::CityTable() + " where PId=10)";
+  for (const std::string& table : {TempDatabase::WeatherTable(), TempDatabase::WeatherNewTable(), ProvenanceTable()})
+    expected.push_back("delete from " + table + cities);
+  expected.push_back("delete from " + TempDatabase::CityTable() + " where PId=10");
   expected.push_back(DeleteProvinceRow(10));
   EXPECT_EQ(DeletionStatements(), expected);
   EXPECT_EQ(SavepointNesting(AllStatements()), std::make_pair(1, 0));
@@ -350,6 +352,25 @@ TEST_P(ProvinceDeletionTest, ThreeCitiesInAscendingIdThenTheProvince) {
   EXPECT_TRUE(Boxes().empty());
   // The tree is a snapshot until the next rebuild.
   EXPECT_EQ(Dump(m_admin.GetCityNodes(0)), before);
+}
+
+// A city of the tree that another writer deleted since: the province's cities are not the tree's,
+// so they go city by city, in ascending id, as the tree holds them; the province goes too.
+TEST_P(ProvinceDeletionTest, ACityGoneSinceTheBuildLeavesTheOthersToGoOneByOne) {
+  m_admin.GetCityNodes(1);
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::CityTable() + " where Id=102"));
+  CQVProvince province = ProvinceKey("广东", 10);
+  TraceStatements();
+  EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 1);
+  std::vector<std::string> expected = QuickCheckStatements();
+  for (long long city : {101, 102, 103}) {
+    for (const std::string& statement : DeleteCityStatements(city)) expected.push_back(statement);
+  }
+  expected.push_back(DeleteProvinceRow(10));
+  EXPECT_EQ(DeletionStatements(), expected);
+  EXPECT_TRUE(Boxes().empty());
+  for (long long city : {101, 102, 103}) ExpectCityGone(city, true);
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 0);
 }
 
 // A city that the tree does not hold (another writer added it after the build, or no tree was

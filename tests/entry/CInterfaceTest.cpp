@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -432,10 +433,14 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
     vdv_status status;
     std::string message;  // what the message holds
   };
+  // A path without the scheme would make a new, empty catalogue of that name.
+  const std::string bare = scratch.Folder() + "/typo.db";
   const Case cases[] = {
       {"sqlite:" + corrupt, VDV_DATABASE_ERROR, "file is not a database"},
       {"mysql://server/weather", VDV_INVALID_ARGUMENT, "mysql"},
       {"sqlite:", VDV_INVALID_ARGUMENT, ""},
+      {bare, VDV_INVALID_ARGUMENT, "is not a database URI; use sqlite:PATH"},
+      {"weather.db", VDV_INVALID_ARGUMENT, "(for a file: sqlite:weather.db)"},
   };
   for (const Case& c : cases) {
     Handle h(c.uri.c_str());
@@ -448,6 +453,7 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
     EXPECT_EQ(vdv_city_by_id(h.catalogue, 1, 0, &record), VDV_INVALID_ARGUMENT);
     EXPECT_EQ(h.Message(), "the catalogue is not open");
   }
+  EXPECT_FALSE(std::filesystem::exists(bare));
   // The file was left as it was.
   std::ifstream in(corrupt, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'x'));

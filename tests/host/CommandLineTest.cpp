@@ -198,7 +198,9 @@ TEST(CommandLine, BadArgumentsAreSaidInTheCommandsOwnWords) {
       {{"nearest", "-n", "x", "1", "2"}, "-n: \"x\" is not a whole number"},
       {{"find"}, "find needs TEXT, the text the city's, its province's or its country's name contains"},
       {{"find", "a", "b"}, "find does not take \"b\": it is one word too many"},
-      {{"find", "--frob", "a"}, "find has no option --frob; its options are --help, --source, --format, --json"},
+      {{"find", "--frob", "a"}, "find has no option --frob; its options are --help, --source, --format, --json (see"},
+      {{"find", "--fromat", "json", "a"}, "find has no option --fromat; its options are --help, --source, --format, --json "
+                                        "(did you mean --format?) (see vodiduvor find --help)"},
       {{"list", "--json", "--format", "csv"}, "--format and --json cannot be given together"},
       {{"import-design-days", "--heating", "98", "f.ddy"}, "--heating: \"98\" is not one of 99.6, 99, code"},
       {{"export", "--source"}, "--source needs a value: code|handbook"},
@@ -242,7 +244,18 @@ TEST(CommandLine, ArgumentsAreReadInTheLocalesCharacterSet) {
   const std::map<std::string, std::string> gb18030 = {{"LOCPATH", locales.string()}, {"LC_ALL", "zh_CN.GB18030"}};
   const auto found = RunVodiduvor({"--db", db, "find", beijingGb18030}, gb18030);
   EXPECT_EQ(found.exitStatus, 0) << found.err;
-  EXPECT_EQ(found.out.rfind("1\t中国/北京/北京\n", 0), 0u) << found.out;
+  EXPECT_EQ(found.out.rfind("1\t中国/北京/北京\n", 0), 0u) << "a pipe gets UTF-8: " << found.out;
+  // The messages are for the person at the terminal: in its character set.
+  const std::string missingGb18030 = "\xB2\xBB\xB4\xE6\xD4\xDA";  // 不存在
+  const auto missing = RunVodiduvor({"--db", db, "find", missingGb18030}, gb18030);
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.err, "vodiduvor: no city, province or country name contains \"" + missingGb18030 + "\"\n");
+  // The results too when they go to the terminal (script(1) gives the command one).
+  if (std::system("command -v script >/dev/null 2>&1") == 0) {
+    const std::string command = hosttest::VodiduvorPath() + " --db '" + db + "' find " + beijingGb18030;
+    const auto onTerminal = hosttest::FinishVodiduvor(hosttest::StartProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, gb18030));
+    EXPECT_EQ(onTerminal.out, "1\t\xD6\xD0\xB9\xFA/\xB1\xB1\xBE\xA9/\xB1\xB1\xBE\xA9\r\n") << onTerminal.err;  // 中国/北京/北京
+  }
 }
 
 // -V is --version, and help [COMMAND] is [COMMAND] --help.

@@ -418,6 +418,17 @@ TEST_P(LookUpCommand, EveryAnswerInEachFormatHoldsTheSameFields) {
   }
 }
 
+// The record as text: a line per field with the unit the host receives it in.
+TEST_P(LookUpCommand, TheRecordAsTextNamesEachFieldsUnit) {
+  const CommandResult r = Run({"show", "--names", "中国", "北京", "北京", "--format", "text"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(Row(r.out, "XjDqy"), (std::vector<std::string>{"XjDqy", "99860", "Pa"})) << r.out;  // 998.6 hPa
+  EXPECT_EQ(Row(r.out, "ZlYPjXdSd"), (std::vector<std::string>{"ZlYPjXdSd", "0.45", "fraction"})) << r.out;
+  EXPECT_EQ(Row(r.out, "JD").at(2), "radians") << r.out;
+  EXPECT_EQ(Row(r.out, "DistrictCode"), (std::vector<std::string>{"DistrictCode", "3", "code:", "寒冷地区"})) << r.out;
+  EXPECT_EQ(Row(r.out, "XjSwPjFs"), (std::vector<std::string>{"XjSwPjFs", "null"})) << "no value, no unit: " << r.out;
+}
+
 // An empty answer is printed empty in the format asked for, with status 1 and the message.
 TEST_P(LookUpCommand, AnEmptyAnswerIsAnEmptyArrayOrAHeaderAlone) {
   const CommandResult json = Run({"find", "--format", "json", "不存在"});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "afx/afxstr.h"
 
 namespace {
@@ -21,6 +23,47 @@ TEST(CStringTest, TrimRemovesAllSixWhiteSpaceCharactersAtBothEnds) {
     CString s(c.input);
     s.Trim();
     EXPECT_EQ(s, c.trimmed) << "input: [" << c.input << "]";
+  }
+}
+
+// Each end on its own: TrimLeft keeps the right end's white space and TrimRight the left end's,
+// and each returns the string itself. Trim alone would not show a TrimRight that keeps one blank
+// of a text that is only blanks, since TrimLeft removes it after.
+TEST(CStringTest, TrimLeftAndTrimRightEachTrimTheirEndOnly) {
+  struct EndCase {
+    const char* input;
+    const char* left;   // after TrimLeft
+    const char* right;  // after TrimRight
+  };
+  const EndCase cases[] = {
+      {"", "", ""},
+      {" ", "", ""},
+      {" \t\n\v\f\r", "", ""},
+      {"\r\f\v\n\t ", "", ""},
+      {"  北京  ", "北京  ", "  北京"},
+      {"\t上海\r\n", "上海\r\n", "\t上海"},
+      {"a b", "a b", "a b"},
+      {" a b\t", "a b\t", " a b"},
+      {"x\xC2\xA0", "x\xC2\xA0", "x\xC2\xA0"},  // a no-break space is text
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+    CString left(c.input);
+    EXPECT_EQ(&left.TrimLeft(), &left);
+    EXPECT_EQ(left, c.left);
+    CString right(c.input);
+    EXPECT_EQ(&right.TrimRight(), &right);
+    EXPECT_EQ(right, c.right);
+  }
+}
+
+// The view that names and fields are trimmed to drops what Trim drops, and nothing more.
+TEST(CStringTest, AfxTrimSpaceDropsWhatTrimDrops) {
+  for (const char* input : {"", "   ", " \t\n\v\f\r北京 \t\n\v\f\r", "a b", "\xC2\xA0x\xC2\xA0", "\v广州"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(input)));
+    CString trimmed(input);
+    trimmed.Trim();
+    EXPECT_EQ(AfxTrimSpace(input), trimmed.view());
   }
 }
 

@@ -218,6 +218,32 @@ TEST_F(DialogTest, DisabledOrHiddenControlsRefuseClicks) {
   EXPECT_EQ(ui.Errors().size(), 3u) << "each refusal is recorded";
 }
 
+// Tab walks the tab stops in template order, wrapping, past hidden and disabled ones; radio
+// buttons without WS_TABSTOP are not among them.
+TEST_F(DialogTest, TabStopsFollowTheTemplatesOrderPastHiddenAndDisabledControls) {
+  ui.QueueStep([&](CDialog& top) {
+    auto next = [&](int from, bool previous) {
+      CWnd* found = top.GetNextDlgTabItem(from != 0 ? top.GetDlgItem(from) : nullptr, previous ? TRUE : FALSE);
+      return found != nullptr ? found->GetDlgCtrlID() : 0;
+    };
+    EXPECT_EQ(next(0, false), IDOK) << "from nothing: the first tab stop";
+    EXPECT_EQ(next(0, true), IDC_TREE) << "from nothing backwards: the last";
+    EXPECT_EQ(next(IDOK, false), IDCANCEL);
+    EXPECT_EQ(next(IDC_ADD, false), IDC_TREE) << "the radio buttons are no tab stops";
+    EXPECT_EQ(next(IDC_TREE, false), IDOK) << "wrapping";
+    EXPECT_EQ(next(IDC_B, false), IDC_TREE) << "from a control that is no tab stop: the tab stop after it";
+    EXPECT_EQ(next(IDC_B, true), IDC_ADD) << "and before it";
+    top.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    top.GetDlgItem(IDC_ADD)->ShowWindow(SW_HIDE);
+    EXPECT_EQ(next(IDOK, false), IDC_TREE) << "past a disabled and a hidden tab stop";
+    EXPECT_EQ(next(IDC_TREE, true), IDOK);
+    top.GetDlgItem(IDC_TREE)->EnableWindow(FALSE);
+    EXPECT_EQ(next(IDOK, false), 0) << "no other tab stop";
+    ui.Click(IDOK);
+  });
+  dlg.DoModal();
+}
+
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
   ui.QueueStep([&](CDialog&) { ui.PressKey(VK_RETURN); });
   EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -52,7 +52,8 @@ void ExpectControls(const CDialogTemplate& dialog, const std::vector<ExpectedCon
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPush = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDialogStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+// With a sizing border, so that the user can make the dialogs larger.
+constexpr DWORD kDialogStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
 TEST(ModuleTemplatesTest, ManagerTemplateHoldsEveryControlAsDesigned) {
   CResourceScript script = ParseModuleScript();

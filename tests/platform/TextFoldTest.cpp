@@ -69,6 +69,7 @@ TEST(TextSearch, NamesMatchWhatPeopleType) {
       {"长沙（马坡岭）", "mapoling", NameMatch::Part},
       {"重庆", "chongqing", NameMatch::Whole},
       {"城市1234", "cs1234", NameMatch::Whole},
+      {"西安", "xi'an", NameMatch::Whole},
       {"城市1234", "chengshi12", NameMatch::Start},
       {"Ürümqi 乌鲁木齐", "wulumuqi", NameMatch::Part},
       {"Ürümqi 乌鲁木齐", "urumqiwulu", NameMatch::Start},
@@ -94,7 +95,11 @@ TEST(TextSearch, TheLatinFormIsLettersAndDigitsWithoutBlanks) {
   EXPECT_EQ(textfold::SearchText("Bei Jing").Latin(), "beijing");
   EXPECT_EQ(textfold::SearchText("cs 12").Latin(), "cs12");
   EXPECT_EQ(textfold::SearchText("1234").Latin(), "");  // no letter
-  EXPECT_EQ(textfold::SearchText("d'iv").Latin(), "");
+  EXPECT_EQ(textfold::SearchText("xi'an").Latin(), "xian");
+  EXPECT_EQ(textfold::SearchText("Bei-Jing").Latin(), "beijing");
+  EXPECT_EQ(textfold::SearchText("-x").Latin(), "");
+  EXPECT_EQ(textfold::SearchText("xi' ").Latin(), "");
+  EXPECT_EQ(textfold::SearchText("d.iv").Latin(), "");
   EXPECT_EQ(textfold::SearchText("北京").Latin(), "");
   EXPECT_TRUE(textfold::SearchText("\xCC\x81").Empty());  // a combining mark alone folds to nothing
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/DesignDayFile.h"
+#include "records/WeatherFileHeader.h"
 #include "records/DesignDayText.h"
 
 namespace {

@@ -224,7 +224,7 @@ TEST_P(SharedExchangesTest, RowsOfTablesGivenInTurnAreStoredInTheirOrder) {
   ASSERT_TRUE(Store().BeginTrans());
   const long long tripsAtBegin = Trips();
   Ostrel::SetStatementObserver([&](std::string_view sql) { traced.emplace_back(sql); });
-  constexpr int kRows = 700;  // more than one exchange's worth
+  constexpr int kRows = 1100;  // more than one exchange's worth (2,048 statements)
   for (int i = 0; i < kRows; ++i) {
     const std::string name = "省" + std::to_string(i);
     if (i % 97 == 5) {
@@ -271,8 +271,8 @@ TEST_P(SharedExchangesTest, RowsOfTablesGivenInTurnAreStoredInTheirOrder) {
 }
 
 // A row refused among many sent ahead together: the message names the statement and the values
-// of the row, found from what the server says (a quoted value, a key, the failing row), else the
-// first and the last row sent with it; the transaction stores nothing.
+// of the row, found from what the server says (the line of a COPY, a quoted value, a key, the
+// failing row); the transaction stores nothing.
 TEST_P(SharedExchangesTest, ARefusedRowAmongManyIsNamedByItsValues) {
   struct Case {
     const char* what;
@@ -294,7 +294,8 @@ TEST_P(SharedExchangesTest, ARefusedRowAmongManyIsNamedByItsValues) {
        longName, shownLong},
       {"a name a unique index holds already", false, "create unique index {table}_unique_name on {table} (Name)",
        "已有", "values: '已有'"},
-      {"a trigger that does not say which row", true, "", "拒绝", "rows sent together, the first with values: '国0'"},
+      // Many rows go by COPY, whose message gives the row's line.
+      {"a trigger that does not say which row", true, "", "拒绝", "values: '拒绝'"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "afx/afxinput.h"
 #include "afx/afxtooltip.h"
 #include "ostrel/StatementTrace.h"
 #include "res/resource.h"
@@ -424,3 +425,102 @@ TEST_F(WeatherManagerDlgTest, ADoubleClickInTheTreeOnlySelects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a control of a dialog is, in the dialog's client coordinates.
+CRect ClientRectOf(CDialog& dialog, CWnd* control) {
+  CRect rect;
+  if (control == nullptr) return rect;
+  control->GetWindowRect(rect);
+  dialog.ScreenToClient(rect);
+  return rect;
+}
+
+// How a control's rectangle is expected to follow a larger client area: by how much of dx and dy
+// its left, top, right and bottom edges move (0 or 1 each).
+struct Follows {
+  int left, top, right, bottom;
+};
+
+// Resizes the open dialog by (dx, dy) through the user's entry point and checks every control
+// given against how it must follow; then below the template, which keeps the template's size.
+void ExpectResizedLayout(CDialog& dialog, const std::vector<std::pair<CWnd*, Follows>>& controls) {
+  CRect client;
+  dialog.GetClientRect(&client);
+  std::vector<CRect> before;
+  for (const auto& [control, follows] : controls) before.push_back(ClientRectOf(dialog, control));
+  constexpr int dx = 140;
+  constexpr int dy = 90;  // pixels
+  ASSERT_TRUE(AfxUserResizeWindow(dialog, client.Width() + dx, client.Height() + dy));
+  CRect larger;
+  dialog.GetClientRect(&larger);
+  EXPECT_EQ(larger.Width(), client.Width() + dx);
+  EXPECT_EQ(larger.Height(), client.Height() + dy);
+  for (std::size_t k = 0; k < controls.size(); ++k) {
+    const auto& [control, f] = controls[k];
+    const CRect want(before[k].left + f.left * dx, before[k].top + f.top * dy, before[k].right + f.right * dx,
+                     before[k].bottom + f.bottom * dy);
+    EXPECT_EQ(ClientRectOf(dialog, control), want) << "control " << control->GetDlgCtrlID() << " \""
+                                                    << control->GetWindowTextRef().GetString() << "\"";
+  }
+  // Smaller than the template: the template's size, every control back in its place.
+  ASSERT_TRUE(AfxUserResizeWindow(dialog, 10, 10));
+  CRect least;
+  dialog.GetClientRect(&least);
+  EXPECT_EQ(least.Width(), client.Width());
+  EXPECT_EQ(least.Height(), client.Height());
+  for (std::size_t k = 0; k < controls.size(); ++k) EXPECT_EQ(ClientRectOf(dialog, controls[k].first), before[k]);
+}
+
+CWnd* ChildWithText(CDialog& dialog, const char* text) {
+  for (CWnd* child : dialog.GetChildWindows())
+    if (child->GetWindowTextRef() == text) return child;
+  return nullptr;
+}
+
+}  // namespace
+
+// A larger manager: the tree and its group grow downwards with the four buttons below them, the
+// grid and its group take the rest, the note and OK and Cancel stay at the foot; the data-source
+// group stays as it is.
+TEST_F(WeatherManagerDlgTest, ResizingKeepsTheControlsAtTheirEdgesAndTheGridTakesTheRoom) {
+  CQvUiWeatherManagerDlg dlg;
+  Locate(dlg, "中国", "北京", "北京");
+  ui.QueueStep([&](CDialog& dialog) {
+    constexpr Follows kStays{0, 0, 0, 0}, kAll{0, 0, 1, 1}, kDown{0, 1, 0, 1}, kTaller{0, 0, 0, 1}, kCorner{1, 1, 1, 1},
+        kFoot{0, 1, 1, 1};
+    std::vector<std::pair<CWnd*, Follows>> controls = {
+        {dialog.GetDlgItem(IDC_WEATHER_GRID), kAll},  {dialog.GetDlgItem(IDC_TREE_CITY), kTaller},
+        {ChildWithText(dialog, "城市"), kTaller},     {ChildWithText(dialog, "气象参数"), kAll},
+        {ChildWithText(dialog, "数据来源"), kStays},  {dialog.GetDlgItem(IDC_RAD_ONE), kStays},
+        {dialog.GetDlgItem(IDOK), kCorner},           {dialog.GetDlgItem(IDCANCEL), kCorner},
+        {dialog.GetDlgItem(IDC_PROVENANCE), kFoot},
+    };
+    for (int id : {IDC_BTN_ADD, IDC_BTN_MODIFY, IDC_BTN_DELETE, IDC_BTN_COPY}) controls.push_back({dialog.GetDlgItem(id), kDown});
+    for (CWnd* child : dialog.GetChildWindows())
+      if (child->GetWindowTextRef().Find("注意：") == 0) controls.push_back({child, kFoot});
+    ASSERT_EQ(controls.size(), 14u);
+    for (const auto& [control, follows] : controls) ASSERT_NE(control, nullptr);
+    ExpectResizedLayout(dialog, controls);
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+}
+
+TEST_F(WeatherManagerDlgTest, ResizingTheEditorGivesTheGridTheRoom) {
+  CQvUiWeatherChildDlg dlg;
+  dlg.m_nMode = CQvUiWeatherChildDlg::kModeModify;
+  dlg.m_country = Country(c.china);
+  dlg.m_province = Province(c.beijingProvince);
+  dlg.m_city = City(c.beijing);
+  ui.QueueStep([&](CDialog& dialog) {
+    ExpectResizedLayout(dialog, {{dialog.GetDlgItem(IDC_WEATHER_GRID), {0, 0, 1, 1}},
+                                 {dialog.GetDlgItem(IDOK), {1, 1, 1, 1}},
+                                 {dialog.GetDlgItem(IDCANCEL), {1, 1, 1, 1}}});
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  ExpectCleanScript();
+}

@@ -1,9 +1,12 @@
 // The manager as a window on real input: finding a city in a large catalogue by typing its name
 // shows that city's values and nobody else's, and brings it into view.
 
+#include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 
 namespace {
 
+using vdv_test::kEditor;
 using vdv_test::kManager;
 using vdv_test::UiScript;
 
@@ -123,3 +127,201 @@ TEST_F(WxLargeCatalogueTest, TypeToFindShowsOnlyTheFoundCitysValuesAndBringsItIn
 }
 
 }  // namespace
+
+namespace {
+
+// The national catalogue, as a new default database holds it.
+class WxNationalCatalogueTest : public vdv_test::WxManagerTest {
+ protected:
+  void SetUp() override {
+    VDV_START_WX_OR_SKIP(m_wx);
+    m_db = std::make_unique<vdv_test::TempDatabase>(vdv_test::Backend::SQLite);
+    ASSERT_TRUE(m_db->IsReady());
+    std::vector<host::WeatherCsvRow> rows;
+    host::WeatherCsvError csvError;
+    ASSERT_TRUE(host::ReadWeatherCsv(vdv_test::ReadFile(std::string(VDV_SOURCE_DIR) + "/data/design-code-stations.csv"),
+                                     rows, csvError))
+        << csvError.message;
+    std::string error;
+    std::string uri = m_db->Uri();
+    Ostrel::CADODatabase* db = host::OpenCatalogue(&uri, error);
+    ASSERT_NE(db, nullptr) << error;
+    host::ImportCounts counts;
+    ASSERT_TRUE(host::ImportWeatherRows(*db, rows, 0, counts, error)) << error;
+    m_scope = std::make_unique<CWindowBackendScope>(*m_wx);
+    m_wx->ClearMessageBoxes();
+  }
+
+  // The captions of the grid that are not whole left of the splitter, by the grid's own font.
+  static std::vector<std::string> CutCaptions(afxwx::CWxGridView& view) {
+    wxPropertyGrid* grid = view.Grid();
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetFont());
+    std::vector<std::string> cut;
+    for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) {
+      wxPGProperty* property = *it;
+      if (property->IsCategory()) continue;
+      // The toolkit draws a caption from 5 pixels after the margin.
+      if (grid->GetMarginWidth() + 5 + dc.GetTextExtent(property->GetLabel()).x > grid->GetSplitterPosition())
+        cut.push_back(std::string(property->GetLabel().utf8_str()));
+    }
+    return cut;
+  }
+};
+
+}  // namespace
+
+// Opened on 成都, whose province's city list holds long names such as 甘孜州（康定）, the captions
+// are as whole as on 北京: the caption column fits the longest caption whatever the values.
+TEST_F(WxNationalCatalogueTest, CaptionsAreWholeWhateverCityTheManagerOpensOn) {
+  const std::pair<const char*, const char*> cities[] = {{"四川", "成都"}, {"北京", "北京"}};
+  std::vector<int> splitters;
+  for (const auto& [province, city] : cities) {
+    SCOPED_TRACE(city);
+    UiScript script(*m_wx);
+    script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted(); },
+                [&, city = city] {
+                  EXPECT_EQ(Shown(Manager(), "城市"), city);
+                  const std::vector<std::string> cut = CutCaptions(*Grid(Manager()));
+                  for (const std::string& caption : cut) ADD_FAILURE() << "the caption " << caption << " is cut";
+                  splitters.push_back(Grid(Manager())->Grid()->GetSplitterPosition());
+                  vdv_test::ImageStats stats;
+                  SaveShot(Manager()->Window(), std::string("manager-") + (std::string(city) == "成都" ? "chengdu" : "beijing") + ".png",
+                           &stats);
+                  script.PressKey("Escape");
+                });
+    script.Start();
+    CVODiduvorData data;
+    Quelmor::ShowWeatherDlgByName("中国", province, city, data);
+    script.ExpectFinished();
+  }
+  ASSERT_EQ(splitters.size(), 2u);
+  EXPECT_EQ(splitters[0], splitters[1]) << "the caption column is as wide on 成都 as on 北京";
+}
+
+// The user makes the manager and then the editor larger (under a desktop by their frames; here the
+// window manager's part is the window's new size): the grid takes the room, the buttons follow
+// the corner, and the editor then shows all of its rows without scrolling.
+TEST_F(WxNationalCatalogueTest, ResizingTheManagerAndTheEditorGivesTheGridTheRoom) {
+  constexpr int dx = 240;
+  constexpr int dy = 160;  // pixels
+  wxSize gridBefore;
+  wxPoint okBefore;
+  auto okPosition = [&](afxwx::CWxDialogView* dialog) {
+    return vdv_test::FindControlView(dialog, IDOK)->Window()->GetPosition();
+  };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted(); }, [&] {
+    gridBefore = Grid(Manager())->Window()->GetSize();
+    okBefore = okPosition(Manager());
+    const wxSize client = Manager()->Window()->GetClientSize();
+    Manager()->Window()->SetClientSize(client.x + dx, client.y + dy);
+  });
+  script.Then("the manager is larger",
+              [&] { return Grid(Manager())->Window()->GetSize() != gridBefore; },
+              [&] {
+                EXPECT_EQ(Grid(Manager())->Window()->GetSize(), gridBefore + wxSize(dx, dy));
+                EXPECT_EQ(okPosition(Manager()), okBefore + wxPoint(dx, dy));
+                EXPECT_TRUE(CutCaptions(*Grid(Manager())).empty());
+                vdv_test::ImageStats stats;
+                SaveShot(Manager()->Window(), "manager-larger.png", &stats);
+                script.ClickControl(kManager, IDC_BTN_MODIFY);
+              });
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor) && Editor()->HasBeenPainted(); }, [&] {
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_GT(grid->GetVirtualSize().y, grid->GetClientSize().y) << "the rows need scrolling at the template's size";
+    gridBefore = Grid(Editor())->Window()->GetSize();
+    const wxSize client = Editor()->Window()->GetClientSize();
+    // Tall enough for every row, and moved up so that it stays on the screen, as a window
+    // manager keeps it.
+    Editor()->Window()->Move(Editor()->Window()->GetPosition().x, 10);
+    Editor()->Window()->SetClientSize(client.x + dx, client.y + grid->GetVirtualSize().y - grid->GetClientSize().y + 8);
+  });
+  script.Then("the editor is larger", [&] { return Grid(Editor())->Window()->GetSize() != gridBefore; }, [&] {
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
+    vdv_test::ImageStats stats;
+    SaveShot(Editor()->Window(), "editor-larger.png", &stats);
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("back in the manager", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.PressKey("Escape"); });
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgByName("中国", "北京", "北京", data);
+  script.ExpectFinished();
+}
+
+namespace {
+
+using WxFocusFrameTest = vdv_test::WxManagerTest;
+
+// The pixels of the focus frame's orange (no other part of the dialog is drawn in it: the
+// selection is blue, the notes red) within a window's rectangle grown by a few pixels (a frame
+// may lie just outside it), in a capture of the dialog's client area.
+int FocusFramePixels(const wxImage& shot, wxWindow& dialog, wxWindow& control) {
+  const wxPoint origin = control.GetScreenPosition() - dialog.ClientToScreen(wxPoint(0, 0));
+  const wxSize size = control.GetSize();
+  int count = 0;
+  for (int y = std::max(origin.y - 3, 0); y < std::min(origin.y + size.y + 3, shot.GetHeight()); ++y) {
+    for (int x = std::max(origin.x - 3, 0); x < std::min(origin.x + size.x + 3, shot.GetWidth()); ++x) {
+      const int r = shot.GetRed(x, y), g = shot.GetGreen(x, y), b = shot.GetBlue(x, y);
+      if (r > 180 && g > 60 && g < 150 && b < 70) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// Tab walks the tab stops; the control that has the keyboard is framed where the eye finds it (an
+// orange frame around the button, the tree or the grid), and the one it left is not.
+TEST_F(WxFocusFrameTest, TheControlThatHasTheKeyboardIsFramed) {
+  const int stops[] = {IDCANCEL, IDC_BTN_ADD, IDC_TREE_CITY, IDC_WEATHER_GRID, IDOK};
+  std::map<int, int> focused;    // blue pixels around each control while it has the keyboard
+  std::map<int, int> unfocused;  // and while another one has it
+  int index = 0;
+  auto focusedId = [&] {
+    afxwx::CWxControlView* view = Manager()->FindViewOfWindow(wxWindow::FindFocus());
+    return view != nullptr && view->Model() != nullptr ? view->Model()->GetDlgCtrlID() : 0;
+  };
+  UiScript script(*m_wx);
+  script.Then("the manager is on the screen with the keyboard on OK",
+              [&] { return script.DialogShown(kManager) && Manager()->HasBeenPainted() && focusedId() == IDOK; },
+              [&] { script.PressKey("Tab"); });
+  // Tab, Tab to the tree (past modify, delete and copy), Tab to the grid, Tab back to OK.
+  const int tabsTo[] = {1, 1, 4, 1, 1};
+  for (int k = 0; k < 5; ++k) {
+    script.Then("Tab to " + std::to_string(stops[k]), [&, k] { return focusedId() == stops[k]; }, [&, k] {
+      wxImage shot = vdv_test::CaptureWindow(Manager()->Window());
+      for (int id : stops) {
+        wxWindow* window = vdv_test::FindControlView(Manager(), id)->Window();
+        const int pixels = FocusFramePixels(shot, *Manager()->Window(), *window);
+        if (id == stops[k]) {
+          focused[id] = pixels;
+        } else {
+          unfocused[id] = std::max(unfocused[id], pixels);
+        }
+      }
+      if (stops[k] == IDC_TREE_CITY || stops[k] == IDCANCEL) {
+        EXPECT_TRUE(shot.SaveFile(vdv_test::ScreenshotDir() + (stops[k] == IDCANCEL ? "/focus-cancel.png" : "/focus-tree.png"), wxBITMAP_TYPE_PNG));
+      }
+      if (k + 1 < 5) {
+        for (int t = 0; t < tabsTo[k + 1]; ++t) script.PressKey("Tab");
+      } else {
+        script.PressKey("Escape");
+      }
+      ++index;
+    });
+  }
+  script.Start();
+  CVODiduvorData data;
+  Quelmor::ShowWeatherDlgById(static_cast<long>(m_beijing), data);
+  script.ExpectFinished();
+  EXPECT_EQ(index, 5);
+  for (int id : stops) {
+    // A frame of 2 pixels around even the smallest button holds well over 60 of them.
+    EXPECT_GT(focused[id], 60) << "control " << id << " with the keyboard: " << focused[id];
+    EXPECT_LT(unfocused[id], 20) << "control " << id << " without it";
+  }
+}

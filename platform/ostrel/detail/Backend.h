@@ -93,6 +93,15 @@ std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenO
 // the words both engines give it (CADODatabase::IsLockHeldByAnother recognises it).
 std::string LockHeldText(int milliseconds);
 
+// The shortest text that reads back as the same double, as both engines write a real as text.
+std::string RealToText(double value);
+
+// Whether ch opens a quoted literal or name in statement text (' " ` or [), and the position
+// after the one that opens at sql[at], a doubled quote inside it included; sql.size() when it is
+// not closed. The statement readers skip quoted text with them.
+bool OpensQuoted(char ch);
+std::size_t AfterQuoted(std::string_view sql, std::size_t at);
+
 // Builds the INSERT statement text shared by the engines ("?" placeholders).
 std::string BuildInsertSql(const std::string& table, const std::vector<std::string>& columns);
 

@@ -5,8 +5,9 @@
 // so later uses skip the parsing; statements dropped from the cache are deallocated in the
 // pipeline of the next exchange. Inside a transaction, statements whose result the caller does
 // not wait for (rows changed, rows added with an id reserved from the table's sequence) go ahead
-// of the next exchange, plain inserts into one table as multi-row inserts, and a failure among
-// them fails it, naming the row's values. Queries run together share one.
+// of the next exchange, plain inserts into one table as multi-row inserts (many of them by COPY,
+// each table's rows in one), and a failure among them fails it, naming the row's values. Queries
+// run together share one.
 // Session settings travel in the start-up packet. Every wait for the server has a deadline: a server that stops answering fails the
 // exchange with a message naming it instead of hanging the caller, and the connection is then
 // closed.
@@ -42,14 +43,19 @@ constexpr int kClientGraceMilliseconds = 1000;
 // different schemas of one database do not wait for each other.
 constexpr int kWriterLockClass = 0x56445631;
 // Inside a transaction, a table that has had this many rows inserted gets its ids reserved from
-// its sequence in blocks (first 16, doubling up to 1024), so that later inserts into it carry their
+// its sequence in blocks (first 16, doubling up to 8192), so that later inserts into it carry their
 // id and need not wait for the server: they travel with the next exchange. Ids left over when the
 // transaction ends are not used (a gap, as a rolled-back insert leaves one).
 constexpr int kInsertsBeforeReserving = 2;
 constexpr int kFirstReservedBlock = 16;
-constexpr int kLargestReservedBlock = 1024;
+constexpr int kLargestReservedBlock = 8192;
 // Statements waiting to be sent; one more is sent at once in an exchange of its own.
-constexpr std::size_t kPendingLimit = 512;
+constexpr std::size_t kPendingLimit = 2048;
+// Statements sent ahead that are all plain inserts go by COPY, a table's rows in one, from this
+// many on: the server takes COPY's rows at a fraction of an insert's cost per row.
+constexpr std::size_t kCopyRows = 64;
+// Bytes of COPY data handed to libpq at a time.
+constexpr std::size_t kCopyPieceBytes = 256 * 1024;
 // Rows of one table sent ahead together go as multi-row inserts of at most this many rows (a
 // power of two, so that few row counts are prepared), and of at most the server's limit of
 // parameters per statement.
@@ -144,12 +150,6 @@ std::string ToNumberedPlaceholders(const std::string& sql, int& count, int& stat
   return out;
 }
 
-std::string RealText(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return "0";
-  return std::string(buffer, end);
-}
 
 // Parameter values as text, the form the server infers the types from.
 struct TextParams {
@@ -167,7 +167,7 @@ struct TextParams {
       switch (value.GetKind()) {
         case Value::Kind::Null: storage.emplace_back(); break;
         case Value::Kind::Integer: storage.push_back(std::to_string(value.AsInteger())); break;
-        case Value::Kind::Real: storage.push_back(RealText(value.AsReal())); break;
+        case Value::Kind::Real: storage.push_back(RealToText(value.AsReal())); break;
         case Value::Kind::Text: storage.push_back(value.AsText()); break;
       }
     }
@@ -325,7 +325,7 @@ struct PendingStatement {
 struct Command {
   // PrepareRows and RunRows: the multi-row form of a statement for the rows of `rows`.
   enum class Kind { Prepare, Describe, RunPrepared, Run, PrepareRows, RunRows };
-  Kind kind;
+  Kind kind = Kind::Run;
   Statement* statement = nullptr;  // all but Run: not owned
   std::string text;                // Run: the statement, numbered; PrepareRows: the multi-row form
   std::string name;                // PrepareRows, RunRows: the multi-row form's name
@@ -426,13 +426,13 @@ class PostgreSQLConnection final : public Connection {
   bool ExecuteLater(const std::string& sql, const Params& params, long long& affectedRows, bool& deferred,
                     std::string& error) override {
     deferred = false;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked())
+    if (m_lost || !InTransaction() || SavepointsMarked())
       return Execute(sql, params, affectedRows, error);
     std::shared_ptr<Statement> statement = Known(sql);
     if (!statement->changesRowsOnly) return Execute(sql, params, affectedRows, error);
     NotifyStatement(sql, params.size());
     if (!CheckBeforeSending(*statement, params, error)) return false;
-    if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
+    if (m_pending.size() >= kPendingLimit && !SendForRoom(error)) return false;
     m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
     m_lastDeferredAffected = -1;
     affectedRows = -1;
@@ -465,7 +465,7 @@ class PostgreSQLConnection final : public Connection {
       NotifyStatement(sql, withIdValues.size());
       std::shared_ptr<Statement> statement = Known(sql);
       if (!CheckBeforeSending(*statement, withIdValues, error)) return false;
-      if (m_pending.size() >= kPendingLimit && !SendPending(error)) return false;
+      if (m_pending.size() >= kPendingLimit && !SendForRoom(error)) return false;
       m_pending.push_back(PendingStatement{std::move(statement), TextParams(withIdValues), ++m_deferredSerial});
       newId = reservedId;
       return true;
@@ -688,7 +688,7 @@ class PostgreSQLConnection final : public Connection {
   bool ReserveId(const std::string& table, const std::vector<std::string>& columns, const std::string& idColumn,
                  long long& id, std::string& error) {
     id = 0;
-    if (m_lost || PQtransactionStatus(m_connection) != PQTRANS_INTRANS || SavepointsMarked()) return true;
+    if (m_lost || !InTransaction() || SavepointsMarked()) return true;
     const std::string lowerId = Lower(idColumn);
     for (const std::string& column : columns)
       if (Lower(column) == lowerId) return true;
@@ -729,6 +729,12 @@ class PostgreSQLConnection final : public Connection {
   }
 
   bool SavepointsMarked() const { return m_savepointTransaction == m_transactionSerial; }
+
+  // Whether a transaction is open: idle in it, or running a COPY of it left under way.
+  bool InTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
+    return status == PQTRANS_INTRANS || (status == PQTRANS_ACTIVE && m_copyUnderWay.statement);
+  }
 
   // The commands that send the statements given ahead, in their order, except that within a run
   // of plain inserts (each table inserted into by one text) the rows of each table go together
@@ -914,6 +920,29 @@ class PostgreSQLConnection final : public Connection {
     return Exchange(none, error);
   }
 
+  // Makes room among the statements waiting: where they are all plain inserts, the rows of the
+  // table with the most of them go by COPY, left under way, and the others wait on; else all go.
+  bool SendForRoom(std::string& error) {
+    m_sendingForRoom = true;
+    const bool sent = SendPending(error);
+    m_sendingForRoom = false;
+    return sent;
+  }
+
+  // Of rows that are all plain inserts, keeps waiting (in m_pending, in their order) those of every
+  // table but the one with the most rows.
+  void KeepAllButTheLargestTable(std::vector<PendingStatement>& pending) {
+    std::unordered_map<std::string, std::size_t> rowsOfTable;
+    std::string largest;
+    for (const PendingStatement& row : pending) {
+      const std::size_t rows = ++rowsOfTable[row.statement->mergeTable];
+      if (largest.empty() || rows > rowsOfTable[largest]) largest = row.statement->mergeTable;
+    }
+    std::vector<PendingStatement> ahead;
+    for (PendingStatement& row : pending) (row.statement->mergeTable == largest ? ahead : m_pending).push_back(std::move(row));
+    pending = std::move(ahead);
+  }
+
   // What can be told of a statement before the server sees it. The server's own checks (names,
   // syntax) come with the statement's first exchange: the first row, row count or column names.
   bool CheckBeforeSending(const Statement& statement, const Params& params, std::string& error) const {
@@ -1029,6 +1058,22 @@ class PostgreSQLConnection final : public Connection {
     const bool limited = timeout > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeout : 0);
 
+    // A COPY still under way ends first; its failure fails this exchange (a rollback aside), as a
+    // statement sent ahead would.
+    if (m_copyUnderWay.statement) {
+      std::string failure;
+      if (!CollectCopy(deadline, limited, error, failure)) {
+        if (failure.empty()) return false;  // the connection is lost
+        if (!RollsBack(commands)) {
+          for (Command& command : commands)
+            if (command.kind == Command::Kind::Prepare) command.statement->name.clear();
+          m_pending.clear();
+          error = failure;
+          return false;
+        }
+      }
+    }
+
     // Statements dropped from the cache go first, unless the transaction has failed (they would
     // fail too): they are kept for a later exchange then.
     std::vector<std::string> deallocating;
@@ -1038,6 +1083,30 @@ class PostgreSQLConnection final : public Connection {
     // Statements given before, whose results nobody waited for, go ahead of the commands.
     std::vector<PendingStatement> pending;
     pending.swap(m_pending);
+    KeepRowsQueriesDoNotRead(commands, pending);
+    if (m_sendingForRoom && commands.empty() && Copyable(pending)) KeepAllButTheLargestTable(pending);
+    if (!pending.empty() && Copyable(pending)) {
+      std::string failure;
+      const bool lastGiven = pending.back().serial == m_deferredSerial;
+      // Sent for room alone, the last COPY's result is taken by the next exchange: the caller goes
+      // on with its next rows while the server stores these.
+      const bool leaveResult = commands.empty() && deallocating.empty();
+      if (!CopyAhead(pending, leaveResult, deadline, limited, error, failure)) {
+        m_deallocations.insert(m_deallocations.end(), deallocating.begin(), deallocating.end());
+        for (Command& command : commands)
+          if (command.kind == Command::Kind::Prepare) command.statement->name.clear();
+        if (failure.empty()) return false;  // the connection is lost
+        if (lastGiven) m_lastDeferredAffected = -1;
+        error = failure;
+        return false;
+      }
+      if (lastGiven) m_lastDeferredAffected = 1;
+      if (leaveResult) {
+        m_copiedRows = std::move(pending);  // the rows the COPY under way names in a failure
+        return true;
+      }
+      pending.clear();
+    }
     std::vector<Command> ahead;
     QueueAhead(pending, ahead);
 
@@ -1134,6 +1203,233 @@ class PostgreSQLConnection final : public Connection {
     return false;
   }
 
+  // Rows given ahead that the commands cannot see stay waiting (back in m_pending, in their order):
+  // where every command is a query (a SELECT) and the rows are plain inserts into tables that no
+  // command names, they need not reach the server first. So a look-up of a province between a
+  // catalogue's cities leaves the rows of the cities and their weather to go together later. The
+  // store reads its tables by name only (no views or functions over them); a command that writes,
+  // or names a table of the rows, takes every row ahead of it as before.
+  void KeepRowsQueriesDoNotRead(const std::vector<Command>& commands, std::vector<PendingStatement>& pending) {
+    if (commands.empty() || pending.empty() || m_tellingLastAffected) return;
+    std::vector<std::string> texts;
+    for (const Command& command : commands) {
+      const std::string& sql = command.kind == Command::Kind::Run ? command.text
+                               : command.statement          ? command.statement->sql
+                                                            : command.text;
+      std::string lower = Lower(sql);
+      std::size_t start = lower.find_first_not_of(" \t\r\n");
+      if (start == std::string::npos || lower.compare(start, 7, "select ") != 0) return;
+      texts.push_back(std::move(lower));
+    }
+    auto named = [&](const std::string& table) {
+      for (const std::string& text : texts) {
+        for (std::size_t at = text.find(table); at != std::string::npos; at = text.find(table, at + 1)) {
+          auto word = [&](std::size_t i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            return std::isalnum(c) || c == '_';
+          };
+          const std::size_t end = at + table.size();
+          if ((at == 0 || !word(at - 1)) && (end == text.size() || !word(end))) return true;
+        }
+      }
+      return false;
+    };
+    std::unordered_map<std::string, bool> read;  // by table: a command names it
+    for (const PendingStatement& row : pending) {
+      if (!row.statement->mergeable) return;
+      const std::string& table = row.statement->mergeTable;
+      if (!read.count(table)) read.emplace(table, named(table));
+    }
+    std::vector<PendingStatement> ahead;
+    for (PendingStatement& row : pending) (read[row.statement->mergeTable] ? ahead : m_pending).push_back(std::move(row));
+    pending = std::move(ahead);
+  }
+
+  // Whether the statements sent ahead go by COPY: enough of them, every one a plain insert, each
+  // table inserted into by one text, and none that must tell its own changed rows.
+  bool Copyable(const std::vector<PendingStatement>& pending) const {
+    if (pending.size() < kCopyRows || m_tellingLastAffected) return false;
+    std::unordered_map<std::string, const Statement*> textOfTable;
+    for (const PendingStatement& row : pending) {
+      const Statement& statement = *row.statement;
+      if (!statement.mergeable) return false;
+      const auto [found, added] = textOfTable.emplace(statement.mergeTable, &statement);
+      if (!added && found->second != &statement) return false;
+    }
+    return true;
+  }
+
+  // Sends the rows given ahead by COPY, each table's in one, the tables in the order of their
+  // first row (each table's rows in the order given, and so their ids). False with error when
+  // the exchange itself failed (the connection is then closed), or with failure when the server
+  // refused a row: failure names the statement and the row's values, and the transaction has
+  // failed.
+  bool CopyAhead(const std::vector<PendingStatement>& pending, bool leaveResult, Clock::time_point deadline,
+                 bool limited, std::string& error, std::string& failure) {
+    std::vector<std::vector<const PendingStatement*>> groups;
+    std::unordered_map<std::string, std::size_t> groupOfTable;
+    for (const PendingStatement& row : pending) {
+      const auto [found, added] = groupOfTable.emplace(row.statement->mergeTable, groups.size());
+      if (added) groups.emplace_back();
+      groups[found->second].push_back(&row);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (!CopyRows(groups[g], leaveResult && g + 1 == groups.size(), deadline, limited, error, failure)) return false;
+    }
+    return true;
+  }
+
+  // Whether the commands end the transaction by a rollback.
+  static bool RollsBack(const std::vector<Command>& commands) {
+    for (const Command& command : commands) {
+      const std::string& sql = command.kind == Command::Kind::Run ? command.text
+                               : command.statement          ? command.statement->sql
+                                                            : command.text;
+      if (sql == "rollback") return true;
+    }
+    return false;
+  }
+
+  // Takes the result of the COPY left under way; false as CopyRows.
+  bool CollectCopy(Clock::time_point deadline, bool limited, std::string& error, std::string& failure) {
+    Command copied = std::move(m_copyUnderWay);
+    m_copyUnderWay = Command();
+    const bool lastGiven = !m_copiedRows.empty() && m_copiedRows.back().serial == m_deferredSerial;
+    const bool stored = TakeCopyResult(copied, deadline, limited, error, failure);
+    m_copiedRows.clear();
+    if (!stored && lastGiven) m_lastDeferredAffected = -1;
+    return stored;
+  }
+
+  // The result of a COPY whose rows were all sent; false as CopyRows.
+  bool TakeCopyResult(Command& copied, Clock::time_point deadline, bool limited, std::string& error,
+                      std::string& failure) {
+    if (!NextResult(copied.result, deadline, limited, error)) return false;
+    for (Result more(nullptr, &PQclear);;) {
+      if (!NextResult(more, deadline, limited, error)) return false;
+      if (!more) break;
+    }
+    if (Succeeded(copied.result.get(), std::string(), failure)) return true;
+    failure += " (" + CopiedRowText(copied) + ")";
+    return false;
+  }
+
+  // Appends value to COPY's text form: backslash, tab and line breaks escaped; null as \N.
+  static void AppendCopyValue(std::string& data, const char* value) {
+    if (!value) {
+      data += "\\N";
+      return;
+    }
+    for (const char* c = value; *c; ++c) {
+      switch (*c) {
+        case '\\': data += "\\\\"; break;
+        case '\t': data += "\\t"; break;
+        case '\n': data += "\\n"; break;
+        case '\r': data += "\\r"; break;
+        default: data += *c;
+      }
+    }
+  }
+
+  // Waits for the next result of the connection's command; false (the connection closed) when the
+  // server did not answer in time or the link broke.
+  bool NextResult(Result& out, Clock::time_point deadline, bool limited, std::string& error) {
+    while (PQisBusy(m_connection)) {
+      if (!WaitForSocket(POLLIN, deadline, limited, error)) return false;
+      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    }
+    out = Wrap(PQgetResult(m_connection));
+    return true;
+  }
+
+  // Hands data to libpq, waiting while its buffer is full (the connection does not block).
+  bool PutCopyData(const std::string& data, Clock::time_point deadline, bool limited, std::string& error) {
+    for (;;) {
+      const int put = PQputCopyData(m_connection, data.data(), static_cast<int>(data.size()));
+      if (put == 1) return true;
+      if (put < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
+      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    }
+  }
+
+  // One table's rows by one COPY: two round trips (the server's go-ahead, then its result).
+  // With leaveResult, the COPY is left under way once its rows are sent (m_copyUnderWay), and the
+  // next exchange takes its result.
+  bool CopyRows(const std::vector<const PendingStatement*>& rows, bool leaveResult, Clock::time_point deadline,
+                bool limited, std::string& error, std::string& failure) {
+    const Statement& statement = *rows.front()->statement;
+    std::string sql = "copy " + statement.mergeTable + " (";
+    for (std::size_t i = 0; i < statement.mergeColumns.size(); ++i) sql += (i ? ", " : "") + statement.mergeColumns[i];
+    sql += ") from stdin";
+    if (!PQsendQueryParams(m_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+      return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    ++m_roundTrips;
+    Result result(nullptr, &PQclear);
+    if (!NextResult(result, deadline, limited, error)) return false;
+    if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
+      Succeeded(result.get(), statement.sql, failure);
+      for (Result more = std::move(result); more;) {
+        if (!NextResult(more, deadline, limited, error)) return false;
+      }
+      if (failure.empty()) failure = "the server did not take the rows (statement: " + statement.sql + ")";
+      return false;
+    }
+    std::string data;
+    data.reserve(kCopyPieceBytes + 4096);
+    for (const PendingStatement* row : rows) {
+      const std::vector<const char*>& values = row->params.values;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) data += '\t';
+        AppendCopyValue(data, values[i]);
+      }
+      data += '\n';
+      if (data.size() >= kCopyPieceBytes) {
+        if (!PutCopyData(data, deadline, limited, error)) return false;
+        data.clear();
+      }
+    }
+    if (!data.empty() && !PutCopyData(data, deadline, limited, error)) return false;
+    for (;;) {
+      const int ended = PQputCopyEnd(m_connection, nullptr);
+      if (ended == 1) break;
+      if (ended < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
+      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    }
+    for (;;) {
+      const int flushed = PQflush(m_connection);
+      if (flushed == 0) break;
+      if (flushed < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
+      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    }
+    ++m_roundTrips;
+    Command copied;
+    copied.kind = Command::Kind::RunRows;
+    copied.statement = rows.front()->statement.get();
+    copied.rows = rows;
+    if (leaveResult) {
+      m_copyUnderWay = std::move(copied);
+      return true;
+    }
+    return TakeCopyResult(copied, deadline, limited, error, failure);
+  }
+
+  // The row of a failed COPY that the server's message names by its line, else as FailedRowsText
+  // finds it.
+  std::string CopiedRowText(const Command& copied) const {
+    const char* context = copied.result ? PQresultErrorField(copied.result.get(), PG_DIAG_CONTEXT) : nullptr;
+    static const std::regex kLine(R"(COPY [^,]+, line ([0-9]+))");
+    std::cmatch line;
+    if (context && std::regex_search(context, line, kLine)) {
+      const std::size_t number = std::strtoul(line[1].str().c_str(), nullptr, 10);
+      if (number >= 1 && number <= copied.rows.size())
+        return "statement: " + copied.statement->sql + "; values: " + ShownValues(copied.rows[number - 1]->params);
+    }
+    return FailedRowsText(copied);
+  }
+
   // Queues one command of a pipeline; false when libpq could not.
   bool Send(const Command& command) {
     switch (command.kind) {
@@ -1163,12 +1459,17 @@ class PostgreSQLConnection final : public Connection {
   std::unordered_map<std::string, std::shared_ptr<Statement>> m_statements;
   std::vector<std::string> m_deallocations;  // names of statements the server still holds
   std::vector<PendingStatement> m_pending;   // given in the open transaction, not yet sent
+  // A COPY whose rows are sent and whose result the next exchange takes (statement null: none),
+  // and the rows it holds pointers to.
+  Command m_copyUnderWay;
+  std::vector<PendingStatement> m_copiedRows;
   std::unordered_map<std::string, IdReservation> m_reservations;  // by "table.idcolumn", lower case
   std::uint64_t m_transactionSerial = 0;     // counts the transactions begun
   std::uint64_t m_deferredSerial = 0;        // the last statement deferred
   std::uint64_t m_savepointTransaction = ~std::uint64_t{0};  // the last transaction that set a savepoint
   long long m_lastDeferredAffected = -1;     // rows it changed, once sent
   bool m_tellingLastAffected = false;        // sending for DeferredAffectedRows
+  bool m_sendingForRoom = false;             // sending because too many statements wait
   std::uint64_t m_useCounter = 0;
   std::uint64_t m_nameCounter = 0;
   long long m_roundTrips = 0;

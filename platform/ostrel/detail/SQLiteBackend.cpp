@@ -36,10 +36,8 @@ std::string WithoutTopLevelOrderBy(const std::string& sql) {
   int depth = 0;
   for (std::size_t i = 0; i < sql.size();) {
     char ch = sql[i];
-    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
-      char close = ch == '[' ? ']' : ch;
-      std::size_t end = sql.find(close, i + 1);
-      i = end == std::string::npos ? sql.size() : end + 1;
+    if (OpensQuoted(ch)) {
+      i = AfterQuoted(sql, i);
       continue;
     }
     if (ch == '(') ++depth;
