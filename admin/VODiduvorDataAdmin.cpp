@@ -49,8 +49,10 @@ void CVODiduvorDataAdmin::ReleaseCityNodes(tagCityNode* node) {
   m_pRoot = nullptr;
 }
 
-// Three queries, one per level, each ordered by parent id and id, so that every parent's children
-// come out in ascending id order and the parent is looked up once per run of equal parent ids.
+// Builds the tree from three queries, one per level, in one pass over each.
+//
+// Each query is ordered by parent id and id, so that every parent's children come out in
+// ascending id order and the parent is looked up once per run of equal parent ids.
 // Parents are found by id in indexes of the rows already attached: this reads no row twice, runs
 // the same three queries whatever the size of the catalogue, and attaches a row to its own
 // parent also where two siblings share a name or a name is empty (a look-up by name first would

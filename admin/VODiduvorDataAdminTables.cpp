@@ -24,7 +24,9 @@
 
 namespace {
 
-// The statements of one deletion (a city, a province with its cities, a country) in one write
+// One deletion's statements as steps of one write transaction.
+//
+// The statements of one deletion (a city, a province with its cities, a country) run in one write
 // transaction, which holds the store's writer lock: no other writer comes between them, nor
 // between its own look-up of a row and its write to it. Each statement is a step of its own (a
 // savepoint), so that a failed one is undone alone and what succeeded before it stays done, as

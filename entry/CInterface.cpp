@@ -19,6 +19,7 @@
 #include "records/CityRecord.h"
 #include "records/NameText.h"
 #include "afx/afxdlg.h"
+#include "os/Environment.h"
 #include "ostrel/ConnectionUri.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -84,14 +85,21 @@ vdv_status Fail(vdv_catalogue* catalogue, vdv_status status, std::string message
   return status;
 }
 
-// Why a URI is refused before the settings see it, or "". The settings take a text without a
-// scheme as the name of a SQLite file, so that a slip such as "weather.db" would make a new, empty
-// catalogue of that name wherever the host runs and every look-up would then find nothing; a host
-// of the C interface names its database by a URI, as the command's --db does.
-std::string BarePathRefusal(const std::string& uri) {
+// Why the database a handle names is refused before the settings see it, or "". The settings take
+// a text without a scheme as the name of a SQLite file, so that a slip such as "weather.db" would
+// make a new, empty catalogue of that name wherever the host runs and every look-up would then
+// find nothing; a host of the C interface names its database by a URI, as the command's --db and
+// $VODIDUVOR_DB do. A handle without a URI takes $VODIDUVOR_DB, which is held to the same rule.
+std::string BarePathRefusal(const std::string& handleUri) {
+  std::string uri = handleUri;
+  std::string origin;
+  if (uri.empty()) {
+    uri = VdvOs::GetNonEmptyEnvironment("VODIDUVOR_DB").value_or("");
+    origin = "$VODIDUVOR_DB: ";
+  }
   if (uri.empty() || Ostrel::ParseConnectionUri(uri).scheme != Ostrel::ConnectionUri::Scheme::SQLiteFile) return "";
   if (uri.size() >= 7 && AfxEqualNoCase(std::string_view(uri).substr(0, 7), "sqlite:")) return "";
-  return "\"" + uri + "\" is not a database URI; use sqlite:PATH, sqlite:PATH?mode=ro, sqlite::memory: or " +
+  return origin + "\"" + uri + "\" is not a database URI; use sqlite:PATH, sqlite:PATH?mode=ro, sqlite::memory: or " +
          "postgresql://… (for a file: sqlite:" + uri + ")";
 }
 

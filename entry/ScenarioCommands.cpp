@@ -3,6 +3,7 @@
 #include "entry/ScenarioActions.h"
 #include "records/MessageText.h"
 #include "records/StrictNumber.h"
+#include "res/resource.h"
 
 namespace Quelmor::scenario {
 namespace {
@@ -57,8 +58,11 @@ bool ReadControlId(const Args& a, ScenarioStep& step, std::string& message) {
 }
 
 bool ReadMenuCommand(const Args& a, ScenarioStep& step, std::string& message) {
-  if (ParseLong(a[0], step.number) && step.number >= 30001 && step.number <= 30004) return true;
-  message = "the menu command " + QuotedForMessage(a[0]) + " is not one of 30001 to 30004";
+  // The tree's context menu: the four commands, then the module's undo of a deletion and restore
+  // of the code's values.
+  if (ParseLong(a[0], step.number) && step.number >= ID_MENU_WEATHER_ADD && step.number <= ID_MENU_WEATHER_RESTORE_CODE)
+    return true;
+  message = "the menu command " + QuotedForMessage(a[0]) + " is not one of 30001 to 30006";
   return false;
 }
 

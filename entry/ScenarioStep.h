@@ -22,7 +22,7 @@ enum class StepKind {
   Call,
   Select,          // text: tree path
   Click,           // number: control id
-  Menu,            // number: command id 30001..30004
+  Menu,            // number: command id 30001..30006
   Grid,            // text: caption (or CATEGORY/CAPTION), value: the new text
   Answer,          // number: IDOK (1) or IDCANCEL (2)
   ExpectGrid,      // text: caption, value: expected text

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/Cli.h"
+#include "host/Completion.h"
 #include "host/TerminalOutput.h"
 #include "os/CommandLine.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
   host::TerminalOutput errors(std::cerr.rdbuf());
   std::streambuf* const standardError = std::cerr.rdbuf(&errors);
   host::TerminalOutput results(std::cout.rdbuf());
-  std::streambuf* const standardOutput = isatty(1) ? std::cout.rdbuf(&results) : nullptr;
+  // The completion's words go into the shell's line, in the terminal's character set too.
+  const bool completing = arguments.size() > 1 && arguments[1] == host::kCompleteCommand;
+  std::streambuf* const standardOutput = isatty(1) || completing ? std::cout.rdbuf(&results) : nullptr;
   const int status = host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
   std::cout.flush();
   std::cerr.flush();

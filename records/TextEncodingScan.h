@@ -1,4 +1,6 @@
 #pragma once
+// A text's encoding decided, and the text decoded, piece by piece.
+//
 // Quelmor::TextEncodingScan decides a text's encoding by the rule of records/TextEncoding.h
 // (DecodeText) from its bytes given in pieces, holding no more than one line of them;
 // Quelmor::TextDecoder then turns the bytes of a text of that encoding into UTF-8 piece by piece.

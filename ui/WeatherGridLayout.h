@@ -118,6 +118,8 @@ bool ShowsNoValue(const CPropertyGrid& grid, const CPropertyGridItem& row);
 CString EastWestOf(double longitude);
 CString NorthSouthOf(double latitude);
 
+// Shows the record's values in the grid, and no value where the row has none.
+//
 // Steps of ResetGridCity shared by both dialogs, after the names and the record are in place and
 // the hemisphere texts were made: the climate-zone text from DistrictCode (into *targets.district
 // and its row), the hemisphere rows, the magnitudes of JD and WD (the linked record then holds the

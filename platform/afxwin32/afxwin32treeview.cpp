@@ -114,6 +114,8 @@ std::vector<native::TreeHandler::Child> CWin32TreeView::ChildrenOf(std::uintptr_
 void CWin32TreeView::OnUserSelect(std::uintptr_t item, bool byMouse) {
   CTreeCtrl* model = TreeModel();
   if (model == nullptr || Owner().IsClosing() || !model->IsValidItem(ItemOf(item))) return;
+  // A key or click that moves the selection ends the text typed for finding.
+  m_find.EndText();
   if (byMouse) {
     model->UserClickItem(ItemOf(item));
   } else {
@@ -125,6 +127,7 @@ void CWin32TreeView::OnUserSelect(std::uintptr_t item, bool byMouse) {
 void CWin32TreeView::OnUserClick(std::uintptr_t item, bool doubleClick) {
   CTreeCtrl* model = TreeModel();
   if (model == nullptr || Owner().IsClosing() || !model->IsValidItem(ItemOf(item))) return;
+  m_find.EndText();
   if (doubleClick) {
     model->UserDoubleClickItem(ItemOf(item));
   } else {

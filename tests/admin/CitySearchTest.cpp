@@ -57,6 +57,8 @@ class FindCitiesTest : public vdv_test::BackendTest {
     Db().AddCity(lagunes, "ÉBRIÉ");
     const long long spain = Db().AddCountry("España");
     Db().AddCity(Db().AddProvince(spain, "Castilla"), "Ávila");
+    Db().AddCity(Db().AddProvince(Db().AddCountry("Việt Nam"), "Hà Nội"), "Hà Đông");
+    Db().AddCity(Db().AddProvince(Db().AddCountry("Ελλάδα"), "Αττική"), "ΑΘΗΝΑ");
     const long long percent = Db().AddCountry("100% Land");
     Db().AddCity(Db().AddProvince(percent, "A_B"), "x");
     // A city whose province is gone is not in the tree.
@@ -88,6 +90,10 @@ TEST_P(FindCitiesTest, BestMatchFirstThenCatalogueOrder) {
       {"hebei", {"中国/河北/北京西 3", "中国/河北/石家庄 3"}},
       // Letters without regard to case or accents, also beyond ASCII.
       {"avila", {"España/Castilla/Ávila 0"}},
+      {"viet", {"Việt Nam/Hà Nội/Hà Đông 7"}},
+      {"HA DONG", {"Việt Nam/Hà Nội/Hà Đông 0"}},
+      {"αθηνα", {"Ελλάδα/Αττική/ΑΘΗΝΑ 0"}},
+      {"ελλαδα", {"Ελλάδα/Αττική/ΑΘΗΝΑ 6"}},
       {"ebrie", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ébrié", {"Côte d'Ivoire/Lagunes/ÉBRIÉ 0"}},
       {"ESPAÑA", {"España/Castilla/Ávila 6"}},

@@ -475,15 +475,24 @@ TEST_P(ProvinceDeletionTest, SiblingWithTheSameNameKeepsItsCities) {
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=11"), 0);
 }
 
+// The tree's cities together are one step: its weather rows go first, then the city rows, which
+// the refused city fails. The step is undone alone (a rollback to its savepoint) on both engines:
+// on SQLite, where the failed statement leaves the transaction open, the step's deleted weather
+// rows would otherwise stay deleted with the city kept; on PostgreSQL the transaction would be
+// lost. Then the cities go one by one.
 TEST_P(ProvinceDeletionTest, FailingCityIsToldAndTheOthersGoOn) {
   m_admin.GetCityNodes(1);
   RefuseDelete(TempDatabase::CityTable(), 102);
   CQVProvince province = ProvinceKey("广东", 10);
+  TraceStatements();
   EXPECT_EQ(m_admin.DeleteWeatherOfProvince(m_country, province), 0);
+  const std::vector<std::string>& all = AllStatements();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "rollback to savepoint vdv_delete_step"), 2)
+      << "the step of the cities together, then the refused city's own";
   EXPECT_EQ(Boxes(), (std::vector<Box>{DeleteErrorBox(TempDatabase::CityTable()), kProvinceKept}));
   ExpectCityGone(101, true);
   ExpectCityGone(103, true);
-  ExpectProvinceKeptWith(102);  // the city that stays keeps its province
+  ExpectProvinceKeptWith(102);  // the city that stays keeps its province, and its weather rows
 }
 
 TEST_P(ProvinceDeletionTest, FailingProvinceRowShowsAPlainMessage) {

@@ -454,6 +454,14 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
     EXPECT_EQ(h.Message(), "the catalogue is not open");
   }
   EXPECT_FALSE(std::filesystem::exists(bare));
+  {
+    // The default names the database by $VODIDUVOR_DB, which is held to the same rule.
+    ScopedEnvironment slip("VODIDUVOR_DB", bare);
+    Handle h(nullptr);
+    EXPECT_EQ(h.status, VDV_INVALID_ARGUMENT) << h.Message();
+    EXPECT_EQ(h.Message().rfind("$VODIDUVOR_DB: \"" + bare + "\" is not a database URI", 0), 0u) << h.Message();
+    EXPECT_FALSE(std::filesystem::exists(bare));
+  }
   // The file was left as it was.
   std::ifstream in(corrupt, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'x'));

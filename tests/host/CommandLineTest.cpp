@@ -250,6 +250,9 @@ TEST(CommandLine, ArgumentsAreReadInTheLocalesCharacterSet) {
   const auto missing = RunVodiduvor({"--db", db, "find", missingGb18030}, gb18030);
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.err, "vodiduvor: no city, province or country name contains \"" + missingGb18030 + "\"\n");
+  // The completion's words go into the shell's line: in the terminal's set too.
+  const auto completed = RunVodiduvor({"complete", "vodiduvor --db " + db + " list " + "\xD6\xD0"}, gb18030);  // 中
+  EXPECT_EQ(completed.out, "words\n\xD6\xD0\n\xD6\xD0\xB9\xFA\n") << completed.err;  // 中国
   // The results too when they go to the terminal (script(1) gives the command one).
   if (std::system("command -v script >/dev/null 2>&1") == 0) {
     const std::string command = hosttest::VodiduvorPath() + " --db '" + db + "' find " + beijingGb18030;
