@@ -51,6 +51,18 @@ int QueryFailed(CString& errorText, const char* what, const CString& table, cons
   return 0;
 }
 
+// Runs sql on db and hands each row, with its place in the result, to onRow. 0, with errorText
+// naming what and its table, when the query fails or a row does not come.
+template <typename OnRow>
+int ForEachRow(Ostrel::CADODatabase* db, const CString& sql, const char* what, const CString& table, CString& errorText,
+               OnRow onRow) {
+  Ostrel::CADORecordset rs(db);
+  if (!rs.Open(sql)) return QueryFailed(errorText, what, table, rs);
+  for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) onRow(rs, index);
+  if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, what, table, rs);
+  return 1;
+}
+
 struct CountryRow {
   CString name;
   int match = -1;  // MatchOf the country's name
@@ -78,58 +90,47 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
   std::unordered_map<long, CountryRow> countries;
   {
     const CString table = Settings()->GetCountryTableName();
-    Ostrel::CADORecordset rs(db);
-    CString sql;
-    sql.Format("select Id,Name from %s", table);
-    if (!rs.Open(sql)) return QueryFailed(errorText, "country", table, rs);
     textfold::NameList& names = NamesOf(0);
-    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
-      long id = 0;
-      CountryRow row;
-      rs.ReadFieldAt(0, id);
-      rs.ReadFieldAt(1, row.name);
-      row.match = MatchOf(names, index, row.name, searched);
-      countries.try_emplace(id, std::move(row));
-    }
-    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "country", table, rs);
+    const int read = ForEachRow(db, FormatString("select Id,Name from %s", table), "country", table, errorText,
+                                [&](Ostrel::CADORecordset& rs, std::size_t index) {
+                                  long id = 0;
+                                  CountryRow row;
+                                  rs.ReadFieldAt(0, id);
+                                  rs.ReadFieldAt(1, row.name);
+                                  row.match = MatchOf(names, index, row.name, searched);
+                                  countries.try_emplace(id, std::move(row));
+                                });
+    if (!read) return 0;
   }
 
   std::unordered_map<long, ProvinceRow> provinces;
   {
     const CString table = Settings()->GetProvinceTableName();
-    Ostrel::CADORecordset rs(db);
-    CString sql;
-    sql.Format("select Id,CId,Name from %s", table);
-    if (!rs.Open(sql)) return QueryFailed(errorText, "province", table, rs);
     textfold::NameList& names = NamesOf(1);
-    for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
-      long id = 0;
-      ProvinceRow row;
-      rs.ReadFieldAt(0, id);
-      rs.ReadFieldAt(1, row.countryId);
-      rs.ReadFieldAt(2, row.name);
-      const auto country = countries.find(row.countryId);
-      if (country == countries.end()) continue;  // not in the tree
-      const int own = MatchOf(names, index, row.name, searched);
-      if (own >= 0) row.match = CM_PROVINCE_NAME + own;
-      else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
-      provinces.try_emplace(id, std::move(row));
-    }
-    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "province", table, rs);
+    const int read = ForEachRow(db, FormatString("select Id,CId,Name from %s", table), "province", table, errorText,
+                                [&](Ostrel::CADORecordset& rs, std::size_t index) {
+                                  long id = 0;
+                                  ProvinceRow row;
+                                  rs.ReadFieldAt(0, id);
+                                  rs.ReadFieldAt(1, row.countryId);
+                                  rs.ReadFieldAt(2, row.name);
+                                  const auto country = countries.find(row.countryId);
+                                  if (country == countries.end()) return;  // not in the tree
+                                  const int own = MatchOf(names, index, row.name, searched);
+                                  if (own >= 0) row.match = CM_PROVINCE_NAME + own;
+                                  else if (country->second.match >= 0) row.match = CM_COUNTRY_NAME + country->second.match;
+                                  provinces.try_emplace(id, std::move(row));
+                                });
+    if (!read) return 0;
   }
 
   const CString table = Settings()->GetCityTableName();
-  Ostrel::CADORecordset rs(db);
-  CString sql;
-  if (dataSource) {
-    sql.Format("select c.Id,c.PId,c.Name from %s c where exists (select 1 from %s w where w.CId=c.Id)", table,
-               WeatherTable(*dataSource));
-  } else {
-    sql.Format("select Id,PId,Name from %s", table);
-  }
-  if (!rs.Open(sql)) return QueryFailed(errorText, "city", table, rs);
+  const CString sql =
+      dataSource ? FormatString("select c.Id,c.PId,c.Name from %s c where exists (select 1 from %s w where w.CId=c.Id)",
+                                table, WeatherTable(*dataSource))
+                 : FormatString("select Id,PId,Name from %s", table);
   textfold::NameList& names = NamesOf(dataSource ? (*dataSource == 0 ? 3 : 4) : 2);
-  for (std::size_t index = 0; !rs.IsEOF(); rs.MoveToNext(), ++index) {
+  const int read = ForEachRow(db, sql, "city", table, errorText, [&](Ostrel::CADORecordset& rs, std::size_t index) {
     long id = 0;
     long provinceId = 0;
     CString name;
@@ -137,10 +138,10 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     rs.ReadFieldAt(1, provinceId);
     rs.ReadFieldAt(2, name);
     const auto province = provinces.find(provinceId);
-    if (province == provinces.end()) continue;  // not in the tree
+    if (province == provinces.end()) return;  // not in the tree
     const int own = MatchOf(names, index, name, searched);
     const int match = own >= 0 ? CM_CITY_NAME + own : province->second.match;
-    if (match < 0) continue;
+    if (match < 0) return;
     tagFoundCity city;
     city.CityId = id;
     city.ProvinceId = provinceId;
@@ -148,10 +149,10 @@ int SearchCities(const CString& text, const int* dataSource, std::vector<tagFoun
     city.CityName = std::move(name);
     city.Match = static_cast<CityMatch>(match);
     cities.push_back(std::move(city));
-  }
-  if (!rs.LastErrorText().IsEmpty()) {
+  });
+  if (!read) {
     cities.clear();
-    return QueryFailed(errorText, "city", table, rs);
+    return 0;
   }
 
   std::sort(cities.begin(), cities.end(), [](const tagFoundCity& a, const tagFoundCity& b) {
@@ -207,10 +208,10 @@ struct PlacedRow {
 };
 
 // Nearer first; equal distances by city id, then row id.
-bool Farther(const PlacedRow& a, const PlacedRow& b) {
-  if (a.haversine != b.haversine) return a.haversine > b.haversine;
-  if (a.cityId != b.cityId) return a.cityId > b.cityId;
-  return a.rowId > b.rowId;
+bool Nearer(const PlacedRow& a, const PlacedRow& b) {
+  if (a.haversine != b.haversine) return a.haversine < b.haversine;
+  if (a.cityId != b.cityId) return a.cityId < b.cityId;
+  return a.rowId < b.rowId;
 }
 
 }  // namespace
@@ -247,79 +248,97 @@ int FindNearestCities(double latitudeDeg, double longitudeDeg, int count, int da
   Ostrel::CADODatabase* db = Settings()->GetUserDatabase();
   const CString weatherTable = WeatherTable(dataSource);
   const Haversine fromPoint(latitudeDeg, longitudeDeg);
-  std::vector<PlacedRow> rows;
-  long unplaced = 0;
-  {
-    Ostrel::CADORecordset rs(db);
-    CString sql;
-    // An empty coordinate would read as 0, so the query tells it apart.
-    sql.Format("select ID,CId,WD,JD,case when WD is null or JD is null then 1 else 0 end from %s", weatherTable);
-    if (!rs.Open(sql)) return QueryFailed(errorText, "weather", weatherTable, rs);
-    for (; !rs.IsEOF(); rs.MoveToNext()) {
-      PlacedRow row{};
-      int empty = 0;
-      rs.ReadFieldAt(0, row.rowId);
-      rs.ReadFieldAt(1, row.cityId);
-      rs.ReadFieldAt(4, empty);
-      if (empty) {
-        ++unplaced;
-        continue;
-      }
-      if (!rs.ReadFieldAt(2, row.latitudeDeg) || !rs.ReadFieldAt(3, row.longitudeDeg)) {
-        errorText.Format("the weather row %ld of the city %ld in %s has a coordinate that does not read as a number: %s",
-                         row.rowId, row.cityId, weatherTable, rs.LastErrorText());
-        return 0;
-      }
-      if ((row.latitudeDeg == 0.0 && row.longitudeDeg == 0.0) || !OnTheGlobe(row.latitudeDeg, row.longitudeDeg)) {
-        ++unplaced;
-        continue;
-      }
-      row.haversine = fromPoint.To(row.latitudeDeg, row.longitudeDeg);
-      rows.push_back(row);
-    }
-    if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "weather", weatherTable, rs);
-  }
-
-  // Nearest first out of a heap. A row counts only when its city is in the tree and it is the
-  // city's first row; the next candidates take the place of the others.
-  std::make_heap(rows.begin(), rows.end(), Farther);
   CString sql;
   sql.Format(
       "select ci.Name,p.Id,p.Name,co.Id,co.Name,(select min(w.ID) from %s w where w.CId=ci.Id) "
       "from %s ci join %s p on p.Id=ci.PId join %s co on co.Id=p.CId where ci.Id=?",
       weatherTable, Settings()->GetCityTableName(), Settings()->GetProvinceTableName(),
       Settings()->GetCountryTableName());
-  auto end = rows.end();
-  while (static_cast<int>(cities.size()) < count && end != rows.begin()) {
-    std::pop_heap(rows.begin(), end, Farther);
-    --end;
-    const PlacedRow& row = *end;
-    Ostrel::CADORecordset rs(db);
-    if (!rs.Open(sql, {Ostrel::Value(row.cityId)})) {
-      cities.clear();
-      return QueryFailed(errorText, "city", Settings()->GetCityTableName(), rs);
+  // Only the nearest rows are kept while the table is read, a few more than asked for, so that
+  // memory stays small however large the catalogue: a row that does not count (its city is not in
+  // the tree, or it is not the city's first row) gives its place to the next. When too many of them
+  // do not count, the table is read again keeping four times as many.
+  long unplaced = 0;
+  for (std::size_t keep = static_cast<std::size_t>(count) + 16;; keep *= 4) {
+    std::vector<PlacedRow> rows;  // a heap whose top is the farthest row kept
+    rows.reserve(std::min<std::size_t>(keep, 4096));
+    bool dropped = false;  // a placed row was left out for nearer ones
+    unplaced = 0;
+    {
+      Ostrel::CADORecordset rs(db);
+      CString scan;
+      // An empty coordinate would read as 0, so the query tells it apart.
+      scan.Format("select ID,CId,WD,JD,case when WD is null or JD is null then 1 else 0 end from %s", weatherTable);
+      if (!rs.Open(scan)) return QueryFailed(errorText, "weather", weatherTable, rs);
+      for (; !rs.IsEOF(); rs.MoveToNext()) {
+        PlacedRow row{};
+        int empty = 0;
+        rs.ReadFieldAt(0, row.rowId);
+        rs.ReadFieldAt(1, row.cityId);
+        rs.ReadFieldAt(4, empty);
+        if (empty) {
+          ++unplaced;
+          continue;
+        }
+        if (!rs.ReadFieldAt(2, row.latitudeDeg) || !rs.ReadFieldAt(3, row.longitudeDeg)) {
+          errorText.Format("the weather row %ld of the city %ld in %s has a coordinate that does not read as a number: %s",
+                           row.rowId, row.cityId, weatherTable, rs.LastErrorText());
+          return 0;
+        }
+        if ((row.latitudeDeg == 0.0 && row.longitudeDeg == 0.0) || !OnTheGlobe(row.latitudeDeg, row.longitudeDeg)) {
+          ++unplaced;
+          continue;
+        }
+        row.haversine = fromPoint.To(row.latitudeDeg, row.longitudeDeg);
+        if (rows.size() < keep) {
+          rows.push_back(row);
+          std::push_heap(rows.begin(), rows.end(), Nearer);
+        } else if (Nearer(row, rows.front())) {
+          std::pop_heap(rows.begin(), rows.end(), Nearer);
+          rows.back() = row;
+          std::push_heap(rows.begin(), rows.end(), Nearer);
+          dropped = true;
+        } else {
+          dropped = true;
+        }
+      }
+      if (!rs.LastErrorText().IsEmpty()) return QueryFailed(errorText, "weather", weatherTable, rs);
     }
-    if (rs.IsEOF()) {
-      if (!rs.LastErrorText().IsEmpty()) {
+
+    // Nearest first. A row counts only when its city is in the tree and it is the city's first
+    // row; the next candidates take the place of the others.
+    std::sort(rows.begin(), rows.end(), Nearer);
+    cities.clear();
+    for (const PlacedRow& row : rows) {
+      if (static_cast<int>(cities.size()) == count) break;
+      Ostrel::CADORecordset rs(db);
+      if (!rs.Open(sql, {Ostrel::Value(row.cityId)})) {
         cities.clear();
         return QueryFailed(errorText, "city", Settings()->GetCityTableName(), rs);
       }
-      continue;  // the city or its province or country is missing
+      if (rs.IsEOF()) {
+        if (!rs.LastErrorText().IsEmpty()) {
+          cities.clear();
+          return QueryFailed(errorText, "city", Settings()->GetCityTableName(), rs);
+        }
+        continue;  // the city or its province or country is missing
+      }
+      tagFoundCity city;
+      long firstRowId = 0;
+      rs.ReadFieldAt(0, city.CityName);
+      rs.ReadFieldAt(1, city.ProvinceId);
+      rs.ReadFieldAt(2, city.ProvinceName);
+      rs.ReadFieldAt(3, city.CountryId);
+      rs.ReadFieldAt(4, city.CountryName);
+      rs.ReadFieldAt(5, firstRowId);
+      if (firstRowId != row.rowId) continue;  // a later row of a city placed by its first
+      city.CityId = row.cityId;
+      city.LatitudeDeg = row.latitudeDeg;
+      city.LongitudeDeg = row.longitudeDeg;
+      city.DistanceKm = Haversine::DistanceKm(row.haversine);
+      cities.push_back(std::move(city));
     }
-    tagFoundCity city;
-    long firstRowId = 0;
-    rs.ReadFieldAt(0, city.CityName);
-    rs.ReadFieldAt(1, city.ProvinceId);
-    rs.ReadFieldAt(2, city.ProvinceName);
-    rs.ReadFieldAt(3, city.CountryId);
-    rs.ReadFieldAt(4, city.CountryName);
-    rs.ReadFieldAt(5, firstRowId);
-    if (firstRowId != row.rowId) continue;  // a later row of a city placed by its first
-    city.CityId = row.cityId;
-    city.LatitudeDeg = row.latitudeDeg;
-    city.LongitudeDeg = row.longitudeDeg;
-    city.DistanceKm = Haversine::DistanceKm(row.haversine);
-    cities.push_back(std::move(city));
+    if (static_cast<int>(cities.size()) == count || !dropped) break;
   }
   if (rowsWithoutPlace) *rowsWithoutPlace = unplaced;
   return 1;

@@ -65,6 +65,8 @@ VODIDUVOR_API int FindCities(const CString& text, std::vector<tagFoundCity>& cit
 VODIDUVOR_API int FindCitiesWithRow(const CString& text, int dataSource, std::vector<tagFoundCity>& cities,
                                     CString& errorText);
 
+// Finds the cities nearest to a point.
+//
 // The count cities nearest to the point (latitudeDeg, longitudeDeg), nearest first (equal
 // distances by city id), by great-circle distance on a sphere of kEarthRadiusKm. A city's place is
 // the WD and JD of its row in the design-code table (dataSource 0) or the handbook table (any

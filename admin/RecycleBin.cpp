@@ -184,38 +184,44 @@ class Restore {
                       FormatString("已有名为 [%s] 的国家，请先将其改名或删除！", CString(name)));
       restoredCountries.insert(IdOf(row, "id"));
     }
-    for (const RowValues& row : m_rows[RowRole::Province]) {
-      const long countryId = IdOf(row, "cid");
-      const std::string name = NameOf(row);
-      if (!restoredCountries.count(countryId)) {
-        if (!Exists(countries, "Id=?", {countryId}, exists)) return FailedFalse();
-        if (!exists)
-          return Refuse(RestoreResult::ParentGone,
-                        FormatString("its country (id %ld) has been deleted since; restore that first", countryId),
-                        "它所属的国家已被删除，请先恢复该国家！");
+    // A province goes back into its country, a city into its province: the parent restored with
+    // it or still there, and no sibling named as it is.
+    struct Level {
+      RowRole role;
+      const char* parentColumn;       // of the deleted row
+      const CString& parentTable;
+      const std::set<long>& restoredParents;
+      const CString& table;
+      const char* siblingWhere;       // the parent id and the name
+      std::set<long>* restored;       // the ids this level restores, for the level below; or null
+      const char* parentGone;         // "%ld": the parent's id
+      const char* userParentGone;
+      const char* nameTaken;          // "%s": the name
+      const char* userNameTaken;
+    };
+    const Level levels[] = {
+        {RowRole::Province, "cid", countries, restoredCountries, provinces, "CId=? and Name=?", &restoredProvinces,
+         "its country (id %ld) has been deleted since; restore that first", "它所属的国家已被删除，请先恢复该国家！",
+         "its country has a province named %s again", "所属国家中已有名为 [%s] 的省份，请先将其改名或删除！"},
+        {RowRole::City, "pid", provinces, restoredProvinces, cities, "PId=? and Name=?", nullptr,
+         "its province (id %ld) has been deleted since; restore that first", "它所属的省份已被删除，请先恢复该省份！",
+         "its province has a city named %s again", "所属省份中已有名为 [%s] 的城市，请先将其改名或删除！"},
+    };
+    for (const Level& level : levels) {
+      for (const RowValues& row : m_rows[level.role]) {
+        const long parentId = IdOf(row, level.parentColumn);
+        const std::string name = NameOf(row);
+        if (!level.restoredParents.count(parentId)) {
+          if (!Exists(level.parentTable, "Id=?", {parentId}, exists)) return FailedFalse();
+          if (!exists)
+            return Refuse(RestoreResult::ParentGone, FormatString(level.parentGone, parentId), level.userParentGone);
+        }
+        if (!Exists(level.table, level.siblingWhere, {parentId, name}, exists)) return FailedFalse();
+        if (exists)
+          return Refuse(RestoreResult::NameTaken, FormatString(level.nameTaken, CString(name)),
+                        FormatString(level.userNameTaken, CString(name)));
+        if (level.restored) level.restored->insert(IdOf(row, "id"));
       }
-      if (!Exists(provinces, "CId=? and Name=?", {countryId, name}, exists)) return FailedFalse();
-      if (exists)
-        return Refuse(RestoreResult::NameTaken,
-                      FormatString("its country has a province named %s again", CString(name)),
-                      FormatString("所属国家中已有名为 [%s] 的省份，请先将其改名或删除！", CString(name)));
-      restoredProvinces.insert(IdOf(row, "id"));
-    }
-    for (const RowValues& row : m_rows[RowRole::City]) {
-      const long provinceId = IdOf(row, "pid");
-      const std::string name = NameOf(row);
-      if (!restoredProvinces.count(provinceId)) {
-        if (!Exists(provinces, "Id=?", {provinceId}, exists)) return FailedFalse();
-        if (!exists)
-          return Refuse(RestoreResult::ParentGone,
-                        FormatString("its province (id %ld) has been deleted since; restore that first", provinceId),
-                        "它所属的省份已被删除，请先恢复该省份！");
-      }
-      if (!Exists(cities, "PId=? and Name=?", {provinceId, name}, exists)) return FailedFalse();
-      if (exists)
-        return Refuse(RestoreResult::NameTaken,
-                      FormatString("its province has a city named %s again", CString(name)),
-                      FormatString("所属省份中已有名为 [%s] 的城市，请先将其改名或删除！", CString(name)));
     }
     return true;
   }

@@ -97,29 +97,37 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   countries.Seal();
   country.Init();
 
+  // A level's rows (Id, parent id, Name) under the parents already attached, one run of equal
+  // parent ids at a time; each new node goes into children when given. A parent missing from
+  // parents is told once per run, with lostText, and its rows are left out.
+  auto attachLevel = [this](Ostrel::CADORecordset& rs, const NodeIndex& parents, const char* lostText, int expanded,
+                            NodeIndex* children) {
+    tagCityNode* parent = nullptr;
+    long previousParentId = 0;
+    for (bool first = true; !rs.IsEOF(); rs.MoveToNext(), first = false) {
+      long id = 0;
+      long parentId = 0;
+      rs.ReadFieldAt(0, id);
+      rs.ReadFieldAt(1, parentId);
+      if (first || parentId != previousParentId) {
+        previousParentId = parentId;
+        const std::size_t previousRun = parent ? parent->Children.size() : 0;
+        parent = parents.Find(parentId);
+        if (!parent) AfxMessageBox(lostText, MB_ICONERROR | MB_OK);
+        else parent->Children.reserve(previousRun);
+      }
+      if (!parent) continue;
+      tagCityNode* node = m_pNodes->Make(id, parent, expanded);
+      rs.ReadFieldAt(2, node->NodeName);
+      if (children) children->Add(id, node);
+    }
+  };
+
   // Provinces, under the country whose ID is their CId.
   if (!provincesRun) return 0;
   if (provinceRs.IsEOF()) return 1;
   NodeIndex provinces;
-  tagCityNode* countryNode = nullptr;
-  long previousCountryId = 0;
-  for (bool first = true; !provinceRs.IsEOF(); provinceRs.MoveToNext(), first = false) {
-    long id = 0;
-    long countryId = 0;
-    provinceRs.ReadFieldAt(0, id);
-    provinceRs.ReadFieldAt(1, countryId);
-    if (first || countryId != previousCountryId) {
-      previousCountryId = countryId;
-      const std::size_t previousRun = countryNode ? countryNode->Children.size() : 0;
-      countryNode = countries.Find(countryId);
-      if (!countryNode) AfxMessageBox(kCountryLostText, MB_ICONERROR | MB_OK);
-      else countryNode->Children.reserve(previousRun);
-    }
-    if (!countryNode) continue;
-    tagCityNode* node = m_pNodes->Make(id, countryNode, 0);
-    provinceRs.ReadFieldAt(2, node->NodeName);
-    provinces.Add(id, node);
-  }
+  attachLevel(provinceRs, countries, kCountryLostText, 0, &provinces);
   provinceRs.CloseRecordset();
   provinces.Seal();
   province.Init();
@@ -128,22 +136,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   // was left out because its country is missing, has no entry in the index.
   if (!citiesRun) return 0;
   if (cityRs.IsEOF()) return 1;
-  tagCityNode* provinceNode = nullptr;
-  long previousProvinceId = 0;
-  for (bool first = true; !cityRs.IsEOF(); cityRs.MoveToNext(), first = false) {
-    long id = 0;
-    long provinceId = 0;
-    cityRs.ReadFieldAt(0, id);
-    cityRs.ReadFieldAt(1, provinceId);
-    if (first || provinceId != previousProvinceId) {
-      previousProvinceId = provinceId;
-      const std::size_t previousRun = provinceNode ? provinceNode->Children.size() : 0;
-      provinceNode = provinces.Find(provinceId);
-      if (!provinceNode) AfxMessageBox(kProvinceLostText, MB_ICONERROR | MB_OK);
-      else provinceNode->Children.reserve(previousRun);
-    }
-    if (provinceNode) cityRs.ReadFieldAt(2, m_pNodes->Make(id, provinceNode, 1)->NodeName);
-  }
+  attachLevel(cityRs, provinces, kProvinceLostText, 1, nullptr);
   cityRs.CloseRecordset();
   return 1;
 }

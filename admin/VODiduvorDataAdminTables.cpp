@@ -124,8 +124,10 @@ class DeletionScope {
     return 0;
   }
 
-  // Deletes the cities of the province with provinceId, their rows in both weather tables and
-  // their provenance in four statements, as one step, where that deletes exactly what one
+  // Deletes the province's cities in one step of four statements, where that is safe.
+  //
+  // The cities of the province with provinceId, their rows in both weather tables and their
+  // provenance go in four statements, as one step, where that deletes exactly what one
   // statement per row would: the province's cities read for the recycle entry (under the writer
   // lock) are the cities given, the tree's. False, having changed nothing, where they are not, or
   // where a statement failed: the caller then deletes city by city, and each failure is told as

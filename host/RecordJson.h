@@ -1,11 +1,12 @@
 #pragma once
-// The weather record a host receives, as one JSON object whose keys are the record's field names
-// (CId, CountryName, ProvinceName, CityName, the parameter fields, DataSource), in the record's
-// order and units: JD and WD as the record holds them (radians once the manager handed them
-// out), pressures in Pa, relative humidities as fractions. Numbers have at most 15 significant
-// digits, as export writes them, so that the round-off of the unit conversions does not show. A
-// parameter that the catalogue holds no value for is null (the host receives the record's default
-// there).
+// The weather record a host receives, as one JSON object.
+//
+// Its keys are the record's field names (CId, CountryName, ProvinceName, CityName, the parameter
+// fields, DataSource), in the record's order and units: JD and WD as the record holds them
+// (radians once the manager handed them out), pressures in Pa, relative humidities as fractions.
+// Numbers have at most 15 significant digits, as export writes them, so that the round-off of the
+// unit conversions does not show. A parameter that the catalogue holds no value for is null (the
+// host receives the record's default there).
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,7 +26,7 @@ int main(int argc, char** argv) {
   host::TerminalOutput results(std::cout.rdbuf());
   // The completion's words go into the shell's line, in the terminal's character set too.
   const bool completing = arguments.size() > 1 && arguments[1] == host::kCompleteCommand;
-  std::streambuf* const standardOutput = isatty(1) || completing ? std::cout.rdbuf(&results) : nullptr;
+  std::streambuf* const standardOutput = VdvOs::StandardOutputIsTerminal() || completing ? std::cout.rdbuf(&results) : nullptr;
   const int status = host::RunCommandLine(static_cast<int>(words.size()), words.data(), std::cout, std::cerr);
   std::cout.flush();
   std::cerr.flush();

@@ -3,8 +3,11 @@
 //   cities, every weather column) into an empty catalogue file, run as a child process, against a
 //   floor that inserts the same rows (country, provinces, cities, weather rows) with sqlite3 in one
 //   transaction with prepared statements. Target: at most 2 times the floor.
-// - BM_Import/1000000: the same with 1,000,000 cities. Targets: 1M takes about 10 times 100k
-//   (linear), and the importing process's peak memory (ru_maxrss through wait4) stays below 64 MB.
+// - BM_Import/1000000: the same with 1,000,000 cities. Targets: the import's growth from 100k to 1M
+//   (median time at 1M / median at 100k) is at most 1.1 times the floor's growth measured beside
+//   it (both linear: about 10 each; a ratio of the two does not flip on the machine's noise as a
+//   fixed 10 does), and the importing process's peak memory (ru_maxrss through wait4) stays
+//   below 64 MB.
 // - BM_Export/1000000: `vodiduvor export` of the 1,000,000 cities to a file, as a child: peak
 //   memory below 64 MB, and its time against a floor that runs the same query with sqlite3 and
 //   prints each row.
@@ -42,7 +45,8 @@ namespace fs = std::filesystem;
 
 constexpr int kCitiesPerProvince = 1000;
 constexpr double kImportTargetRatio = 2.0;
-constexpr double kGrowthTarget = 10.0;
+// The import's growth from 100k to 1M cities against the floor's.
+constexpr double kGrowthTarget = 1.1;
 constexpr double kPeakTargetMegabytes = 64.0;
 constexpr const char* kClimateZone = "寒冷地区";
 
@@ -297,11 +301,11 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Runs at 100k are repeated (floor and command in turn) and their medians kept: the machine's
-// other work and its disk's flushes move single runs by tens of percent.
+// Runs are repeated (floor and command in turn) and their medians kept: the machine's other work
+// and its disk's flushes move single runs by tens of percent.
 void BM_Import(benchmark::State& state) {
   const int cities = static_cast<int>(state.range(0));
-  const int repeats = cities <= 100000 ? 3 : 1;
+  const int repeats = 3;
   const fs::path& csv = CsvFile(cities);
   ImportFigures figures;
   for (auto _ : state) {
@@ -357,7 +361,7 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 void PrintSummary() {
   std::printf("\nImport and export, `vodiduvor` as a child process against plain sqlite3 in this run\n");
-  std::printf("(files: WAL journal, synchronous=FULL, sequential ids; 100k: medians of 3 runs each):\n");
+  std::printf("(files: WAL journal, synchronous=FULL, sequential ids; medians of 3 runs each):\n");
   for (const auto& [cities, figures] : g_imports) {
     const double ratio = figures.seconds / figures.floorSeconds;
     std::printf("  import %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f (target <= %.0f: %s)  peak %.1f MB\n",
@@ -371,21 +375,21 @@ void PrintSummary() {
   if (small != g_imports.end() && large != g_imports.end()) {
     const double growth = large->second.seconds / small->second.seconds;
     const double floorGrowth = large->second.floorSeconds / small->second.floorSeconds;
-    std::printf("  import growth 100k -> 1M: time x%.2f, floor x%.2f (target about x%.0f, linear: %s); peak %.1f MB "
-                "-> %.1f MB (target < %.0f MB: %s)\n",
-                growth, floorGrowth, kGrowthTarget, Verdict(growth <= kGrowthTarget * 1.2),
+    std::printf("  import growth 100k -> 1M: time x%.2f, floor x%.2f, ratio %.2f (target <= %.2f: %s); peak %.1f MB "
+                "-> %.1f MB (target <= %.0f MB: %s)\n",
+                growth, floorGrowth, growth / floorGrowth, kGrowthTarget, Verdict(growth / floorGrowth <= kGrowthTarget),
                 small->second.peakMegabytes, large->second.peakMegabytes, kPeakTargetMegabytes,
-                Verdict(large->second.peakMegabytes < kPeakTargetMegabytes));
-    vdvbench::RecordTarget("`import` time at 1,000,000 cities / at 100,000 (linear: 10x; the floor's: x" +
-                               std::to_string(floorGrowth).substr(0, 5) + ")",
-                           growth, kGrowthTarget);
+                Verdict(large->second.peakMegabytes <= kPeakTargetMegabytes));
+    vdvbench::RecordTarget("`import` growth from 100,000 to 1,000,000 cities (x" + std::to_string(growth).substr(0, 5) +
+                               ") vs the floor's growth (x" + std::to_string(floorGrowth).substr(0, 5) + ")",
+                           growth / floorGrowth, kGrowthTarget);
     vdvbench::RecordTarget("`import` of 1,000,000 cities: peak memory of the process", large->second.peakMegabytes,
                            kPeakTargetMegabytes, " MB");
   }
   if (g_export.seconds > 0) {
-    std::printf("  export %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f  peak %.1f MB (target < %.0f MB: %s)\n",
+    std::printf("  export %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f  peak %.1f MB (target <= %.0f MB: %s)\n",
                 g_largestCities, g_export.seconds, g_export.floorSeconds, g_export.seconds / g_export.floorSeconds,
-                g_export.peakMegabytes, kPeakTargetMegabytes, Verdict(g_export.peakMegabytes < kPeakTargetMegabytes));
+                g_export.peakMegabytes, kPeakTargetMegabytes, Verdict(g_export.peakMegabytes <= kPeakTargetMegabytes));
     vdvbench::RecordTarget("`export` of 1,000,000 cities: peak memory of the process", g_export.peakMegabytes,
                            kPeakTargetMegabytes, " MB");
   }

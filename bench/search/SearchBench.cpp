@@ -17,6 +17,13 @@
 //   matches by ids; the module's first call, which makes the names' pinyin keys, is not in the
 //   ratio (first_call_ms); read_ratio =
 //   module time / the raw read of the three tables alone. Target: ratio at most 2.
+// Both time library calls on a warm connection. Beside each, BM_CommandBesideSqlite3Program times
+// the whole command a user runs (`vodiduvor nearest`, `vodiduvor find`: a new process, its
+// libraries, its connection, the first call's work, the printing) against the sqlite3 program
+// running one query that gives the same cities (the haversine in SQL; names matched byte-wise,
+// the Han text for the pinyin), medians of 7 runs of each in turn. Target: at most 2.
+// BM_NearestPeakMemoryAtAMillion: `vodiduvor nearest` on 1,000,000 cities (every city placed), its
+// peak memory (ru_maxrss) against the sqlite3 program's for the same query. Target: at most 16 MB.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -36,6 +43,7 @@
 
 #include "admin/CitySearch.h"
 #include "ostrel/StatementTrace.h"
+#include "support/ChildProcess.h"
 #include "support/GeneratedCatalogue.h"
 #include "support/TargetLine.h"
 #include "vurorozod/QVDBGlobalSetting.h"
@@ -274,7 +282,8 @@ void BM_NearestBesideRawNearest(benchmark::State& state) {
   state.counters["ratio_fastest"] = ours.fastest / floor.fastest;
   state.counters["read_ratio_fastest"] = ours.fastest / read.fastest;
   state.counters["statements"] = static_cast<double>(StatementsOf([&] { module(0); }));
-  vdvbench::RecordTarget("`nearest` (5 of 100,000 cities) vs a raw sqlite3 nearest", ours.total / floor.total, 2.0);
+  vdvbench::RecordTarget("Quelmor::FindNearestCities, 5 of 100,000 cities on a warm connection, vs a raw sqlite3 nearest",
+                         ours.total / floor.total, 2.0);
   state.counters["cities"] = kCountries * kProvincesPerCountry * kCitiesPerProvince;
 }
 
@@ -310,13 +319,116 @@ void BM_FindBesideRawFind(benchmark::State& state) {
   state.counters["read_ratio_fastest"] = ours.fastest / read.fastest;
   state.counters["matches"] = static_cast<double>(cities.size());
   state.counters["first_call_ms"] = first * 1e3;
-  vdvbench::RecordTarget(std::string("`find ") + text + "` on 100,000 cities vs a raw sqlite3 find",
+  vdvbench::RecordTarget(std::string("Quelmor::FindCities(\"") + text +
+                             "\") on 100,000 cities on a warm connection vs a raw sqlite3 find",
                          ours.total / floor.total, 2.0);
   state.counters["statements"] = static_cast<double>(StatementsOf(module));
 }
 
+// The sqlite3 program's query for the count cities nearest to a point (degrees): the same
+// haversine, the rows without a place left out, the names of the winners.
+std::string NearestSql(double latitudeDeg, double longitudeDeg, int count) {
+  char sql[2048];
+  std::snprintf(sql, sizeof sql,
+                "select n.CId, ci.Name, p.Name, co.Name from (select CId, power(sin((radians(WD) - radians(%.6f)) / 2), "
+                "2) + cos(radians(%.6f)) * cos(radians(WD)) * power(sin((radians(JD) - radians(%.6f)) / 2), 2) as h "
+                "from %s where WD is not null and JD is not null and not (WD = 0 and JD = 0) order by h limit %d) n "
+                "join %s ci on ci.Id = n.CId join %s p on p.Id = ci.PId join %s co on co.Id = p.CId order by n.h;",
+                latitudeDeg, latitudeDeg, longitudeDeg, Table(CQVDBGlobalSetting::Table::Weather).c_str(), count,
+                Table(CQVDBGlobalSetting::Table::City).c_str(), Table(CQVDBGlobalSetting::Table::Province).c_str(),
+                Table(CQVDBGlobalSetting::Table::Country).c_str());
+  return sql;
+}
+
+// The sqlite3 program's query for the cities whose own, province's or country's name holds text.
+std::string FindSql(const std::string& text) {
+  const std::string city = Table(CQVDBGlobalSetting::Table::City);
+  const std::string province = Table(CQVDBGlobalSetting::Table::Province);
+  const std::string country = Table(CQVDBGlobalSetting::Table::Country);
+  return "select ci.Id, co.Name, p.Name, ci.Name from " + city + " ci join " + province + " p on p.Id = ci.PId join " +
+         country + " co on co.Id = p.CId where instr(ci.Name, '" + text + "') or instr(p.Name, '" + text +
+         "') or instr(co.Name, '" + text + "') order by instr(ci.Name, '" + text + "') = 0, co.Id, p.Id, ci.Id;";
+}
+
+// The command and the sqlite3 program in turn, 7 times each; (command, program) medians.
+std::pair<double, double> CommandBesideProgram(const std::string& path, const std::vector<std::string>& command,
+                                               const std::string& sql, double* commandPeak = nullptr,
+                                               double* programPeak = nullptr) {
+  std::vector<std::string> args = {"--db", "sqlite:" + path};
+  args.insert(args.end(), command.begin(), command.end());
+  std::vector<double> ours, floor, ourPeaks, floorPeaks;
+  for (int run = 0; run < 7; ++run) {
+    const vdvbench::ChildRun program = vdvbench::RunChild(VDV_SQLITE3_PROGRAM, {"-batch", "-readonly", path, sql});
+    const vdvbench::ChildRun vodiduvor = vdvbench::RunChild(VDV_VODIDUVOR_PROGRAM, args);
+    Check(program.status == 0 && vodiduvor.status == 0, "a command failed");
+    floor.push_back(program.seconds);
+    ours.push_back(vodiduvor.seconds);
+    floorPeaks.push_back(program.peakMegabytes);
+    ourPeaks.push_back(vodiduvor.peakMegabytes);
+  }
+  if (commandPeak) *commandPeak = *std::max_element(ourPeaks.begin(), ourPeaks.end());
+  if (programPeak) *programPeak = *std::max_element(floorPeaks.begin(), floorPeaks.end());
+  return {vdvbench::Median(ours), vdvbench::Median(floor)};
+}
+
+void BM_CommandBesideSqlite3Program(benchmark::State& state) {
+  const std::string& path = TheCatalogue().Path();
+  const char* const texts[] = {"城市1234", "省份1", "chengshi1234"};
+  const char* const rawTexts[] = {"城市1234", "省份1", "城市1234"};
+  for (auto _ : state) {
+    const auto [nearest, nearestFloor] =
+        CommandBesideProgram(path, {"nearest", "39.9", "116.41", "-n", "5"}, NearestSql(39.9, 116.41, 5));
+    vdvbench::RecordTarget("`vodiduvor nearest 39.9 116.41 -n 5` (100,000 cities, a new process) vs the sqlite3 "
+                           "program's nearest",
+                           nearest / nearestFloor, 2.0);
+    state.counters["nearest_ms"] = nearest * 1e3;
+    state.counters["nearest_sqlite3_ms"] = nearestFloor * 1e3;
+    for (int k = 0; k < 3; ++k) {
+      const auto [find, findFloor] = CommandBesideProgram(path, {"find", texts[k]}, FindSql(rawTexts[k]));
+      vdvbench::RecordTarget(std::string("`vodiduvor find ") + texts[k] +
+                                 "` (100,000 cities, a new process) vs the sqlite3 program's find",
+                             find / findFloor, 2.0);
+      state.counters[std::string("find_") + std::to_string(k) + "_ms"] = find * 1e3;
+      state.counters[std::string("find_") + std::to_string(k) + "_sqlite3_ms"] = findFloor * 1e3;
+    }
+  }
+}
+
+// 1,000,000 cities (2,000 countries x 20 provinces x 25 cities), every one with a placed row.
+void BM_NearestPeakMemoryAtAMillion(benchmark::State& state) {
+  vdvbench::GeneratedCatalogue catalogue({.countries = 2000,
+                                          .provincesPerCountry = 20,
+                                          .citiesPerProvince = 25,
+                                          .ids = vdvbench::IdOrder::Sequential,
+                                          .weather = vdvbench::WeatherRows::None,
+                                          .analyze = false});
+  {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(catalogue.Path().c_str(), &db) == SQLITE_OK, "open", db);
+    const std::string sql = "insert into " + Table(CQVDBGlobalSetting::Table::Weather) +
+                            " (CId, WD, JD) select Id, ((Id*7919)%17999)/100.0-89.99, ((Id*104729)%35999)/100.0-179.99 "
+                            "from " + Table(CQVDBGlobalSetting::Table::City) + " order by Id; analyze";
+    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "placing the rows", db);
+    sqlite3_close(db);
+  }
+  double ours = 0, floor = 0;
+  for (auto _ : state) {
+    const auto [seconds, floorSeconds] = CommandBesideProgram(
+        catalogue.Path(), {"nearest", "39.9", "116.41", "-n", "5"}, NearestSql(39.9, 116.41, 5), &ours, &floor);
+    state.SetIterationTime(seconds);
+    state.counters["floor_s"] = floorSeconds;
+  }
+  state.counters["peak_MB"] = ours;
+  state.counters["sqlite3_peak_MB"] = floor;
+  std::printf("`vodiduvor nearest` on 1,000,000 cities: peak %.1f MB; the sqlite3 program's nearest: %.1f MB\n", ours,
+              floor);
+  vdvbench::RecordTarget("`vodiduvor nearest` on 1,000,000 cities: peak memory of the process", ours, 16.0, " MB");
+}
+
 BENCHMARK(BM_NearestBesideRawNearest)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_FindBesideRawFind)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_CommandBesideSqlite3Program)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NearestPeakMemoryAtAMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -4,15 +4,21 @@
 //
 // One open is a whole DoModal: OnInitDialog (the location tree read and put into the tree control,
 // the grid built and filled), the backend's loop until the dialog is on the screen (wx: its windows
-// made, shown, mapped and settled), and the close. Each iteration does one open of each backend;
+// made, shown, mapped, settled and drawn once), and the close. Each iteration does one open of each backend;
 // counters: headless_ms and wx_ms (mean per open), toolkit_ms = wx_ms - headless_ms (what the real
 // window adds), ratio = wx / headless (target at most 1.5 at 100,000 cities), ratio_fastest
 // (fastest open of each, less disturbed by a busy machine), items_read = tree items the toolkit
 // read from the tree control (the rows of the unfolded branches and the lists of children that row
 // paths were taken from; a folded branch is not read).
 //
-// The second target line divides toolkit_ms at 100,000 cities by toolkit_ms at the national size:
-// the part of the real window's cost that grows with the catalogue (reading folded branches did).
+// The second target line divides toolkit_ms at 100,000 cities by toolkit_ms at the national size
+// (medians of the opens): the part of the real window's cost that grows with the catalogue
+// (reading folded branches did).
+//
+// BM_ManagerOpenBesidePlainDialog (at both sizes): the manager's open on the wx backend against a
+// plain wxWidgets program with the same controls, its data read with plain sqlite3
+// (PlainDialog.h), one of each in turn, medians of 15; each closes only once GTK has drawn it
+// (FirstPaint: a dialog can be mapped before any of it is drawn). Target: at most 1.2 times.
 //
 // Needs a display: VDV_TEST_DISPLAY (or DISPLAY); run it under xvfb-run otherwise.
 
@@ -22,7 +28,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <wx/timer.h>
@@ -32,7 +40,9 @@
 #include "res/resource.h"
 #include "support/GeneratedCatalogue.h"
 #include "support/HeadlessManagerOpen.h"
+#include "support/ChildProcess.h"
 #include "support/TargetLine.h"
+#include "PlainDialog.h"
 #include "afxwx/afxwxbackend.h"
 #include "afxwx/afxwxbackendimpl.h"
 #include "afxwx/afxwxdialogview.h"
@@ -66,7 +76,7 @@ double g_toolkitMsNational = 0;
 
 using Clock = std::chrono::steady_clock;
 
-// Closes the manager once its windows are on the screen and in step with the model.
+// Closes the manager once its windows are on the screen, in step with the model and painted.
 class CloseWhenShown : public wxTimer {
  public:
   explicit CloseWhenShown(CWxWindowBackend& wx) : m_wx(wx) {}
@@ -76,16 +86,21 @@ class CloseWhenShown : public wxTimer {
   void Notify() override {
     afxwx::CWxBackendImpl& impl = m_wx.Impl();
     afxwx::CWxDialogView* view = impl.TopDialogView();
-    if (view == nullptr || !view->IsRunning() || impl.IsSettlePending()) return;
+    if (view == nullptr) return;
     wxWindow* window = view->Window();
-    if (!window->IsShownOnScreen() || !gtk_widget_get_mapped(window->GetHandle())) return;
+    // Watched from the first tick that finds the window: GTK draws it only once it is mapped.
+    if (!m_painted) m_painted = std::make_unique<vdvbench::FirstPaint>(window);
+    if (!view->IsRunning() || impl.IsSettlePending()) return;
+    if (!window->IsShownOnScreen() || !gtk_widget_get_mapped(window->GetHandle()) || !m_painted->Done()) return;
     for (const auto& control : view->Views()) {
       if (auto* tree = dynamic_cast<afxwx::CWxTreeView*>(control.get())) viewItems = tree->ItemsRead();
     }
     Stop();
+    m_painted.reset();
     view->Model()->EndDialog(IDCANCEL);
   }
   CWxWindowBackend& m_wx;
+  std::unique_ptr<vdvbench::FirstPaint> m_painted;
 };
 
 double OpenWx(CWxWindowBackend& wx, long cityId, std::size_t* viewItems) {
@@ -128,6 +143,7 @@ double MeasureOpens(benchmark::State& state, const vdvbench::CatalogueShape& sha
   double headlessFastest = 1e9;
   double wxFastest = 1e9;
   long long opens = 0;
+  std::vector<double> toolkit;
   for (auto _ : state) {
     double headless = vdvbench::OpenManagerHeadless(city);
     double real = OpenWx(*wx, city, &viewItems);
@@ -135,9 +151,10 @@ double MeasureOpens(benchmark::State& state, const vdvbench::CatalogueShape& sha
     wxTotal += real;
     headlessFastest = std::min(headlessFastest, headless);
     wxFastest = std::min(wxFastest, real);
+    toolkit.push_back(real - headless);
     ++opens;
   }
-  double toolkitMs = (wxTotal - headlessTotal) / opens * 1000.0;
+  double toolkitMs = vdvbench::Median(toolkit) * 1000.0;
   state.counters["headless_ms"] = headlessTotal / opens * 1000.0;
   state.counters["wx_ms"] = wxTotal / opens * 1000.0;
   state.counters["toolkit_ms"] = toolkitMs;
@@ -163,6 +180,40 @@ void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ManagerOpenBesidePlainDialog(benchmark::State& state) {
+  const bool large = state.range(0) != 0;
+  CWxWindowBackend* wx = StartWx();
+  if (wx == nullptr) {
+    state.SkipWithError("no display: set VDV_TEST_DISPLAY or DISPLAY, or run under xvfb-run");
+    return;
+  }
+  vdvbench::GeneratedCatalogue catalogue(large ? kLargeShape : kNationalShape);
+  const long city = vdvbench::GeneratedCatalogue::kFirstCityId;
+  std::size_t viewItems = 0;
+  vdvbench::PlainOpen plain = vdvbench::OpenPlainDialog(catalogue.Path(), city);  // warm both
+  OpenWx(*wx, city, &viewItems);
+  std::vector<double> ours, floor;
+  for (auto _ : state) {
+    for (int k = 0; k < 15; ++k) {
+      plain = vdvbench::OpenPlainDialog(catalogue.Path(), city);
+      floor.push_back(plain.seconds);
+      ours.push_back(OpenWx(*wx, city, &viewItems));
+    }
+    state.SetIterationTime(vdvbench::Median(ours));
+  }
+  const double ratio = vdvbench::Median(ours) / vdvbench::Median(floor);
+  state.counters["wx_ms"] = vdvbench::Median(ours) * 1e3;
+  state.counters["plain_ms"] = vdvbench::Median(floor) * 1e3;
+  state.counters["ratio"] = ratio;
+  state.counters["plain_tree_items"] = static_cast<double>(plain.treeItems);
+  state.counters["items_read"] = static_cast<double>(viewItems);
+  vdvbench::RecordTarget(std::string("wx manager open vs a plain wxWidgets dialog with the same controls, its data read "
+                                     "with sqlite3 (") +
+                             (large ? "100,000" : "310") + " cities)",
+                         ratio, 1.2);
+}
+BENCHMARK(BM_ManagerOpenBesidePlainDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -37,7 +37,6 @@ struct GridState {
   int margin = 18;         // pixels: the fold boxes' column
   int splitter = 120;      // pixels from the left: where the value column starts
   int widestCaption = 0;   // pixels
-  int widestValue = 0;     // pixels
   std::unordered_map<std::string, int> widths;  // of texts in the font, pixels: rows show the same texts again
   GridLook look;
   // The open editor: an edit or a drop-down list over editRow's value cell.
@@ -74,9 +73,8 @@ void Measure(GridState& s) {
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   s.rowHeight = metrics.tmHeight + 6;
-  s.margin = s.rowHeight;
+  s.margin = std::max(13, s.rowHeight * 2 / 3);  // the fold box (9 pixels) and a little room
   s.widestCaption = 0;
-  s.widestValue = 0;
   auto width = [&](const std::string& text) {
     auto [found, made] = s.widths.try_emplace(text, 0);
     if (made) found->second = TextWidth(dc, font, text);
@@ -85,8 +83,6 @@ void Measure(GridState& s) {
   for (const GridRow& row : s.rows) {
     if (row.category) continue;
     s.widestCaption = std::max(s.widestCaption, width(row.caption));
-    s.widestValue = std::max(s.widestValue, width(row.value));
-    for (const std::string& choice : row.choices) s.widestValue = std::max(s.widestValue, width(choice));
   }
   ReleaseDC(s.window, dc);
 }
@@ -94,15 +90,13 @@ void Measure(GridState& s) {
 void PlaceSplitter(GridState& s) {
   RECT client{};
   GetClientRect(s.window, &client);
-  // The caption column as wide as the longest caption; where the width cannot hold that and the
-  // longest value too, the values are shown whole and the captions give way.
+  // The caption column as wide as the longest caption, whatever values the rows hold, so that it
+  // is the same on every city and no caption loses its unit; the captions give way only where the
+  // values would keep less than a quarter of the width. A longer value ends in "…" (its whole text
+  // in the row's tool tip).
   constexpr int kCaptionInset = 4;  // pixels before and after a caption
-  constexpr int kValueInset = 4;
   int splitter = s.margin + kCaptionInset + s.widestCaption + kCaptionInset;
-  if (client.right > 0) {
-    splitter = std::max(std::min(splitter, static_cast<int>(client.right) - (kValueInset * 2 + s.widestValue)),
-                        static_cast<int>(client.right) / 3);
-  }
+  if (client.right > 0) splitter = std::min(splitter, static_cast<int>(client.right) * 3 / 4);
   s.splitter = splitter;
 }
 
@@ -230,8 +224,21 @@ void TrackRowTip(GridState& s, int row) {
     info.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(s.rowTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   }
-  std::wstring text = row >= 0 && row < static_cast<int>(s.rows.size()) ? Wide(s.rows[static_cast<std::size_t>(row)].tip)
-                                                                      : std::wstring();
+  std::wstring text;
+  if (row >= 0 && row < static_cast<int>(s.rows.size())) {
+    const GridRow& data = s.rows[static_cast<std::size_t>(row)];
+    text = Wide(data.tip);
+    RECT client{};
+    GetClientRect(s.window, &client);
+    constexpr int kValueInsets = 6;  // pixels: the value's text inside its cell
+    if (text.empty() && !data.category && !data.value.empty()) {
+      HDC dc = GetDC(s.window);
+      const int width = TextWidth(dc, s.font, data.value);
+      ReleaseDC(s.window, dc);
+      // A value cut short by its cell shows whole in the tip.
+      if (width > client.right - s.splitter - kValueInsets) text = Wide(data.value);
+    }
+  }
   TOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.hwnd = s.window;
@@ -546,7 +553,8 @@ void Paint(GridState& s, HDC target) {
       std::wstring value = Wide(row.value);
       RECT valueText{valueCell.left + 4, valueCell.top, valueCell.right - 2, valueCell.bottom};
       if (index != s.editRow || s.list != nullptr) {
-        DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueText,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
       }
       if (row.dropDown && !row.viewOnly) {
         // A small arrow that says the value is chosen from a list.

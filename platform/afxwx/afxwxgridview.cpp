@@ -165,6 +165,13 @@ CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : 
   m_refusal->SetForegroundColour(kRefusalText);
   m_refusal->Hide();
   m_grid->Bind(wxEVT_KEY_DOWN, &CWxGridView::OnGridKey, this);
+  m_grid->Bind(wxEVT_CHAR, &CWxGridView::OnGridChar, this);
+  // While a click in the grid is handled (the toolkit selects the row under it).
+  m_grid->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+    m_bClicked = true;
+    event.Skip();
+    m_panel->CallAfter([this] { m_bClicked = false; });
+  });
   m_grid->Bind(wxEVT_PG_CHANGING, &CWxGridView::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &CWxGridView::OnChanged, this);
   m_grid->Bind(wxEVT_PG_SELECTED, &CWxGridView::OnSelected, this);
@@ -550,6 +557,24 @@ void CWxGridView::OnGridKey(wxKeyEvent& event) {
   AfterGridEvent();
 }
 
+void CWxGridView::OnGridChar(wxKeyEvent& event) {
+  CPropertyGrid* model = GridModel();
+  const CPropertyGridItem* row = model ? model->GetSelectedItem() : nullptr;
+  auto* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
+  const wxChar typed = event.GetUnicodeKey();
+  if (text == nullptr || row == nullptr || row->GetStyle() != ItemEditable || typed == WXK_NONE || typed < 0x20 ||
+      typed == 0x7F || event.ControlDown() || event.AltDown() || Owner().IsClosing() ||
+      IsInside(wxWindow::FindFocus(), text)) {
+    event.Skip();
+    return;
+  }
+  // As a click that enters the typing: what is typed replaces the row's text.
+  text->SetFocus();
+  text->SetValue(wxString(typed));  // a change the toolkit hears, so that Enter commits it
+  text->SetInsertionPointEnd();
+  m_bNewTyping = false;
+}
+
 void CWxGridView::OnEditorClick(wxMouseEvent& event) {
   event.Skip();
   auto* text = dynamic_cast<wxTextCtrl*>(m_pHookedEditor);
@@ -622,6 +647,14 @@ void CWxGridView::OnSelected(wxPropertyGridEvent& event) {
   // The toolkit already shows this selection.
   m_bSelectionDirty = false;
   ShowHelp();
+  // A row clicked (its caption too) has the keyboard, so that what is typed next goes to it; a
+  // click on a value has given it to the row's typing already. (A row selected by the keyboard
+  // is in a grid that has it.)
+  if (m_bClicked) {
+    m_panel->CallAfter([this] {
+      if (!Owner().IsClosing() && !IsInside(wxWindow::FindFocus(), m_panel)) m_grid->SetFocus();
+    });
+  }
   AfterGridEvent();
 }
 

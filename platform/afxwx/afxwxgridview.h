@@ -58,6 +58,9 @@ class CWxGridView final : public CWxControlView {
   // none.
   void ShowRefusal();
   void OnGridKey(wxKeyEvent& event);
+  // A character typed while the grid (not a row's typing) has the keyboard starts the selected
+  // row's typing with it, in place of the row's text.
+  void OnGridChar(wxKeyEvent& event);
 
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
@@ -86,6 +89,7 @@ class CWxGridView final : public CWxControlView {
   // The next click into the typing starts a new value: its whole text is selected, so that what
   // is typed replaces it (set when the control is made and after each value it committed).
   bool m_bNewTyping = true;
+  bool m_bClicked = false;  // a click in the grid is being handled
 };
 
 }  // namespace afxwx

@@ -31,4 +31,7 @@ bool TerminalIsUtf8();
 // so that the program's bytes are the same on every system; nothing elsewhere.
 void UseUtf8Console();
 
+// Whether standard output goes to a terminal (a console), not a file or a pipe.
+bool StandardOutputIsTerminal();
+
 }  // namespace VdvOs

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -154,5 +155,7 @@ std::string ToTerminalText(std::string_view utf8) {
 }
 
 void UseUtf8Console() {}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace VdvOs

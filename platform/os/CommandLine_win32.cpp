@@ -40,4 +40,9 @@ void UseUtf8Console() {
   for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
 }
 
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;  // a console has a mode; a file or a pipe has none
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 }  // namespace VdvOs

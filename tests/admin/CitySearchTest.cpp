@@ -291,6 +291,15 @@ TEST_P(NearestCitiesTest, ACityIsPlacedByItsFirstRowAndOnlyCitiesOfTheTreeCount)
   EXPECT_EQ(Names(Nearest(60.0, 10.0, 1)), std::vector<std::string>{"Twice"});
 }
 
+// Only a few candidates are kept while the table is read: when more of the nearest rows than that
+// do not count (their cities are gone), the next nearest cities are still found, in order.
+TEST_P(NearestCitiesTest, ManyRowsThatDoNotCountBeforeTheNearestCities) {
+  for (int i = 0; i < 150; ++i)
+    Db().AddWeather(90000 + i, {{"WD", -34.60 + i * 0.0001}, {"JD", -58.38}});  // rows whose cities are gone
+  EXPECT_EQ(Names(Nearest(-34.60, -58.38, 3)), (std::vector<std::string>{"Buenos Aires", "Montevideo", "Mirror N"}));
+  EXPECT_EQ(Names(Nearest(-34.60, -58.38, 1)), std::vector<std::string>{"Buenos Aires"});
+}
+
 TEST_P(NearestCitiesTest, EqualDistancesGoByCityIdAndTheSourceChoosesTheTable) {
   const long long first = Placed("Twin A", 10.0, 10.0);
   const long long second = Placed("Twin B", 10.0, 10.0);

@@ -149,6 +149,34 @@ TEST_P(RecycleTest, ARestoreThatCannotBeWholeRestoresNothing) {
             "成都\t温江\n站");
 }
 
+// A deleted province goes back into its country only: refused whole while its country has a
+// province of its name again, or after its country was deleted, with both messages saying which.
+TEST_P(RecycleTest, AProvinceNeedsItsCountryAndItsName) {
+  ASSERT_TRUE(DeleteProvince());
+  const long deletion = Listed().at(0).ID;
+
+  const long long again = Db().AddProvince(m_country, "四川");
+  Quelmor::tagRestoreOutcome outcome = Quelmor::RestoreRecycledDeletion(deletion);
+  EXPECT_EQ(outcome.result, Quelmor::RestoreResult::NameTaken);
+  EXPECT_EQ(outcome.message, "中国/四川 cannot be restored: its country has a province named 四川 again");
+  EXPECT_EQ(outcome.userMessage, "无法恢复 [中国/四川]：所属国家中已有名为 [四川] 的省份，请先将其改名或删除！");
+  EXPECT_EQ(Db().Count(TempDatabase::CityTable(), "PId=" + std::to_string(m_province)), 0);
+
+  // Another program deletes the country with its provinces.
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::CityTable() + " where PId in (select Id from " +
+                        TempDatabase::ProvinceTable() + " where CId=" + std::to_string(m_country) + ")"));
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::ProvinceTable() + " where CId=" + std::to_string(m_country)));
+  ASSERT_TRUE(Db().Exec("delete from " + TempDatabase::CountryTable() + " where Id=" + std::to_string(m_country)));
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=" + std::to_string(again)), 0);
+  outcome = Quelmor::RestoreRecycledDeletion(deletion);
+  EXPECT_EQ(outcome.result, Quelmor::RestoreResult::ParentGone);
+  EXPECT_EQ(outcome.message, "中国/四川 cannot be restored: its country (id " + std::to_string(m_country) +
+                                 ") has been deleted since; restore that first");
+  EXPECT_EQ(outcome.userMessage, "无法恢复 [中国/四川]：它所属的国家已被删除，请先恢复该国家！");
+  EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable()), 0);
+  EXPECT_EQ(Listed().size(), 1u);
+}
+
 // A province kept for a city another writer added after the tree was built: its deleted cities
 // can be brought back, as the cities of that province.
 TEST_P(RecycleTest, TheCitiesOfAKeptProvinceComeBack) {

@@ -128,6 +128,9 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; }, [&] {
     EXPECT_EQ(afxwin32::native::GetText(Manager()->Window()), "气象参数管理器");
     EXPECT_EQ(Shown(Manager(), "城市"), "广州");
+    EXPECT_GE(afxwin32::native::GridCaptionWidth(Grid(Manager())->Window()),
+              afxwin32::native::GridWidestCaption(Grid(Manager())->Window()))
+        << "every caption shows whole, with its unit";
     EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-guangzhou.bmp"));
     auto* tree = vdv_test::FindControlView(Manager(), IDC_TREE_CITY);
     afxwin32::native::SetFocus(tree->Window());
@@ -164,6 +167,8 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
               [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
   script.Then("the editor is open on Guangzhou", [&] { return script.DialogShown(kEditor); }, [&] {
     EXPECT_EQ(afxwin32::native::GetText(Editor()->Window()), "修改:[中国][广东][广州]");
+    EXPECT_GE(afxwin32::native::GridCaptionWidth(Grid(Editor())->Window()),
+              afxwin32::native::GridWidestCaption(Grid(Editor())->Window()));
     EXPECT_TRUE(script.Screenshot(kEditor, "win32-editor-guangzhou.bmp"));
     script.ClickGridValue(kEditor, IDC_WEATHER_GRID, Row(Editor(), caption));
   });

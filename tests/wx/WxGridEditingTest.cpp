@@ -100,6 +100,26 @@ TEST_F(WxGridEditingTest, TypingIntoACellReplacesItsTextWhetherOrNotItWasSelecte
   EXPECT_DOUBLE_EQ(m_db->Real(WeatherSql("XjKtSwGqWd")), 33.0);
 }
 
+// The same from the keyboard: a row selected without its typing open (its caption clicked) and
+// typed into takes what is typed in place of its value.
+TEST_F(WxGridEditingTest, TypingIntoASelectedRowFromTheKeyboardReplacesItsValue) {
+  UiScript script(*m_wx);
+  OpenEditor(script);
+  script.Then("the editor is open", [&] { return script.DialogShown(kEditor); },
+              [&] { ClickCaption(script, kSummerDryBulb); });
+  script.Then("the row is selected", [&] { return Selected(kSummerDryBulb); }, [&] {
+    script.TypeText("33");
+    script.PressKey("Return");
+  });
+  script.Then("the typed value is in the row", [&] { return Shown(Editor(), kSummerDryBulb) != "34.20"; }, [&] {
+    EXPECT_EQ(Shown(Editor(), kSummerDryBulb), "33.00");
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("the manager is back", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDCANCEL); });
+  Run(script);
+}
+
 // A stored value with more decimals than the grid's two shows them all, in the manager and in the
 // editor, and so does a value typed with them.
 TEST_F(WxGridEditingTest, TheGridShowsTheStoredValueWithAllItsDecimals) {

@@ -1125,13 +1125,7 @@ class PostgreSQLConnection final : public Connection {
     if (!sent || !PQpipelineSync(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     ++m_roundTrips;
 
-    for (;;) {
-      const int flushed = PQflush(m_connection);
-      if (flushed == 0) break;
-      if (flushed < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
-      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-    }
+    if (!Flush(deadline, limited, error)) return false;
 
     // The next result, waiting for the server while libpq has not received it whole.
     auto next = [&](Result& out) -> bool {
@@ -1344,13 +1338,33 @@ class PostgreSQLConnection final : public Connection {
 
   // Hands data to libpq, waiting while its buffer is full (the connection does not block).
   bool PutCopyData(const std::string& data, Clock::time_point deadline, bool limited, std::string& error) {
+    return UntilDone([&] { return PQputCopyData(m_connection, data.data(), static_cast<int>(data.size())); }, deadline,
+                     limited, error);
+  }
+
+  // Runs attempt until it is done, waiting for the socket between tries and reading what the
+  // server sends meanwhile, so that neither side stops on a full buffer. attempt gives 1 done, 0
+  // not yet (libpq's buffer is full), -1 failed; false when it failed, the connection was lost or
+  // the deadline passed.
+  template <typename Attempt>
+  bool UntilDone(Attempt attempt, Clock::time_point deadline, bool limited, std::string& error) {
     for (;;) {
-      const int put = PQputCopyData(m_connection, data.data(), static_cast<int>(data.size()));
-      if (put == 1) return true;
-      if (put < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+      const int done = attempt();
+      if (done == 1) return true;
+      if (done < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
       if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
       if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     }
+  }
+
+  // Sends everything libpq holds for the server.
+  bool Flush(Clock::time_point deadline, bool limited, std::string& error) {
+    return UntilDone(
+        [this] {
+          const int flushed = PQflush(m_connection);  // 0 all sent, 1 more to send, -1 failed
+          return flushed == 0 ? 1 : flushed > 0 ? 0 : -1;
+        },
+        deadline, limited, error);
   }
 
   // One table's rows by one COPY: two round trips (the server's go-ahead, then its result).
@@ -1390,20 +1404,8 @@ class PostgreSQLConnection final : public Connection {
       }
     }
     if (!data.empty() && !PutCopyData(data, deadline, limited, error)) return false;
-    for (;;) {
-      const int ended = PQputCopyEnd(m_connection, nullptr);
-      if (ended == 1) break;
-      if (ended < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
-      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-    }
-    for (;;) {
-      const int flushed = PQflush(m_connection);
-      if (flushed == 0) break;
-      if (flushed < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
-      if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-    }
+    if (!UntilDone([this] { return PQputCopyEnd(m_connection, nullptr); }, deadline, limited, error)) return false;
+    if (!Flush(deadline, limited, error)) return false;
     ++m_roundTrips;
     Command copied;
     copied.kind = Command::Kind::RunRows;
