@@ -33,6 +33,7 @@ class CDialogAnchors {
   void Capture(CWnd& dialog);
   // Places the controls for a client area of cx by cy pixels (WM_SIZE). Nothing before Capture.
   void Apply(CWnd& dialog, int cx, int cy) const;
+  bool IsCaptured() const { return m_bCaptured; }
 
  private:
   struct Rule {

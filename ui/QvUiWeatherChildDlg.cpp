@@ -71,6 +71,7 @@ BOOL CQvUiWeatherChildDlg::OnInitDialog() {
 
   AnchorGridAndButtons();
   m_anchors.Capture(*this);
+  RestoreUserSize();
   return TRUE;
 }
 

@@ -1,5 +1,8 @@
 #include "ui/QvUiWeatherGridDlg.h"
 
+#include <algorithm>
+#include <map>
+
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
 
@@ -20,4 +23,29 @@ void CQvUiWeatherGridDlg::AnchorGridAndButtons() {
   m_anchors.Anchor(IDCANCEL, A::Right | A::Bottom);
 }
 
-void CQvUiWeatherGridDlg::OnSize(UINT, int cx, int cy) { m_anchors.Apply(*this, cx, cy); }
+namespace {
+
+// The last client size (pixels) of a captured dialog, by template id; one user, one process.
+std::map<UINT, CSize>& UserSizes() {
+  static std::map<UINT, CSize> sizes;
+  return sizes;
+}
+
+}  // namespace
+
+void CQvUiWeatherGridDlg::OnSize(UINT, int cx, int cy) {
+  m_anchors.Apply(*this, cx, cy);
+  if (m_anchors.IsCaptured()) UserSizes()[GetTemplateId()] = CSize(cx, cy);
+}
+
+void CQvUiWeatherGridDlg::RestoreUserSize() {
+  auto found = UserSizes().find(GetTemplateId());
+  if (found == UserSizes().end()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int dw = found->second.cx - client.Width();
+  const int dh = found->second.cy - client.Height();
+  if (dw == 0 && dh == 0) return;
+  const CRect& rect = GetModelRect();  // screen coordinates, the frame included
+  MoveWindow(std::max<int>(rect.left - dw / 2, 0), std::max<int>(rect.top - dh / 2, 0), rect.Width() + dw, rect.Height() + dh);
+}

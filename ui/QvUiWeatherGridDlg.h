@@ -60,6 +60,10 @@ class VODIDUVOR_API CQvUiWeatherGridDlg : public CDialog {
   // AnchorGridAndButtons, then captures the places (m_anchors.Capture) in OnInitDialog.
   CDialogAnchors m_anchors;
   void AnchorGridAndButtons();
-  // WM_SIZE (each dialog's message map sends it here).
+  // WM_SIZE (each dialog's message map sends it here). Once the places are captured, the size is
+  // also the one a dialog of this template opens with again in this process.
   void OnSize(UINT nType, int cx, int cy);
+  // After m_anchors.Capture: gives the dialog the size the user last gave one of its template in
+  // this process (an editor made tall enough for every row opens so again), about the same centre.
+  void RestoreUserSize();
 };

@@ -173,6 +173,7 @@ BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
   m_anchors.Anchor(IDC_PROVENANCE, A::Left | A::Right | A::Bottom);
   m_anchors.AnchorByText(kNote, A::Left | A::Right | A::Bottom);
   m_anchors.Capture(*this);
+  RestoreUserSize();
   return TRUE;
 }
 

@@ -174,7 +174,7 @@ City = dataclasses.make_dataclass(
        for name, kind, meaning in WEATHER_FIELDS]
     + [(name, Optional[str], dataclasses.field(default=None)) for name in PROVENANCE_TEXTS]
     + [("StationId", Optional[int], dataclasses.field(default=None)),
-       ("UserChanged", bool, dataclasses.field(default=False)),
+       ("UserChanged", Optional[bool], dataclasses.field(default=None)),
        ("UserChangedAt", Optional[str], dataclasses.field(default=None))]
     + [(name, Optional[float], dataclasses.field(default=None, metadata={"meaning": meaning}))
        for name, meaning in STATION_FIELDS + MOIST_AIR_FIELDS],
@@ -273,7 +273,9 @@ def _city(record: _Record) -> City:
     for name in PROVENANCE_TEXTS:
         values[name] = _optional_text(getattr(record, name))
     values["StationId"] = record.StationId or None
-    values["UserChanged"] = bool(record.UserChanged)
+    # Whether a user changed the row is not known where the catalogue keeps no provenance for it (a
+    # row an import added, an older catalogue): None then, as show's null.
+    values["UserChanged"] = bool(record.UserChanged) if record.has_provenance else None
     values["UserChangedAt"] = _optional_text(record.UserChangedAt)
     for name, _ in STATION_FIELDS + MOIST_AIR_FIELDS:
         value = getattr(record, name)

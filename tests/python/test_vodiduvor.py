@@ -72,6 +72,8 @@ def test_the_record_says_where_its_values_come_from_and_what_the_code_says_of_th
     assert bazhou.StationElevationM == 9.0 and bazhou.StationExtremeMinC == -21.5
     handbook = vodiduvor.show(names=("中国", "河北", "廊坊（霸州）"), source=vodiduvor.HANDBOOK)
     assert (handbook.SourceEdition, handbook.StationId, handbook.StationElevationM) == (None, None, None)
+    # Without a row, nor one of its own kept, whether a user changed it is not known: not False.
+    assert handbook.UserChanged is None
 
 
 def test_a_city_without_a_handbook_row_has_no_value_at_all(national):
@@ -90,6 +92,8 @@ def test_a_stored_zero_is_a_value_and_an_empty_cell_is_none(own):
         assert guangzhou.ZlYPjXdSd == pytest.approx(0.72)
         assert guangzhou.DistrictCode == 5
         assert guangzhou.DjDqy is None and guangzhou.DjSwPjFs is None
+        # A row written past the module keeps no provenance: who changed it is not known.
+        assert guangzhou.UserChanged is None and guangzhou.SourceTitle is None
         assert not catalogue.show(2).has_row
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -523,4 +524,46 @@ TEST_F(WeatherManagerDlgTest, ResizingTheEditorGivesTheGridTheRoom) {
   });
   dlg.DoModal();
   ExpectCleanScript();
+}
+
+// The editor made larger opens as large again (an editor tall enough for every row stays so for
+// the next city), its grid with it; made small again, it opens at its template's size.
+TEST_F(WeatherManagerDlgTest, TheEditorOpensAgainAtTheSizeTheUserGaveIt) {
+  CSize larger;
+  CRect largerGrid;
+  auto openEditor = [&](std::function<void(CDialog&)> step) {
+    CQvUiWeatherChildDlg dlg;
+    dlg.m_nMode = CQvUiWeatherChildDlg::kModeModify;
+    dlg.m_country = Country(c.china);
+    dlg.m_province = Province(c.beijingProvince);
+    dlg.m_city = City(c.beijing);
+    ui.QueueStep([&, step](CDialog& dialog) {
+      step(dialog);
+      ui.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ExpectCleanScript();
+  };
+  CSize least;
+  openEditor([&](CDialog& dialog) {
+    CRect client;
+    dialog.GetClientRect(&client);
+    least = CSize(client.Width(), client.Height());
+    ASSERT_TRUE(AfxUserResizeWindow(dialog, client.Width() + 60, client.Height() + 300));
+    dialog.GetClientRect(&client);
+    larger = CSize(client.Width(), client.Height());
+    largerGrid = ClientRectOf(dialog, dialog.GetDlgItem(IDC_WEATHER_GRID));
+  });
+  openEditor([&](CDialog& dialog) {
+    CRect client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(CSize(client.Width(), client.Height()), larger);
+    EXPECT_EQ(ClientRectOf(dialog, dialog.GetDlgItem(IDC_WEATHER_GRID)), largerGrid) << "the grid has the room";
+    ASSERT_TRUE(AfxUserResizeWindow(dialog, 1, 1));
+  });
+  openEditor([&](CDialog& dialog) {
+    CRect client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(CSize(client.Width(), client.Height()), least);
+  });
 }

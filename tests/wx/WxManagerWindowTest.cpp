@@ -1,5 +1,7 @@
 // The manager as a window on real input: finding a city in a large catalogue by typing its name
-// shows that city's values and nobody else's, and brings it into view.
+// (or moving to it with the arrow keys) shows that city's values and nobody else's, and brings it
+// into view; the captions are whole whatever city is shown; the dialogs grow; the control with
+// the keyboard is framed.
 
 #include <wx/dcclient.h>
 #include <wx/timer.h>
@@ -116,7 +118,18 @@ TEST_F(WxLargeCatalogueTest, TypeToFindShowsOnlyTheFoundCitysValuesAndBringsItIn
   script.Then("the found city is in view", [&] {
     wxRect rect;
     return Tree()->ItemScreenRect(wanted, &rect);
-  }, [&] { script.PressKey("Escape"); });
+  }, [&] {
+    // The arrow keys move the selection too: up to the cities before it, each shown with its own
+    // values.
+    sampler.Start(2);
+    script.PressKey("Up");
+  });
+  script.Then("Up selects 城市49998", [&] { return SelectedText() == "城市49998"; }, [&] { script.PressKey("Up"); });
+  script.Then("Up selects 城市49997", [&] { return SelectedText() == "城市49997"; }, [&] {
+    sampler.Stop();
+    EXPECT_EQ(Shown(Manager(), "经度"), "119.997");
+    script.PressKey("Escape");
+  });
   script.Start();
   CVODiduvorData data;
   Quelmor::ShowWeatherDlgById(static_cast<long>(first), data);
@@ -237,14 +250,24 @@ TEST_F(WxNationalCatalogueTest, ResizingTheManagerAndTheEditorGivesTheGridTheRoo
     Editor()->Window()->Move(Editor()->Window()->GetPosition().x, 10);
     Editor()->Window()->SetClientSize(client.x + dx, client.y + grid->GetVirtualSize().y - grid->GetClientSize().y + 8);
   });
+  wxSize editorSize;
   script.Then("the editor is larger", [&] { return Grid(Editor())->Window()->GetSize() != gridBefore; }, [&] {
     wxPropertyGrid* grid = Grid(Editor())->Grid();
     EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
     vdv_test::ImageStats stats;
     SaveShot(Editor()->Window(), "editor-larger.png", &stats);
+    editorSize = Editor()->Window()->GetClientSize();
     script.ClickControl(kEditor, IDCANCEL);
   });
   script.Then("back in the manager", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
+              [&] { script.ClickControl(kManager, IDC_BTN_MODIFY); });
+  script.Then("the editor opens again", [&] { return script.DialogShown(kEditor) && Editor()->HasBeenPainted(); }, [&] {
+    EXPECT_EQ(Editor()->Window()->GetClientSize(), editorSize) << "at the size the user gave it";
+    wxPropertyGrid* grid = Grid(Editor())->Grid();
+    EXPECT_LE(grid->GetVirtualSize().y, grid->GetClientSize().y) << "every row is shown";
+    script.ClickControl(kEditor, IDCANCEL);
+  });
+  script.Then("back in the manager again", [&] { return script.DialogShown(kManager) && !script.DialogShown(kEditor); },
               [&] { script.PressKey("Escape"); });
   script.Start();
   CVODiduvorData data;
