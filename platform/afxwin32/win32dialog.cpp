@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -50,48 +51,82 @@ DialogHandler* HandlerOf(HWND dialog) {
   return static_cast<DialogHandler*>(GetPropW(dialog, kDialogProperty));
 }
 
-// Whether the font asked for (as the system resolves its face) draws Chinese text.
-bool DrawsChinese(const std::wstring& face, int charset, std::wstring* resolved) {
-  HDC dc = GetDC(nullptr);
+// Whether the face (as the system resolves it) draws Chinese text at pixels (height, the dialog
+// font's), and draws a minus sign there: a face whose glyphs at one size come from a bitmap strike
+// may lack the ASCII ones (WenQuanYi Zen Hei at 12 pixels draws "-24.2" as " 24.2"), and a design
+// temperature must never lose its sign.
+bool DrawsChineseAndMinus(const std::wstring& face, int charset, int pixels, std::wstring* resolved) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  constexpr int kSide = 64;  // pixels of the scratch bitmap
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
   LOGFONTW logFont{};
-  logFont.lfHeight = -12;
+  logFont.lfHeight = -std::max(pixels, 1);
   logFont.lfCharSet = static_cast<BYTE>(charset);
   wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT font = CreateFontIndirectW(&logFont);
-  HGDIOBJ old = SelectObject(dc, font);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
   WORD glyphs[2] = {0xFFFF, 0xFFFF};
   const wchar_t probe[] = L"中气";  // U+4E2D, U+6C14
-  bool draws = GetGlyphIndicesW(dc, probe, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 && glyphs[0] != 0xFFFF &&
-               glyphs[1] != 0xFFFF;
+  bool draws = bits != nullptr && GetGlyphIndicesW(dc, probe, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 &&
+               glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
+  if (draws) {
+    RECT all{0, 0, kSide, kSide};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 4, 4, L"-", 1);
+    GdiFlush();
+    const auto* pixel = static_cast<const std::uint32_t*>(bits);
+    bool ink = false;
+    for (int i = 0; i < kSide * kSide && !ink; ++i) ink = (pixel[i] & 0x00FFFFFFu) != 0x00FFFFFFu;
+    draws = ink;
+  }
   if (resolved != nullptr) {
     wchar_t name[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, name);
     *resolved = name;
   }
-  SelectObject(dc, old);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
   DeleteObject(font);
-  ReleaseDC(nullptr, dc);
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(dc);
   return draws;
 }
 
 std::wstring ShownFaceWide(const Font& font) {
   static std::mutex lock;
-  static std::map<std::pair<std::string, int>, std::wstring> known;
+  static std::map<std::tuple<std::string, int, int>, std::wstring> known;
   std::lock_guard<std::mutex> guard(lock);
-  auto key = std::make_pair(font.face, font.charset);
+  auto key = std::make_tuple(font.face, font.charset, font.points);
   auto found = known.find(key);
   if (found != known.end()) return found->second;
+  HDC screen = GetDC(nullptr);
+  const int pixels = MulDiv(font.points > 0 ? font.points : 8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
   std::wstring face = Wide(font.face);
   if (face.empty()) face = L"MS Shell Dlg";
-  // The template's face where it is installed under that name and has Chinese glyphs; a face the
-  // system replaces by another (as Wine does by its settings) is not relied on.
+  // The template's face where it is installed under that name and draws Chinese and the minus; a
+  // face the system replaces by another (as Wine does by its settings) is not relied on.
   std::wstring resolved;
-  if (!DrawsChinese(face, font.charset, &resolved) || _wcsicmp(resolved.c_str(), face.c_str()) != 0) {
-    // The template's face is not installed or has no Chinese glyphs: the first face installed that
-    // has them (the system's Chinese faces first, then the free ones of a Linux desktop under Wine).
+  if (!DrawsChineseAndMinus(face, font.charset, pixels, &resolved) || _wcsicmp(resolved.c_str(), face.c_str()) != 0) {
+    // Else the first face installed that does (the system's Chinese faces first, then the free
+    // ones of a Linux desktop under Wine).
     for (const wchar_t* candidate : {L"SimSun", L"宋体", L"NSimSun", L"Microsoft YaHei", L"SimHei", L"WenQuanYi Zen Hei",
-                                     L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Noto Sans SC", L"Droid Sans Fallback"}) {
-      if (DrawsChinese(candidate, DEFAULT_CHARSET, &resolved) && _wcsicmp(resolved.c_str(), candidate) == 0) {
+                                     L"WenQuanYi Zen Hei Sharp", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Noto Sans SC",
+                                     L"Droid Sans Fallback"}) {
+      if (DrawsChineseAndMinus(candidate, DEFAULT_CHARSET, pixels, &resolved) && _wcsicmp(resolved.c_str(), candidate) == 0) {
         face = candidate;
         break;
       }

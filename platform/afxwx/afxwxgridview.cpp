@@ -138,13 +138,39 @@ const wxColour kCategoryText(32, 32, 32);
 // The reason of a refused value: dark red, readable on the dialog's face.
 const wxColour kRefusalText(170, 0, 0);
 
+// The toolkit's grid, whose marked cell keeps what was typed readable: the toolkit marks a refused
+// value's cell (its caption white on red) and its typing in colours that leave the typed text
+// faint, so the typing gets dark text on a pale red instead, until the mark goes.
+class CWxValueGrid final : public wxPropertyGrid {
+ public:
+  using wxPropertyGrid::wxPropertyGrid;
+
+  bool DoOnValidationFailure(wxPGProperty* property, wxVariant& invalidValue) override {
+    const bool result = wxPropertyGrid::DoOnValidationFailure(property, invalidValue);
+    if (wxWindow* editor = GetEditorControl()) {
+      editor->SetForegroundColour(wxColour(0, 0, 0));
+      editor->SetBackgroundColour(wxColour(255, 224, 224));
+      editor->Refresh();
+    }
+    return result;
+  }
+  void DoOnValidationFailureReset(wxPGProperty* property) override {
+    wxPropertyGrid::DoOnValidationFailureReset(property);
+    if (wxWindow* editor = GetEditorControl()) {
+      editor->SetForegroundColour(wxNullColour);
+      editor->SetBackgroundColour(wxNullColour);
+      editor->Refresh();
+    }
+  }
+};
+
 }  // namespace
 
 CWxGridView::CWxGridView(CWxDialogView& owner, CWnd& model, wxWindow* parent) : CWxControlView(owner, model.m_hWnd) {
   const CRect& rect = model.GetModelRect();
   m_panel = new wxPanel(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
                         wxBORDER_NONE | wxTAB_TRAVERSAL);
-  m_grid = new wxPropertyGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+  m_grid = new CWxValueGrid(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxPG_DEFAULT_STYLE | wxPG_TOOLTIPS | wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
   m_grid->SetFont(owner.Font());
   if (GtkWidget* widget = m_grid->GetHandle(); widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {

@@ -124,6 +124,8 @@ TEST(DesignDayFile, SplitsTheLocationNameFromTheRight) {
       {"Sao_Paulo_SP_BRA", "BRA", "SP", "Sao_Paulo"},  // an '_' of the city stays in the city
       {"Reykjavik_ISL design_conditions", "ISL", "", "Reykjavik"},
       {"Somewhere", "", "", "Somewhere"},
+      // Each part trimmed as the city editor trims a typed name: every blank CString::Trim drops.
+      {"Xian \f_ Shaanxi\v_CHN\f", "CHN", "Shaanxi", "Xian"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("Site:Location, ") + c.name + ", 1, 2, 0, 10;\n" +

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "WxTestDialog.h"
 #include "Win32TestSupport.h"
@@ -54,6 +55,21 @@ TEST_F(Win32BackendTest, EntryPointsGetTheWin32BackendLoadedBesideTheWindowLayer
   EXPECT_EQ(choice, WindowBackendChoice::Windows);
   EXPECT_STREQ(chosen->Name(), "win32");
   EXPECT_EQ(chosen, m_win32) << "the library loaded on demand is the one this program links";
+}
+
+// The face the dialogs are drawn with shows a minus sign at the templates' sizes, so that a
+// negative design temperature never reads as a positive one, and Chinese text.
+TEST_F(Win32BackendTest, TheDialogsFaceDrawsTheMinusSignAtEveryTemplatesSize) {
+  for (const auto& [face, points] : {std::pair<const char*, int>{"宋体", 9}, {"MS Shell Dlg", 8}, {"MS Shell Dlg", 9}}) {
+    afxwin32::native::Font font;
+    font.face = face;
+    font.points = points;
+    const std::string shown = afxwin32::native::ShownFace(font);
+    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "-"), 0) << shown << " " << points << " pt draws no minus";
+    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "-24.2"), vdv_test::win32::InkOfText(shown, points, "24.2"))
+        << shown << " " << points << " pt";
+    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "中国"), 0) << shown;
+  }
 }
 
 // Every control of the template stands where the dialog manager puts a control of those dialog

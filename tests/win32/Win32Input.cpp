@@ -226,6 +226,34 @@ std::string ClassName(NativeWindow window) {
   return Utf8(name);
 }
 
+int InkOfText(const std::string& face, int points, const std::string& text) {
+  HDC screen = GetDC(nullptr);
+  const int height = MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 60);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0,
+                           Wide(face).c_str());
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, 200, 60};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  const std::wstring wide = Wide(text);
+  TextOutW(dc, 4, 4, wide.c_str(), static_cast<int>(wide.size()));
+  int ink = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 200; ++x) ink += GetPixel(dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
+
 std::string EditText(NativeWindow edit) {
   wchar_t buffer[512] = {};
   GetWindowTextW(static_cast<HWND>(edit), buffer, 512);

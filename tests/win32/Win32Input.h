@@ -42,6 +42,8 @@ NativeWindow OwnerOf(NativeWindow window);
 bool HasFocus(NativeWindow window);
 NativeWindow FocusWindow();
 std::string ClassName(NativeWindow window);
+// How many pixels a text in face at points (at the screen's resolution) inks, drawn black on white.
+int InkOfText(const std::string& face, int points, const std::string& text);
 // The text of an edit control, and its selection (characters).
 std::string EditText(NativeWindow edit);
 void EditSelection(NativeWindow edit, int& start, int& end);

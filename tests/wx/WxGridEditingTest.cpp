@@ -6,6 +6,9 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "WxManagerFixture.h"
@@ -55,6 +58,33 @@ class WxGridEditingTest : public vdv_test::WxManagerTest {
       if (text != nullptr && text->IsShown() && !text->GetLabel().empty()) return std::string(text->GetLabel().utf8_str());
     }
     return std::string();
+  }
+  // The contrast (WCAG ratio) between the darkest pixel of the open typing and its commonest
+  // colour, its background, as the screen shows them.
+  double TypingContrast() {
+    wxWindow* typing = Grid(Editor())->Grid()->GetEditorControl();
+    wxImage shot = vdv_test::CaptureWindow(Editor()->Window());
+    if (typing == nullptr || !shot.IsOk()) return 0.0;
+    auto luminance = [](unsigned char r, unsigned char g, unsigned char b) {
+      auto channel = [](unsigned char v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const wxPoint origin = typing->GetScreenPosition() - Editor()->Window()->ClientToScreen(wxPoint(0, 0));
+    std::map<double, int> counts;
+    double darkest = 1.0;
+    for (int y = origin.y + 2; y < origin.y + typing->GetSize().y - 2; ++y) {
+      for (int x = origin.x + 2; x < origin.x + typing->GetSize().x - 2; ++x) {
+        const double l = luminance(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+        ++counts[l];
+        darkest = std::min(darkest, l);
+      }
+    }
+    if (counts.empty()) return 0.0;
+    const double face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    return (face + 0.05) / (darkest + 0.05);
   }
   // Opens the editor on Guangzhou (the first steps of a script).
   void OpenEditor(UiScript& script) {
@@ -204,6 +234,9 @@ TEST_F(WxGridEditingTest, ARefusedValueSaysWhy) {
     EXPECT_EQ(std::string(property->GetHelpString().utf8_str()), "请输入数字") << "the cell's tool tip";
     wxToolTip* tip = Grid(Editor())->Grid()->GetEditorControl()->GetToolTip();
     EXPECT_TRUE(tip != nullptr && tip->GetTip() == wxString::FromUTF8("请输入数字")) << "the typing's tool tip";
+    vdv_test::ImageStats stats;
+    SaveShot(Editor()->Window(), "editor-refused.png", &stats);
+    EXPECT_GE(TypingContrast(), 4.5) << "what was typed stays readable in the marked cell";
     script.PressKey("Escape");
   });
   script.Then("Escape dropped the typing and its reason", [&] { return RefusalShown().empty(); }, [&] {
