@@ -1,7 +1,12 @@
 #include "records/CatalogueImport.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "ostrel/ADOTransaction.h"
 #include "records/CatalogueRowStore.h"
@@ -200,32 +205,137 @@ bool CheckCatalogueFile(std::FILE* file, CatalogueFileCheck& check, CatalogueFil
   return true;
 }
 
+namespace {
+
+// The rows of a checked file, read again on a thread of its own a few hundred rows ahead of the
+// store, so that reading the file and storing its rows go on at once on two processors. The
+// reading stops when the store stops taking rows (the object's end).
+class RowsAhead {
+ public:
+  RowsAhead(std::FILE* file, const CatalogueFileCheck& check) : m_file(file), m_check(check) {
+    m_reader = std::thread([this] {
+      try {
+        Read();
+      } catch (const std::exception& e) {  // no memory for a row: the import fails, nothing is stored
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_result = -1;
+        m_failure = std::string("cannot read the file: ") + e.what();
+        m_ended = true;
+        m_changed.notify_all();
+      }
+    });
+  }
+  ~RowsAhead() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_stopped = true;
+    }
+    m_changed.notify_all();
+    m_reader.join();
+  }
+  RowsAhead(const RowsAhead&) = delete;
+  RowsAhead& operator=(const RowsAhead&) = delete;
+
+  // As the store's nextRow: 1 row points to the next row (valid until the next call), 0 the end,
+  // -1 a failure (failure set).
+  int Next(const WeatherCsvRow*& row, std::string& failure) {
+    if (m_at == m_taken.size()) {
+      m_taken.clear();
+      m_at = 0;
+      std::unique_lock<std::mutex> guard(m_lock);
+      m_changed.wait(guard, [this] { return !m_batches.empty() || m_ended; });
+      if (m_batches.empty()) {
+        failure = m_failure;
+        return m_result;
+      }
+      m_taken = std::move(m_batches.front());
+      m_batches.pop_front();
+      guard.unlock();
+      m_changed.notify_all();
+    }
+    row = &m_taken[m_at++];
+    return 1;
+  }
+
+ private:
+  static constexpr std::size_t kBatchRows = 256;
+  static constexpr std::size_t kBatchesAhead = 4;
+
+  // The reading thread: every row, in batches, then how the reading ended.
+  void Read() {
+    DecodedFile decoded(m_file, m_check.encoding);
+    CsvReader csv([&decoded](std::string& text) { return decoded.Next(text); });
+    const FileBytes& bytes = decoded.Bytes();
+    // Values as checked: the import stores only bytes that are the ones checked (else it fails).
+    WeatherCsvReader reader(csv, WeatherCsvReader::ValueChecks::AlreadyDone);
+    std::size_t rows = 0;
+    std::vector<WeatherCsvRow> batch;
+    int result = 0;
+    std::string failure;
+    for (;;) {
+      WeatherCsvRow row;
+      WeatherCsvError csvError;
+      const int read = reader.Next(row, csvError);
+      if (bytes.Failed()) {
+        failure = "cannot read the file";
+        result = -1;
+        break;
+      }
+      const bool changed = read == 0 && (rows != m_check.rows || bytes.Bytes() != m_check.bytes ||
+                                         bytes.Fingerprint() != m_check.fingerprint);
+      if (read < 0 || !decoded.Decodes() || changed) {
+        failure = "the file changed since it was read" + (read < 0 ? ": " + csvError.Text() : std::string());
+        result = -1;
+        break;
+      }
+      if (read == 0) break;
+      ++rows;
+      batch.push_back(std::move(row));
+      if (batch.size() == kBatchRows && !Hand(batch)) return;
+    }
+    if (!batch.empty() && !Hand(batch)) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_result = result;
+    m_failure = failure;
+    m_ended = true;
+    m_changed.notify_all();
+  }
+
+  // Hands a batch to the store, waiting while enough are ahead; false when the store stopped.
+  bool Hand(std::vector<WeatherCsvRow>& batch) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return m_batches.size() < kBatchesAhead || m_stopped; });
+    if (m_stopped) return false;
+    m_batches.push_back(std::move(batch));
+    batch.clear();
+    batch.reserve(kBatchRows);
+    guard.unlock();
+    m_changed.notify_all();
+    return true;
+  }
+
+  std::FILE* m_file;  // not owned; read by the reading thread only
+  const CatalogueFileCheck& m_check;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::deque<std::vector<WeatherCsvRow>> m_batches;  // read, not yet taken
+  bool m_ended = false;    // the reading thread has handed its last batch
+  bool m_stopped = false;  // the store takes no more rows
+  int m_result = 0;        // once ended: 0 every row read, -1 a failure
+  std::string m_failure;
+  std::thread m_reader;
+  // The store's side: the batch it takes rows from.
+  std::vector<WeatherCsvRow> m_taken;
+  std::size_t m_at = 0;
+};
+
+}  // namespace
+
 bool ImportCatalogueFile(Ostrel::CADODatabase& db, std::FILE* file, const CatalogueFileCheck& check, int source,
                          CatalogueImportCounts& counts, std::string& error) {
-  DecodedFile decoded(file, check.encoding);
-  CsvReader csv([&decoded](std::string& text) { return decoded.Next(text); });
-  const FileBytes& bytes = decoded.Bytes();
-  // Values as checked: the import stores only bytes that are the ones checked (else it fails).
-  WeatherCsvReader reader(csv, WeatherCsvReader::ValueChecks::AlreadyDone);
-  std::size_t rows = 0;
-  WeatherCsvRow row;
-  return StoreRows(db, source, counts, error, [&](const WeatherCsvRow*& next, std::string& failure) {
-    WeatherCsvError csvError;
-    const int read = reader.Next(row, csvError);
-    next = &row;
-    if (bytes.Failed()) {
-      failure = "cannot read the file";
-      return -1;
-    }
-    const bool changed =
-        read == 0 && (rows != check.rows || bytes.Bytes() != check.bytes || bytes.Fingerprint() != check.fingerprint);
-    if (read < 0 || !decoded.Decodes() || changed) {
-      failure = "the file changed since it was read" + (read < 0 ? ": " + csvError.Text() : std::string());
-      return -1;
-    }
-    rows += static_cast<std::size_t>(read);
-    return read;
-  });
+  RowsAhead rows(file, check);
+  return StoreRows(db, source, counts, error,
+                   [&](const WeatherCsvRow*& next, std::string& failure) { return rows.Next(next, failure); });
 }
 
 }  // namespace Quelmor

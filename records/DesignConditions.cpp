@@ -92,7 +92,9 @@ class Mapping {
                  m_file.location.column};
       return std::nullopt;
     }
-    return StandardAtmospherePressure(*m_file.location.elevation);
+    // To the pascal, as the design tables and their design-day files give it: the formula's further
+    // digits are no measurement, and would be stored as if they were (1000.05752657094 hPa).
+    return std::round(StandardAtmospherePressure(*m_file.location.elevation));
   }
 
   void Set(const char* column, double recordValue, std::string from) { m_values[column] = {recordValue, std::move(from)}; }

@@ -22,10 +22,13 @@
 // program again, with --first-open or --first-scans), timed there from before the call to its
 // return; medians of 7 of each, in turn. Target: at most 1.5 times. The same child also says how
 // much the heap holds after the manager closed beyond what it held before it opened (mallinfo2),
-// and what the block cache keeps for the next open (kept on purpose: afx/afxblockcache.h).
+// apart from what the block cache keeps for the next open (on purpose: afx/afxblockcache.h) and
+// what SQLite holds for the connection, which stays open for the host's next call (its page
+// cache, up to SQLite's default 2,000 KiB). Target: at most 2 MiB.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +44,7 @@
 #include "afx/afxmodule.h"
 #include "entry/ShowWeatherDlg.h"
 #include "ostrel/StatementTrace.h"
+#include "support/ChildProcess.h"
 #include "support/GeneratedCatalogue.h"
 #include "support/HeadlessManagerOpen.h"
 #include "support/RawLocationScans.h"
@@ -134,6 +138,7 @@ struct FirstRun {
   double seconds = 0;
   double heapKeptBytes = 0;
   double blockCacheBytes = 0;
+  double sqliteBytes = 0;
 };
 
 // Runs this program again with mode and the catalogue's path; what it printed.
@@ -143,7 +148,8 @@ FirstRun RunChild(const char* mode) {
   std::FILE* child = popen(command.c_str(), "r");
   Check(child != nullptr, "cannot start a child process");
   FirstRun run;
-  const int read = std::fscanf(child, "%lf %lf %lf", &run.seconds, &run.heapKeptBytes, &run.blockCacheBytes);
+  const int read =
+      std::fscanf(child, "%lf %lf %lf %lf", &run.seconds, &run.heapKeptBytes, &run.blockCacheBytes, &run.sqliteBytes);
   Check(pclose(child) == 0 && read >= 1, "a child process failed");
   return run;
 }
@@ -155,7 +161,7 @@ double Median(std::vector<double> values) {
 
 void BM_FirstOpenInANewProcess(benchmark::State& state) {
   constexpr int kRuns = 7;
-  std::vector<double> opens, scans, heapKept, blockCache;
+  std::vector<double> opens, scans, heapKept, blockCache, sqliteHeld;
   for (auto _ : state) {
     for (int r = 0; r < kRuns; ++r) {
       scans.push_back(RunChild("--first-scans").seconds);
@@ -163,6 +169,7 @@ void BM_FirstOpenInANewProcess(benchmark::State& state) {
       opens.push_back(open.seconds);
       heapKept.push_back(open.heapKeptBytes);
       blockCache.push_back(open.blockCacheBytes);
+      sqliteHeld.push_back(open.sqliteBytes);
     }
     state.SetIterationTime(Median(opens));
   }
@@ -174,15 +181,44 @@ void BM_FirstOpenInANewProcess(benchmark::State& state) {
   state.counters["block_cache_mib"] = Median(blockCache) / (1 << 20);
   vdvbench::RecordTarget("first headless manager open in a new process (100,000 cities) vs the raw scans' first run in one",
                          ratio, kTargetRatio);
-  vdvbench::RecordTarget("heap still in use after the manager closed (100,000 cities), beyond the block cache",
+  state.counters["sqlite_held_mib"] = Median(sqliteHeld) / (1 << 20);
+  vdvbench::RecordTarget("heap still in use after the manager closed (100,000 cities), beyond the block cache and "
+                         "the open connection's SQLite memory",
                          Median(heapKept) / (1 << 20), 2.0, " MiB");
-  // Kept on purpose for the next open, at most kAfxBlockCacheBytes (afx/afxblockcache.h): a figure
-  // of the log, not a target.
-  std::printf("after the first open closed: %.2f MiB of heap kept beyond the block cache, %.2f MiB in the block "
-              "cache (kept for the next open, at most %zu MiB)\n",
-              Median(heapKept) / (1 << 20), Median(blockCache) / (1 << 20), kAfxBlockCacheBytes >> 20);
+  // Kept on purpose for the next open, at most kAfxBlockCacheBytes (afx/afxblockcache.h), and the
+  // connection's: figures of the log, not targets.
+  std::printf("after the first open closed: %.2f MiB of heap kept beyond the block cache and SQLite, %.2f MiB in the "
+              "block cache (kept for the next open, at most %zu MiB), %.2f MiB held by SQLite for the open "
+              "connection\n",
+              Median(heapKept) / (1 << 20), Median(blockCache) / (1 << 20), kAfxBlockCacheBytes >> 20,
+              Median(sqliteHeld) / (1 << 20));
 }
 BENCHMARK(BM_FirstOpenInANewProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The peak memory (ru_maxrss) of a process that opens the manager once on 1,000,000 cities (2,000
+// countries x 20 provinces x 25 cities) and closes it. Target: at most 64 MB.
+void BM_ManagerOpenPeakMemoryAtAMillion(benchmark::State& state) {
+  const vdvbench::GeneratedCatalogue catalogue({.countries = 2000,
+                                                .provincesPerCountry = 20,
+                                                .citiesPerProvince = 25,
+                                                .ids = vdvbench::IdOrder::Sequential,
+                                                .weather = vdvbench::WeatherRows::FirstCity});
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<double> peaks, seconds;
+  for (auto _ : state) {
+    for (int run = 0; run < 3; ++run) {
+      const vdvbench::ChildRun child = vdvbench::RunChild(self, {"--first-open", catalogue.Path()});
+      Check(child.status == 0, "the child that opens the manager failed");
+      peaks.push_back(child.peakMegabytes);
+      seconds.push_back(child.seconds);
+    }
+    state.SetIterationTime(Median(seconds));
+  }
+  state.counters["peak_MB"] = Median(peaks);
+  vdvbench::RecordTarget("headless manager open on 1,000,000 cities: peak memory of the process", Median(peaks), 64.0,
+                         " MB");
+}
+BENCHMARK(BM_ManagerOpenPeakMemoryAtAMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The child's side: one first run on the catalogue at path; prints its figures.
 int RunFirst(const char* mode, const char* path) {
@@ -199,12 +235,14 @@ int RunFirst(const char* mode, const char* path) {
   Check(CQVDBGlobalSetting::GetGlobalSetting()->SetConnectionUri(CString(std::string("sqlite:") + path)) != 0,
         "bad connection URI");
   const std::size_t before = mallinfo2().uordblks;
+  const double sqliteBefore = static_cast<double>(sqlite3_memory_used());
   const double seconds = vdvbench::OpenManagerHeadless(vdvbench::GeneratedCatalogue::kFirstCityId);
   const std::size_t after = mallinfo2().uordblks;
   const double cached = static_cast<double>(AfxCachedBlockCount() * kAfxBlockBytes);
-  // The block cache's blocks are heap blocks too: counted apart.
-  const double kept = std::max(0.0, static_cast<double>(after) - static_cast<double>(before) - cached);
-  std::printf("%.9f %.0f %.0f\n", seconds, kept, cached);
+  const double sqlite = static_cast<double>(sqlite3_memory_used()) - sqliteBefore;
+  // The block cache's blocks and SQLite's memory are heap blocks too: counted apart.
+  const double kept = std::max(0.0, static_cast<double>(after) - static_cast<double>(before) - cached - sqlite);
+  std::printf("%.9f %.0f %.0f %.0f\n", seconds, kept, cached, sqlite);
   return 0;
 }
 

@@ -85,14 +85,14 @@ TEST_F(DesignDayCommand, ImportsAStationAndTheHostReceivesItInRadiansAndPascals)
   EXPECT_NE(r.out.find("DBMZLYPJWD (left empty)\n"), std::string::npos) << r.out;
 
   // The same station's weather-file header updates the row; its pressure is the standard
-  // atmosphere's at 201 m.
+  // atmosphere's at 201 m, to the pascal.
   const CommandResult again = Run({"import-design-days", Fixture("chicago-ohare.epw")});
   ASSERT_EQ(again.exitStatus, 0) << again.err;
   EXPECT_EQ(FirstLine(again.out), "imported 1 row into the design-code table (0 added, 1 updated, 0 new cities)");
   EXPECT_NE(again.out.find("pressure: the standard atmosphere at 201 m, as the file gives none\n"), std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("(the stored values are kept)"), std::string::npos) << again.out;
-  EXPECT_NEAR(Show({"USA", "IL", "Chicago Ohare Intl Ap"})["XjDqy"].get<double>(), 98933.53, 0.01);
+  EXPECT_DOUBLE_EQ(Show({"USA", "IL", "Chicago Ohare Intl Ap"})["XjDqy"].get<double>(), 98934.0);
 }
 
 TEST_F(DesignDayCommand, ASouthernStationIntoTheHandbookTableWithChosenDays) {

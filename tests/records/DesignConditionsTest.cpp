@@ -136,13 +136,10 @@ TEST(DesignConditions, AWeatherFileHeaderMapsAsItsDesignDayFileWithTheStandardAt
   const auto days = Values(fromDays);
   const auto header = Values(fromHeader);
   ASSERT_EQ(days.size(), header.size());
-  for (const auto& [column, value] : days) {
-    // The design-day file's pressure is the same standard atmosphere, rounded to the pascal.
-    const double tolerance = column == "XjDqy" || column == "DjDqy" ? 1.0 : 1e-9;
-    EXPECT_NEAR(header.at(column), value, tolerance) << column;
-  }
-  // 101 325 Pa × (1 − 2.25577e-5 × 201)^5.2559 = 101 325 × 0.995466^5.2559 = 98 933.5 Pa
-  EXPECT_NEAR(header.at("XjDqy"), 98933.5, 0.05);
+  // The design-day file's pressure is the same standard atmosphere, to the pascal, as the header's.
+  for (const auto& [column, value] : days) EXPECT_DOUBLE_EQ(header.at(column), value) << column;
+  // 101 325 Pa × (1 − 2.25577e-5 × 201)^5.2559 = 101 325 × 0.995466^5.2559 = 98 933.5 Pa: 98 934 Pa
+  EXPECT_DOUBLE_EQ(header.at("XjDqy"), 98934.0);
 }
 
 TEST(DesignConditions, StandardAtmospherePressure) {

@@ -99,7 +99,7 @@ TEST_P(DesignDayImportTest, ASecondImportUpdatesTheRowAndKeepsWhatTheFileDoesNot
   EXPECT_EQ(result.cityId, city);
   const std::string where = " from " + TempDatabase::WeatherTable() + " where CId=" + std::to_string(city);
   EXPECT_EQ(Db().Count(TempDatabase::WeatherTable()), 1);
-  EXPECT_NEAR(Db().Real("select XjDqy" + where), 989.335, 0.001);  // the standard atmosphere at 201 m
+  EXPECT_NEAR(Db().Real("select XjDqy" + where), 989.34, 1e-9);  // the standard atmosphere at 201 m, to the pascal
   EXPECT_NEAR(Db().Real("select DjTfSwGqWd" + where), -5.7, 1e-12);
   EXPECT_NEAR(Db().Real("select XjKtRPjWd" + where), 29.6, 1e-12);
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,6 +354,51 @@ TEST_P(SharedExchangesTest, AValueOfTheWrongTypeAmongManyNamesItsRow) {
       << error;
   ASSERT_TRUE(Store().RollbackTrans());
   EXPECT_EQ(Db().Count(Db().ProvinceTable()), 0);
+}
+
+// Many rows sent ahead together (by COPY on a server, in its binary form where the values fit
+// their columns): every value comes back as it was given, the doubles to the last bit, texts with
+// tabs, line breaks and backslashes, and no value as none.
+TEST_P(SharedExchangesTest, ManyRowsSentTogetherKeepEveryValueExactly) {
+  const double reals[] = {0.1 + 0.2, -1e-300, 1.7976931348623157e308, 5e-324, 101325.0, -12.345, 1.0 / 3.0};
+  const std::string texts[] = {"制表\t符", "换\n行", "反\\斜杠", "'引号'", "\\N", "普通"};
+  const CString weather("insert into " + Db().WeatherTable() + " (CId, DjDqy, DistrictCode) values (?, ?, ?)");
+  const CString country("insert into " + Db().CountryTable() + " (Name) values (?)");
+  constexpr int kRows = 150;
+  ASSERT_TRUE(Store().BeginTrans());
+  for (int i = 0; i < kRows; ++i) {
+    Ostrel::Params values{i + 1, nullptr, i % 5};
+    if (i % 10 != 9) values[1] = Ostrel::Value(reals[i % 7]);
+    ASSERT_TRUE(Store().RunStatement(weather, values));
+    ASSERT_TRUE(Store().RunStatement(country, {texts[i % 6] + std::to_string(i)}));
+  }
+  ASSERT_TRUE(Store().CommitTrans()) << Store().LastErrorText().GetString();
+  Ostrel::CADORecordset rs(&Store());
+  ASSERT_TRUE(rs.Open(CString("select CId, DjDqy, DistrictCode from " + Db().WeatherTable() + " order by CId")));
+  int seen = 0;
+  for (; !rs.IsEOF(); rs.MoveToNext(), ++seen) {
+    long id = 0;
+    std::optional<double> pressure;
+    long zone = -1;
+    ASSERT_TRUE(rs.ReadFieldAt(0, id));
+    rs.ReadField("DjDqy", pressure);
+    ASSERT_TRUE(rs.ReadFieldAt(2, zone));
+    const int i = static_cast<int>(id) - 1;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(zone, i % 5);
+    if (i % 10 == 9) {
+      EXPECT_FALSE(pressure.has_value());
+    } else {
+      ASSERT_TRUE(pressure.has_value());
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*pressure), std::bit_cast<std::uint64_t>(reals[i % 7]));
+    }
+  }
+  EXPECT_EQ(seen, kRows);
+  rs.CloseRecordset();
+  std::vector<std::string> names;
+  for (const auto& row : Db().Rows("select Name from " + Db().CountryTable() + " order by Id")) names.push_back(row.at(0).value_or("?"));
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows));
+  for (int i = 0; i < kRows; ++i) EXPECT_EQ(names[static_cast<std::size_t>(i)], texts[i % 6] + std::to_string(i));
 }
 
 VDV_INSTANTIATE_BACKENDS(SharedExchangesTest);

@@ -16,15 +16,18 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <unordered_map>
 
@@ -67,6 +70,7 @@ constexpr std::size_t kShownValueCharacters = 40;
 // Type oids of the results this store reads.
 constexpr Oid kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
 constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
+constexpr Oid kTextOid = 25, kVarcharOid = 1043;
 
 using Clock = std::chrono::steady_clock;
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -211,6 +215,9 @@ struct Statement {
   std::string mergeHead;
   std::vector<std::string> mergeColumns;  // lower case
   std::map<int, std::string> mergedNames;  // by row count: the multi-row forms the server holds
+  // The types of mergeColumns in the table, for a binary COPY; learned before the first one.
+  bool columnTypesKnown = false;
+  std::vector<Oid> columnTypes;
 };
 
 // Whether sql is a plain insert of "?" values only, and its parts if it is.
@@ -317,8 +324,16 @@ std::string ShownValues(const TextParams& params) {
 // next exchange, its success checked there.
 struct PendingStatement {
   std::shared_ptr<Statement> statement;  // kept in the cache until sent
-  TextParams params;
+  Params values;
   std::uint64_t serial = 0;  // counts the statements deferred on the connection
+
+  // The values as text, made when first asked for (a binary COPY needs none); where they stay
+  // until the row is dropped.
+  const TextParams& Text() const {
+    if (!text) text.emplace(values);
+    return *text;
+  }
+  mutable std::optional<TextParams> text;  // read through Text()
 };
 
 // What one command of a pipeline asks, and what came back for it.
@@ -433,7 +448,7 @@ class PostgreSQLConnection final : public Connection {
     NotifyStatement(sql, params.size());
     if (!CheckBeforeSending(*statement, params, error)) return false;
     if (m_pending.size() >= kPendingLimit && !SendForRoom(error)) return false;
-    m_pending.push_back(PendingStatement{std::move(statement), TextParams(params), ++m_deferredSerial});
+    m_pending.push_back(PendingStatement{std::move(statement), params, ++m_deferredSerial, {}});
     m_lastDeferredAffected = -1;
     affectedRows = -1;
     deferred = true;
@@ -466,7 +481,7 @@ class PostgreSQLConnection final : public Connection {
       std::shared_ptr<Statement> statement = Known(sql);
       if (!CheckBeforeSending(*statement, withIdValues, error)) return false;
       if (m_pending.size() >= kPendingLimit && !SendForRoom(error)) return false;
-      m_pending.push_back(PendingStatement{std::move(statement), TextParams(withIdValues), ++m_deferredSerial});
+      m_pending.push_back(PendingStatement{std::move(statement), std::move(withIdValues), ++m_deferredSerial, {}});
       newId = reservedId;
       return true;
     }
@@ -700,11 +715,13 @@ class PostgreSQLConnection final : public Connection {
     if (reservation.unavailable || ++reservation.inserts <= kInsertsBeforeReserving) return true;
     if (reservation.used == reservation.ids.size()) {
       // The sequence behind the id column (serial or identity), unless the column refuses given
-      // values (identity "generated always").
+      // values (identity "generated always"). The sequence is found once ("offset 0" keeps the
+      // subquery from being merged into the rows, which would look it up by name for each id:
+      // five times the server's work).
       const std::string sql =
-          "select nextval(q.s) from (select pg_catalog.pg_get_serial_sequence(?::text, ?::text) as s, "
+          "select nextval(q.s) from (select pg_catalog.pg_get_serial_sequence(?::text, ?::text)::regclass as s, "
           "(select a.attidentity::text from pg_catalog.pg_attribute a "
-          "where a.attrelid = ?::text::regclass and a.attname = ?::text) as kind) q, "
+          "where a.attrelid = ?::text::regclass and a.attname = ?::text) as kind offset 0) q, "
           "pg_catalog.generate_series(1, ?::integer) where q.s is not null and coalesce(q.kind, '') <> 'a'";
       const Params params{Value(table), Value(lowerId), Value(table), Value(lowerId), Value(reservation.nextBlock)};
       NotifyStatement(sql, params.size());
@@ -736,11 +753,13 @@ class PostgreSQLConnection final : public Connection {
     return status == PQTRANS_INTRANS || (status == PQTRANS_ACTIVE && m_copyUnderWay.statement);
   }
 
-  // The commands that send the statements given ahead, in their order, except that within a run
-  // of plain inserts (each table inserted into by one text) the rows of each table go together
-  // as multi-row inserts, the tables in the order of their first row. Rows of one table keep
-  // their order, and so their ids. The last statement given goes on its own, so that its changed
-  // rows can be told when they are asked for.
+  // Turns the statements given ahead into the commands that send them, inserts batched.
+  //
+  // The commands send the statements in their order, except that within a run of plain inserts
+  // (each table inserted into by one text) the rows of each table go together as multi-row
+  // inserts, the tables in the order of their first row. Rows of one table keep their order, and
+  // so their ids. The last statement given goes on its own, so that its changed rows can be told
+  // when they are asked for.
   void QueueAhead(std::vector<PendingStatement>& pending, std::vector<Command>& ahead) {
     ahead.reserve(pending.size() / 64 + 8);
     std::vector<std::vector<const PendingStatement*>> groups;  // of the run, by first row
@@ -794,7 +813,7 @@ class PostgreSQLConnection final : public Connection {
     Statement& statement = *row.statement;
     PrepareIfNew(statement, ahead);
     Command& run = Append(ahead, Command::Kind::RunPrepared, statement);
-    run.params = &row.params;
+    run.params = &row.Text();
     run.rows = {&row};
   }
 
@@ -817,7 +836,7 @@ class PostgreSQLConnection final : public Connection {
     run.statement = statement;
     run.name = name;
     run.values.reserve(rows.size() * static_cast<std::size_t>(statement->parameterCount));
-    for (const PendingStatement* row : rows) run.values.insert(run.values.end(), row->params.values.begin(), row->params.values.end());
+    for (const PendingStatement* row : rows) run.values.insert(run.values.end(), row->Text().values.begin(), row->Text().values.end());
     run.rows = std::move(rows);
   }
 
@@ -827,12 +846,12 @@ class PostgreSQLConnection final : public Connection {
   std::string FailedRowsText(const Command& command) const {
     const Statement& statement = *command.statement;
     std::string text = "statement: " + statement.sql;
-    if (command.rows.size() == 1) return text + "; values: " + ShownValues(command.rows.front()->params);
+    if (command.rows.size() == 1) return text + "; values: " + ShownValues(command.rows.front()->Text());
     const PendingStatement* culprit = FindFailedRow(command);
-    if (culprit) return text + "; values: " + ShownValues(culprit->params);
+    if (culprit) return text + "; values: " + ShownValues(culprit->Text());
     return text + "; one of " + std::to_string(command.rows.size()) +
-           " rows sent together, the first with values: " + ShownValues(command.rows.front()->params) +
-           ", the last: " + ShownValues(command.rows.back()->params);
+           " rows sent together, the first with values: " + ShownValues(command.rows.front()->Text()) +
+           ", the last: " + ShownValues(command.rows.back()->Text());
   }
 
   // The one row of a multi-row insert that the server's message names, or null.
@@ -907,7 +926,7 @@ class PostgreSQLConnection final : public Connection {
     }
     const PendingStatement* found = nullptr;
     for (const PendingStatement* row : command.rows) {
-      if (!matches(row->params)) continue;
+      if (!matches(row->Text())) continue;
       if (found) return nullptr;  // more than one fits: the message does not tell which
       found = row;
     }
@@ -1253,11 +1272,12 @@ class PostgreSQLConnection final : public Connection {
     return true;
   }
 
-  // Sends the rows given ahead by COPY, each table's in one, the tables in the order of their
-  // first row (each table's rows in the order given, and so their ids). False with error when
-  // the exchange itself failed (the connection is then closed), or with failure when the server
-  // refused a row: failure names the statement and the row's values, and the transaction has
-  // failed.
+  // Sends the rows given ahead by COPY, one per table.
+  //
+  // The tables go in the order of their first row, each table's rows in the order given (and so
+  // their ids). False with error when the exchange itself failed (the connection is then closed),
+  // or with failure when the server refused a row: failure names the statement and the row's
+  // values, and the transaction has failed.
   bool CopyAhead(const std::vector<PendingStatement>& pending, bool leaveResult, Clock::time_point deadline,
                  bool limited, std::string& error, std::string& failure) {
     std::vector<std::vector<const PendingStatement*>> groups;
@@ -1367,15 +1387,104 @@ class PostgreSQLConnection final : public Connection {
         deadline, limited, error);
   }
 
-  // One table's rows by one COPY: two round trips (the server's go-ahead, then its result).
+  // The types of the statement's columns in its table, asked of the server once (a round trip);
+  // false (none known) when the question failed, and then the rows go as text.
+  bool LearnColumnTypes(Statement& statement, Clock::time_point deadline, bool limited, std::string& error) {
+    if (statement.columnTypesKnown) return true;
+    statement.columnTypesKnown = true;
+    const char* sql =
+        "select a.attname::text, a.atttypid::int8 from pg_catalog.pg_attribute a where a.attrelid = $1::text::regclass "
+        "and a.attnum > 0 and not a.attisdropped";
+    const char* table = statement.mergeTable.c_str();
+    if (!PQsendQueryParams(m_connection, sql, 1, nullptr, &table, nullptr, nullptr, 0))
+      return Lose(Trimmed(PQerrorMessage(m_connection)), error);
+    ++m_roundTrips;
+    std::unordered_map<std::string, Oid> types;
+    for (;;) {
+      Result result(nullptr, &PQclear);
+      if (!NextResult(result, deadline, limited, error)) return false;
+      if (!result) break;
+      if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) continue;
+      for (int row = 0; row < PQntuples(result.get()); ++row)
+        types[PQgetvalue(result.get(), row, 0)] = static_cast<Oid>(std::strtoul(PQgetvalue(result.get(), row, 1), nullptr, 10));
+    }
+    std::vector<Oid> columnTypes;
+    for (const std::string& column : statement.mergeColumns) {
+      const auto found = types.find(column);
+      if (found == types.end()) return true;  // the server's own message tells of it, with the text COPY
+      columnTypes.push_back(found->second);
+    }
+    statement.columnTypes = std::move(columnTypes);
+    return true;
+  }
+
+  // Whether a value goes into a column of that type in COPY's binary form exactly as its text
+  // would store it: whole numbers into int2/int4/int8 in range and into float8 up to 2^53, reals
+  // into float8, texts into text and varchar, nulls anywhere.
+  static bool BinaryFits(const Value& value, Oid type) {
+    switch (value.GetKind()) {
+      case Value::Kind::Null: return true;
+      case Value::Kind::Integer: {
+        const long long v = value.AsInteger();
+        if (type == kInt8Oid) return true;
+        if (type == kInt4Oid) return v >= INT32_MIN && v <= INT32_MAX;
+        if (type == kInt2Oid) return v >= INT16_MIN && v <= INT16_MAX;
+        return type == kFloat8Oid && v >= -(1LL << 53) && v <= (1LL << 53);
+      }
+      case Value::Kind::Real: return type == kFloat8Oid;
+      case Value::Kind::Text: return type == kTextOid || type == kVarcharOid;
+    }
+    return false;
+  }
+
+  static void AppendBigEndian(std::string& data, std::uint64_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) data += static_cast<char>((value >> shift) & 0xFF);
+  }
+
+  // One value in COPY's binary form (BinaryFits holds): its length, then its bytes.
+  static void AppendBinaryValue(std::string& data, const Value& value, Oid type) {
+    switch (value.GetKind()) {
+      case Value::Kind::Null: AppendBigEndian(data, 0xFFFFFFFFu, 4); return;
+      case Value::Kind::Integer: {
+        const long long v = value.AsInteger();
+        if (type == kFloat8Oid) {
+          AppendBigEndian(data, 8, 4);
+          AppendBigEndian(data, std::bit_cast<std::uint64_t>(static_cast<double>(v)), 8);
+        } else {
+          const int bytes = type == kInt8Oid ? 8 : type == kInt4Oid ? 4 : 2;
+          AppendBigEndian(data, static_cast<std::uint64_t>(bytes), 4);
+          AppendBigEndian(data, static_cast<std::uint64_t>(v), bytes);
+        }
+        return;
+      }
+      case Value::Kind::Real:
+        AppendBigEndian(data, 8, 4);
+        AppendBigEndian(data, std::bit_cast<std::uint64_t>(value.AsReal()), 8);
+        return;
+      case Value::Kind::Text:
+        AppendBigEndian(data, value.AsText().size(), 4);
+        data += value.AsText();
+        return;
+    }
+  }
+
+  // One table's rows by one COPY: two round trips (the server's go-ahead, then its result). The
+  // binary form where every value fits its column (no number written out and read back as text),
+  // else the text form.
   // With leaveResult, the COPY is left under way once its rows are sent (m_copyUnderWay), and the
   // next exchange takes its result.
   bool CopyRows(const std::vector<const PendingStatement*>& rows, bool leaveResult, Clock::time_point deadline,
                 bool limited, std::string& error, std::string& failure) {
-    const Statement& statement = *rows.front()->statement;
+    Statement& statement = *rows.front()->statement;
+    if (!LearnColumnTypes(statement, deadline, limited, error)) return false;
+    bool binary = statement.columnTypes.size() == statement.mergeColumns.size();
+    for (std::size_t r = 0; binary && r < rows.size(); ++r) {
+      const Params& values = rows[r]->values;
+      for (std::size_t i = 0; binary && i < values.size(); ++i) binary = BinaryFits(values[i], statement.columnTypes[i]);
+    }
     std::string sql = "copy " + statement.mergeTable + " (";
     for (std::size_t i = 0; i < statement.mergeColumns.size(); ++i) sql += (i ? ", " : "") + statement.mergeColumns[i];
-    sql += ") from stdin";
+    sql += binary ? ") from stdin with (format binary)" : ") from stdin";
     if (!PQsendQueryParams(m_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
       return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     ++m_roundTrips;
@@ -1391,18 +1500,26 @@ class PostgreSQLConnection final : public Connection {
     }
     std::string data;
     data.reserve(kCopyPieceBytes + 4096);
+    if (binary) data.append("PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19);  // signature, flags, extension
     for (const PendingStatement* row : rows) {
-      const std::vector<const char*>& values = row->params.values;
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) data += '\t';
-        AppendCopyValue(data, values[i]);
+      if (binary) {
+        const Params& values = row->values;
+        AppendBigEndian(data, values.size(), 2);
+        for (std::size_t i = 0; i < values.size(); ++i) AppendBinaryValue(data, values[i], statement.columnTypes[i]);
+      } else {
+        const std::vector<const char*>& values = row->Text().values;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          if (i) data += '\t';
+          AppendCopyValue(data, values[i]);
+        }
+        data += '\n';
       }
-      data += '\n';
       if (data.size() >= kCopyPieceBytes) {
         if (!PutCopyData(data, deadline, limited, error)) return false;
         data.clear();
       }
     }
+    if (binary) AppendBigEndian(data, 0xFFFF, 2);  // the end of the rows
     if (!data.empty() && !PutCopyData(data, deadline, limited, error)) return false;
     if (!UntilDone([this] { return PQputCopyEnd(m_connection, nullptr); }, deadline, limited, error)) return false;
     if (!Flush(deadline, limited, error)) return false;
@@ -1427,7 +1544,7 @@ class PostgreSQLConnection final : public Connection {
     if (context && std::regex_search(context, line, kLine)) {
       const std::size_t number = std::strtoul(line[1].str().c_str(), nullptr, 10);
       if (number >= 1 && number <= copied.rows.size())
-        return "statement: " + copied.statement->sql + "; values: " + ShownValues(copied.rows[number - 1]->params);
+        return "statement: " + copied.statement->sql + "; values: " + ShownValues(copied.rows[number - 1]->Text());
     }
     return FailedRowsText(copied);
   }
