@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <thread>
@@ -89,8 +90,10 @@ RunningCommand StartProgram(const std::string& program, const std::vector<std::s
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr, inRead = nullptr,
          inWrite = nullptr;
   if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0) ||
-      !CreatePipe(&inRead, &inWrite, &inherit, 0))
+      !CreatePipe(&inRead, &inWrite, &inherit, 0)) {
+    std::fprintf(stderr, "CreatePipe failed: error %lu\n", GetLastError());
     return {};
+  }
   // The parent's ends stay in the parent.
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
@@ -103,13 +106,18 @@ RunningCommand StartProgram(const std::string& program, const std::vector<std::s
   startup.hStdError = errWrite;
   PROCESS_INFORMATION started{};
   const std::wstring file = Wide(program);
-  const BOOL made = CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                   CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &startup,
-                                   &started);
+  // Wine on a loaded machine now and then fails to start a process: tried again before giving up.
+  BOOL made = FALSE;
+  for (int attempt = 0; attempt < 5 && !made; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    made = CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &startup, &started);
+  }
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(inRead);
   if (!made) {
+    std::fprintf(stderr, "CreateProcessW failed for %s: error %lu\n", program.c_str(), GetLastError());
     CloseHandle(outRead);
     CloseHandle(errRead);
     CloseHandle(inWrite);
