@@ -18,6 +18,7 @@
 #include "records/CatalogueLevels.h"
 #include "records/CityRecord.h"
 #include "records/NameText.h"
+#include "records/TextEncoding.h"
 #include "afx/afxdlg.h"
 #include "os/Environment.h"
 #include "ostrel/ConnectionUri.h"
@@ -49,11 +50,26 @@ struct vdv_catalogue {
 
 namespace {
 
-// Why one of the names is no name (a control character in it, which no stored name holds), or "".
+// Why a text the caller hands in is not UTF-8, or "": text in another code page (a host's GBK
+// "广州") would be searched as other characters, and echoed into a message that is no UTF-8 either.
+std::string Utf8FaultText(const std::string& what, const char* text) {
+  const std::string_view bytes(text);
+  const std::size_t at = Quelmor::FirstInvalidUtf8(bytes);
+  if (at == std::string_view::npos) return "";
+  char place[64];
+  std::snprintf(place, sizeof place, "the byte 0x%02X at byte %zu", static_cast<unsigned>(static_cast<unsigned char>(bytes[at])),
+                at + 1);
+  return what + " is not UTF-8 text: " + place + " is not part of a UTF-8 character (every text of the C interface is UTF-8)";
+}
+
+// Why one of the names is no name (not UTF-8, or a control character in it, which no stored name
+// holds), or "".
 std::string NameFaultText(const char* country, const char* province, const char* city) {
   const char* const names[] = {country, province, city};
   const char* const levels[] = {"country", "province", "city"};
   for (int k = 0; k < 3; ++k) {
+    if (std::string fault = Utf8FaultText(std::string("the ") + levels[k] + "'s name", names[k]); !fault.empty())
+      return fault;
     if (const std::optional<Quelmor::NameFault> fault = Quelmor::FindNameFault(names[k])) {
       return std::string("the ") + levels[k] + "'s name holds " + Quelmor::NameFaultCharacter(*fault) + " at character " +
              std::to_string(fault->character) + "; a name is one line of text without control characters";
@@ -356,6 +372,8 @@ vdv_status vdv_city_by_names(vdv_catalogue* catalogue, const char* country, cons
 vdv_status vdv_find(vdv_catalogue* catalogue, const char* text, int32_t source, int32_t* count) {
   return MakeList(catalogue, count, [&]() -> vdv_status {
     if (text == nullptr || *text == '\0') return Fail(catalogue, VDV_INVALID_ARGUMENT, "the text to find is empty");
+    if (std::string fault = Utf8FaultText("the text to find", text); !fault.empty())
+      return Fail(catalogue, VDV_INVALID_ARGUMENT, std::move(fault));
     if (source != -1 && !ValidSource(source)) return SourceRefused(catalogue, source);
     std::vector<Quelmor::tagFoundCity> found;
     CString error;

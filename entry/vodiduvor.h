@@ -49,7 +49,7 @@ typedef int32_t vdv_status;
 #define VDV_OK 0
 #define VDV_NOT_FOUND 1        /* no city (country, province) of that id or those names */
 #define VDV_CANCELLED 2        /* the user closed the manager without choosing (Cancel, Escape) */
-#define VDV_INVALID_ARGUMENT 3 /* a null pointer, a struct_size too small, a text or number refused */
+#define VDV_INVALID_ARGUMENT 3 /* a null pointer, a struct_size too small, a text (not UTF-8, say) or number refused */
 #define VDV_DATABASE_ERROR 4   /* the database cannot be opened or read */
 #define VDV_NO_WINDOW 5        /* the manager cannot open: no display, no window backend */
 #define VDV_WRONG_THREAD 6     /* a window asked for off the program's main thread */

@@ -1,6 +1,7 @@
 #pragma once
-// A station's annual design days read from a design-day file (.ddy), and the reading of either
-// kind of file a station's design days come in (ReadDesignDayFile).
+// A station's annual design days from a design-day file (.ddy).
+//
+// ReadDesignDayFile reads either kind of file a station's design days come in.
 //
 // .ddy: objects of comma-separated fields ending in ';', comments from '!' to the end of the line,
 // the class name first. Read: one Site:Location (name, latitude, longitude, time zone, elevation)

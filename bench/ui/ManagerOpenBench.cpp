@@ -188,8 +188,8 @@ void BM_FirstOpenInANewProcess(benchmark::State& state) {
   // Kept on purpose for the next open, at most kAfxBlockCacheBytes (afx/afxblockcache.h), and the
   // connection's: figures of the log, not targets.
   std::printf("after the first open closed: %.2f MiB of heap kept beyond the block cache and SQLite, %.2f MiB in the "
-              "block cache (kept for the next open, at most %zu MiB), %.2f MiB held by SQLite for the open "
-              "connection\n",
+              "block cache (kept for the next open, at most %zu MiB, and up to 2 MiB made ahead of a growing tree), "
+              "%.2f MiB held by SQLite for the open connection\n",
               Median(heapKept) / (1 << 20), Median(blockCache) / (1 << 20), kAfxBlockCacheBytes >> 20,
               Median(sqliteHeld) / (1 << 20));
 }
@@ -238,7 +238,8 @@ int RunFirst(const char* mode, const char* path) {
   const double sqliteBefore = static_cast<double>(sqlite3_memory_used());
   const double seconds = vdvbench::OpenManagerHeadless(vdvbench::GeneratedCatalogue::kFirstCityId);
   const std::size_t after = mallinfo2().uordblks;
-  const double cached = static_cast<double>(AfxCachedBlockCount() * kAfxBlockBytes);
+  // The blocks kept for the next open and those made ahead of a growing tree are the cache's.
+  const double cached = static_cast<double>((AfxCachedBlockCount() + AfxReadyBlockCount()) * kAfxBlockBytes);
   const double sqlite = static_cast<double>(sqlite3_memory_used()) - sqliteBefore;
   // The block cache's blocks and SQLite's memory are heap blocks too: counted apart.
   const double kept = std::max(0.0, static_cast<double>(after) - static_cast<double>(before) - cached - sqlite);

@@ -1,7 +1,12 @@
 #include "afx/afxblockcache.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -28,6 +33,14 @@ struct BlockCache {
   std::mutex lock;
   KeptBlock* first = nullptr;
   std::size_t count = 0;
+  // Fresh blocks a helper thread has made and touched, ahead of a tree that is growing: the
+  // system maps their pages there, on another processor, instead of in the tree's own thread
+  // (a first tree of 100,000 items takes some 4,000 page faults, a fifth of its time).
+  KeptBlock* ready = nullptr;
+  std::size_t readyCount = 0;
+  std::size_t wanted = 0;  // how many the helper keeps ready: doubles as a tree grows, at most kMaxReady
+  std::condition_variable wake;
+  bool helperStarted = false;
 };
 
 BlockCache& Cache() {
@@ -36,6 +49,34 @@ BlockCache& Cache() {
 }
 
 constexpr std::size_t kMaxKeptBlocks = kAfxBlockCacheBytes / kAfxBlockBytes;
+constexpr std::size_t kMaxReady = 32;  // 2 MiB
+constexpr std::size_t kPageBytes = 4096;
+
+// The helper: makes blocks while fewer than wanted are ready, touching each page so that it is
+// mapped. Runs for the rest of the process, asleep while enough are ready.
+void MakeReadyBlocks() {
+  BlockCache& cache = Cache();
+  std::unique_lock<std::mutex> guard(cache.lock);
+  for (;;) {
+    cache.wake.wait(guard, [&] { return cache.readyCount < cache.wanted; });
+    guard.unlock();
+    void* block = nullptr;
+    try {
+      block = ::operator new(kAfxBlockBytes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (block) {
+      for (std::size_t at = 0; at < kAfxBlockBytes; at += kPageBytes) static_cast<volatile char*>(block)[at] = 0;
+    }
+    guard.lock();
+    if (!block) {
+      cache.wanted = 0;  // no memory: the tree's own thread takes it the usual way, and fails there
+      continue;
+    }
+    cache.ready = ::new (block) KeptBlock{cache.ready};
+    ++cache.readyCount;
+  }
+}
 
 }  // namespace
 
@@ -47,6 +88,22 @@ void* AfxTakeBlock() {
       cache.first = block->next;
       --cache.count;
       VDV_UNPOISON_BLOCK(block);
+      return block;
+    }
+    // A tree is growing past what was kept: the helper makes the next blocks ahead of it.
+    cache.wanted = std::min(std::max<std::size_t>(cache.wanted * 2, 4), kMaxReady);
+    if (!cache.helperStarted) {
+      try {
+        std::thread(MakeReadyBlocks).detach();
+        cache.helperStarted = true;
+      } catch (const std::system_error&) {
+        cache.wanted = 0;  // no thread: each block is made here
+      }
+    }
+    cache.wake.notify_one();
+    if (KeptBlock* block = cache.ready) {
+      cache.ready = block->next;
+      --cache.readyCount;
       return block;
     }
   }
@@ -74,4 +131,10 @@ std::size_t AfxCachedBlockCount() {
   BlockCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);
   return cache.count;
+}
+
+std::size_t AfxReadyBlockCount() {
+  BlockCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  return cache.readyCount;
 }

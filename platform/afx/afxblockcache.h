@@ -4,7 +4,8 @@
 // than given back to the system at once: a dialog that shows 100,000 items and is opened again
 // and again would otherwise have the system map and clear the same megabytes on every opening,
 // one page fault per page, which costs more than reading the rows. At most kAfxBlockCacheBytes
-// are kept; blocks given beyond that are freed. Safe to call from any thread.
+// are kept; blocks given beyond that are freed. While a tree grows past the kept blocks, a helper
+// thread makes the next ones ahead of it (AfxReadyBlockCount). Safe to call from any thread.
 
 #include <cstddef>
 
@@ -17,3 +18,6 @@ void* AfxTakeBlock();
 void AfxGiveBlock(void* block) noexcept;
 // Blocks kept for reuse now (for tests and measurements).
 std::size_t AfxCachedBlockCount();
+// Fresh blocks made ahead of a growing tree, not handed out yet: at most 32 (2 MiB), made by a
+// helper thread, which maps their pages while the tree's thread reads its rows (for measurements).
+std::size_t AfxReadyBlockCount();

@@ -6,7 +6,8 @@
 
 namespace afxwx {
 
-// Makes window transient for the X11 window windowId of its display. The owner's GdkWindow, with
+// Makes window transient for the X11 window windowId of its display, or for the top-level window
+// that holds it when windowId is a window inside one (Tk's winfo_id). The owner's GdkWindow, with
 // one reference for the caller (g_object_unref); null when the display is not X11 or has no such
 // window (its X error is trapped).
 GdkWindow* MakeTransientForForeignWindow(GtkWidget* window, unsigned long windowId);

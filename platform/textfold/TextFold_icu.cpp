@@ -1,7 +1,9 @@
 // Folding and pinyin through ICU's C interface (libicu, Debian's libicu-dev): transliterations
 // "NFKD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC", "Han-Latin; Latin-ASCII" and the readings
 // of names, "Han-Latin/Names; Latin-ASCII", then full case folding. ICU's transliterators are slow (some 10 µs a Han character), so what they gave is
-// kept: a folded text by the text, pinyin by run of Han characters (a catalogue repeats few).
+// kept: a folded text by the text, pinyin by run of Han characters (a catalogue repeats few). The
+// readings of the unified Han characters come from a table the build wrote with these same
+// functions (MakeHanReadings.cpp), so that a new process need not open Han-Latin.
 
 #include "textfold/TextFold.h"
 
@@ -11,7 +13,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
+
+#if !defined(VDV_TEXTFOLD_WITHOUT_TABLE)
+#include "textfold/HanReadingTable.h"
+#endif
 
 #include "textfold/Utf8.h"
 
@@ -109,12 +117,37 @@ class Transliteration {
   UTransliterator* m_trans = nullptr;
 };
 
+// The readings the build wrote from ICU for a unified Han character (HanReadingTable.h), or null
+// when the table is not there (the program that writes it) or has none for it.
+const char* TableReadings(char32_t character) {
+#if defined(VDV_TEXTFOLD_WITHOUT_TABLE)
+  (void)character;
+  return nullptr;
+#else
+  const detail::HanReadingEntry* end = detail::kHanReadingTable + detail::kHanReadingCount;
+  const detail::HanReadingEntry* found = std::lower_bound(
+      detail::kHanReadingTable, end, character,
+      [](const detail::HanReadingEntry& entry, char32_t wanted) { return entry.character < wanted; });
+  return found != end && found->character == character ? found->readings : "";
+#endif
+}
+
 // Everything the two functions share, one for each thread: ICU's transliterators may not be used
-// by two threads at once, and a search's thread does without locks.
+// by two threads at once, and a search's thread does without locks. Each is opened when first
+// needed: opening Han-Latin takes ICU some 70 ms.
 struct Folding {
-  Transliteration plain{u"NFKD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC"};
-  Transliteration pinyin[2] = {Transliteration{u"Han-Latin; Latin-ASCII"},
-                               Transliteration{u"Han-Latin/Names; Latin-ASCII"}};
+  std::optional<Transliteration> plainFolding;
+  std::optional<Transliteration> pinyinReadings[2];
+
+  const Transliteration& Plain() {
+    if (!plainFolding) plainFolding.emplace(u"NFKD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC");
+    return *plainFolding;
+  }
+  const Transliteration& Pinyin(int which) {
+    static const char16_t* const kIds[2] = {u"Han-Latin; Latin-ASCII", u"Han-Latin/Names; Latin-ASCII"};
+    if (!pinyinReadings[which]) pinyinReadings[which].emplace(kIds[which]);
+    return *pinyinReadings[which];
+  }
   std::unordered_map<std::string, std::string> folded;  // by the text
   // By character; never cleared, so that the lists stay where they are (a few thousand characters).
   std::unordered_map<char32_t, std::vector<std::string>> readings;
@@ -123,7 +156,7 @@ struct Folding {
     if (FoldsAsAscii(text)) return LowerAscii(text);
     std::string key(text);
     if (const auto found = folded.find(key); found != folded.end()) return found->second;
-    std::string out = ToUtf8(FoldCaseUtf16(plain.Apply(ToUtf16(text))));
+    std::string out = ToUtf8(FoldCaseUtf16(Plain().Apply(ToUtf16(text))));
     if (folded.size() >= kCacheLimit) folded.clear();
     folded.emplace(std::move(key), out);
     return out;
@@ -131,6 +164,16 @@ struct Folding {
   const std::vector<std::string>& Read(char32_t character) {
     if (const auto found = readings.find(character); found != readings.end()) return found->second;
     std::vector<std::string> made;
+    if (IsUnifiedHan(character)) {
+      if (const char* table = TableReadings(character)) {
+        for (std::string_view left(table); !left.empty();) {
+          const std::size_t space = left.find(' ');
+          made.emplace_back(left.substr(0, space));
+          left = space == std::string_view::npos ? std::string_view() : left.substr(space + 1);
+        }
+        return readings.emplace(character, std::move(made)).first->second;
+      }
+    }
     std::u16string text;
     if (character > 0xFFFF) {
       text += static_cast<char16_t>(0xD7C0 + (character >> 10));
@@ -138,8 +181,8 @@ struct Folding {
     } else {
       text += static_cast<char16_t>(character);
     }
-    for (const Transliteration& reading : pinyin) {
-      std::string latin = Fold(ToUtf8(reading.Apply(text)));
+    for (int which = 0; which < 2; ++which) {
+      std::string latin = Fold(ToUtf8(Pinyin(which).Apply(text)));
       // A reading is letters; what ICU leaves as it was is no reading.
       const bool letters = !latin.empty() && std::all_of(latin.begin(), latin.end(), [](char c) { return c >= 'a' && c <= 'z'; });
       if (letters && std::find(made.begin(), made.end(), latin) == made.end()) made.push_back(std::move(latin));

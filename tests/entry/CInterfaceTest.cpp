@@ -403,6 +403,13 @@ TEST_P(CatalogueC, ArgumentsThatCannotBeUsedAreRefusedWithAMessage) {
        "the city's name holds a line feed (U+000A) at character 2"},
       {"a tab in a name to pick", [&] { return vdv_pick_by_names(c, "中\t国", "广东", "广州", 0, 0, &record); },
        "the country's name holds a tab (U+0009)"},
+      // 广州 in GBK, as a host in that code page would pass it.
+      {"a name in GBK", [&] { return vdv_city_by_names(c, "中国", "广东", "\xB9\xE3\xD6\xDD", 0, &record); },
+       "the city's name is not UTF-8 text: the byte 0xB9 at byte 1 is not part of a UTF-8 character"},
+      {"a name in GBK to pick", [&] { return vdv_pick_by_names(c, "中国", "\xB9\xE3\xB6\xAB", "广州", 0, 0, &record); },
+       "the province's name is not UTF-8 text: the byte 0xB9 at byte 1"},
+      {"a text to find in GBK", [&] { return vdv_find(c, "\xB9\xE3", -1, &count); },
+       "the text to find is not UTF-8 text: the byte 0xB9 at byte 1"},
       {"empty text", [&] { return vdv_find(c, "", -1, &count); }, "the text to find is empty"},
       {"null text", [&] { return vdv_find(c, nullptr, -1, &count); }, "the text to find is empty"},
       {"find source", [&] { return vdv_find(c, "广", 5, &count); }, "the data source 5 is neither"},

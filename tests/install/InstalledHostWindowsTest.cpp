@@ -173,24 +173,29 @@ TEST_F(InstalledHostWindows, TheCHostPicksTheCityChosenWithTheKeyboard) {
 }
 
 // A host with a window of its own (plain Xlib) hands it to the picker: the manager is its
-// transient dialog while it is open.
+// transient dialog while it is open. With "inner" the host hands the id of a window inside its
+// own, as Tk's winfo_id() gives it: the manager is the dialog of the top-level all the same.
 constexpr const char* kParentHostSource = R"c(
 #include <stdio.h>
+#include <string.h>
 #include <X11/Xlib.h>
 #include <vodiduvor.h>
 
-int main(void) {
+int main(int argc, char** argv) {
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) return 3;
   Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
   XStoreName(display, own, "host window");
+  Window inner = XCreateSimpleWindow(display, own, 0, 0, 300, 200, 0, 0, 0);
+  XMapWindow(display, inner);
   XMapWindow(display, own);
   XSync(display, False);
+  const Window given = argc > 1 && strcmp(argv[1], "inner") == 0 ? inner : own;
   vdv_catalogue* catalogue = NULL;
   vdv_record city = {0};
   city.struct_size = sizeof city;
   vdv_status status = vdv_open(NULL, &catalogue);
-  if (status == VDV_OK) status = vdv_pick(catalogue, 56, VDV_SOURCE_DESIGN_CODE, (uintptr_t)own, &city);
+  if (status == VDV_OK) status = vdv_pick(catalogue, 56, VDV_SOURCE_DESIGN_CODE, (uintptr_t)given, &city);
   printf("%lu %s %s\n", (unsigned long)own, vdv_status_name(status), status == VDV_OK ? city.CityName : vdv_message(catalogue));
   vdv_close(catalogue);
   XCloseDisplay(display);
@@ -202,19 +207,22 @@ TEST_F(InstalledHostWindows, TheManagerIsTheDialogOfTheParentWindowTheHostGives)
   const fs::path host = BuildHostProgram("parent-host.c", kParentHostSource, "cc", "-std=c99 -Wall -Wextra -Werror", "-lX11");
   ASSERT_FALSE(host.empty());
 
-  const int lock = open(("/tmp/vodiduvor-display" + m_display + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  hosttest::RunningCommand running = hosttest::StartProgram(
-      host.string(), {}, DefaultDatabase({{"DISPLAY", m_display}, {"VODIDUVOR_UI", ""}}));
-  const unsigned long manager = m_keys->WaitForWindow(running.pid, kManagerTitle, 20000);
-  EXPECT_NE(manager, 0u) << "the manager's window did not appear";
-  const unsigned long owner = manager != 0 ? m_keys->TransientFor(manager) : 0;
-  EXPECT_TRUE(m_keys->PressInWindow(running.pid, kManagerTitle, hosttest::XTestKeys::Key::Return, 20000));
-  const hosttest::CommandResult r = hosttest::FinishVodiduvor(running, 30);
-  if (lock >= 0) close(lock);
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, std::to_string(owner) + " VDV_OK 哈尔滨\n");
-  EXPECT_NE(owner, 0u) << "the manager is transient for no window";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"inner"}}) {
+    SCOPED_TRACE(arguments.empty() ? "its own window" : "a window inside its own");
+    const int lock = open(("/tmp/vodiduvor-display" + m_display + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    hosttest::RunningCommand running = hosttest::StartProgram(
+        host.string(), arguments, DefaultDatabase({{"DISPLAY", m_display}, {"VODIDUVOR_UI", ""}}));
+    const unsigned long manager = m_keys->WaitForWindow(running.pid, kManagerTitle, 20000);
+    EXPECT_NE(manager, 0u) << "the manager's window did not appear";
+    const unsigned long owner = manager != 0 ? m_keys->TransientFor(manager) : 0;
+    EXPECT_TRUE(m_keys->PressInWindow(running.pid, kManagerTitle, hosttest::XTestKeys::Key::Return, 20000));
+    const hosttest::CommandResult r = hosttest::FinishVodiduvor(running, 30);
+    if (lock >= 0) close(lock);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(owner) + " VDV_OK 哈尔滨\n");
+    EXPECT_NE(owner, 0u) << "the manager is transient for no window";
+  }
 }
 
 // From a second thread the entry points open nothing, even with a display: the C interface says
