@@ -7,6 +7,7 @@
 
 #include "admin/NodeArena.h"
 #include "admin/NodeIndex.h"
+#include "ostrel/ADORecordset.h"
 #include "afx/afxmsgbox.h"
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
@@ -37,6 +38,7 @@ CVODiduvorDataAdmin::~CVODiduvorDataAdmin() { ReleaseCityNodes(m_pRoot); }
 CVODiduvorDataAdmin::tagCityNode* CVODiduvorDataAdmin::GetCityNodes(int rebuild) {
   if (rebuild == 0 && m_pRoot) return m_pRoot;
   ReleaseCityNodes(m_pRoot);
+  m_strLastReadError.Empty();
   MakeCityNodes();  // the root exists whatever the build reports
   return m_pRoot;
 }
@@ -71,7 +73,14 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   CString sql;
   sql.Format("select Id,Name from %s order by Id", country.GetTableName());
   Ostrel::CADORecordset countryRs(settings->GetLoadParamDatabase());
-  if (!country.ExecSql(sql, &countryRs)) return 0;
+  // A query that failed, at its start or on the way: the reason is kept for the caller.
+  const auto failed = [&](Ostrel::CADORecordset& rs) {
+    m_strLastReadError = rs.LastErrorText();
+    if (m_strLastReadError.IsEmpty()) m_strLastReadError = settings->GetLoadParamDatabase()->LastErrorText();
+    if (m_strLastReadError.IsEmpty()) m_strLastReadError = settings->GetLastErrorText();
+    return 0;
+  };
+  if (!country.ExecSql(sql, &countryRs)) return failed(countryRs);
   // A level whose query cannot run ends the build there, with the levels above it built.
   sql.Format("select Id,CId,Name from %s order by CId,Id", province.GetTableName());
   Ostrel::CADORecordset provinceRs;
@@ -84,7 +93,7 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   Ostrel::CADORecordset::RunTogether({&countryRs, &provinceRs, &cityRs});
 
   // Countries.
-  if (countryRs.IsEOF()) return 0;
+  if (countryRs.IsEOF()) return countryRs.LastErrorText().IsEmpty() ? 0 : failed(countryRs);
   NodeIndex countries;
   for (; !countryRs.IsEOF(); countryRs.MoveToNext()) {
     long id = 0;
@@ -124,8 +133,8 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
   };
 
   // Provinces, under the country whose ID is their CId.
-  if (!provincesRun) return 0;
-  if (provinceRs.IsEOF()) return 1;
+  if (!provincesRun) return failed(provinceRs);
+  if (provinceRs.IsEOF()) return provinceRs.LastErrorText().IsEmpty() ? 1 : failed(provinceRs);
   NodeIndex provinces;
   attachLevel(provinceRs, countries, kCountryLostText, 0, &provinces);
   provinceRs.CloseRecordset();
@@ -134,8 +143,8 @@ int CVODiduvorDataAdmin::MakeCityNodes() {
 
   // Cities, under the attached province whose ID is their PId. A province that is missing, or
   // was left out because its country is missing, has no entry in the index.
-  if (!citiesRun) return 0;
-  if (cityRs.IsEOF()) return 1;
+  if (!citiesRun) return failed(cityRs);
+  if (cityRs.IsEOF()) return cityRs.LastErrorText().IsEmpty() ? 1 : failed(cityRs);
   attachLevel(cityRs, provinces, kProvinceLostText, 1, nullptr);
   cityRs.CloseRecordset();
   return 1;

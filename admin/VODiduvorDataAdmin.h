@@ -101,6 +101,10 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   // Whether what the last DeleteWeatherOfProvince or DeleteCountry deleted was stored: also when
   // it returned 0 because a row was kept, the cities before it are gone (the tree is out of date).
   bool LastDeletionStored() const { return m_bLastDeletionStored; }
+  // Why the last GetCityNodes build or GetWeatherOfCity read could not read all it was to read:
+  // the store's failure (its LastErrorText()), which left the tree without the rest or the record
+  // at its defaults; empty when every query ran (an empty catalogue, a city without a row, too).
+  const CString& LastReadError() const { return m_strLastReadError; }
 
  protected:
   // Releases the administrator's tree: node is its root (or none), and every node below it is
@@ -116,4 +120,5 @@ class VODIDUVOR_API CVODiduvorDataAdmin {
   tagCityNode* m_pRoot = nullptr;      // the tree's root; the nodes live in m_pNodes
   std::unique_ptr<NodeArena> m_pNodes;  // owns every node of the tree
   bool m_bLastDeletionStored = false;
+  CString m_strLastReadError;
 };

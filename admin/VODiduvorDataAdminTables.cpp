@@ -19,6 +19,7 @@
 #include "records/QVCity.h"
 #include "records/QVCountry.h"
 #include "records/QVProvince.h"
+#include "records/StoreFailure.h"
 #include "records/VODiduvor.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
@@ -32,17 +33,26 @@ namespace {
 // savepoint), so that a failed one is undone alone and what succeeded before it stays done, as
 // without a transaction. The messages wait until the transaction has ended: a box open while the
 // lock is held would stop every other writer until it is answered. A database on which no write
-// transaction begins (a read-only file) runs the statements alone, and each fails by itself; one
-// whose writer lock another connection holds runs none of them: alone they would not wait for
-// that writer (a server locks rows, not the catalogue) and could delete a province while it adds
-// cities to it.
+// transaction begins runs none of the statements: one whose writer lock another connection holds
+// (alone they would not wait for that writer: a server locks rows, not the catalogue, and they
+// could delete a province while it adds cities to it), one whose connection is lost, one that
+// cannot be written. A statement that fails for a reason every later one would meet too (the
+// connection lost, a full disk, a store this user may not write) ends the deletion, undone whole,
+// with one message; one refused for its own row is told and the deletion goes on.
 class DeletionScope {
  public:
   DeletionScope()
       : m_db(*CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase()), m_transaction(m_db), m_deleted(m_db) {
-    if (!m_transaction.IsActive() && Ostrel::CADODatabase::IsLockHeldByAnother(m_db.LastErrorText())) {
+    if (m_transaction.IsActive()) return;
+    const CString reason = m_db.LastErrorText();
+    if (Ostrel::CADODatabase::IsLockHeldByAnother(reason)) {
       m_bLocked = true;
-      m_messages.push_back({"数据库正被其他程序写入，未删除任何数据！", MB_ICONERROR | MB_OK});
+      Quelmor::MarkStoreFailureTold(reason);
+      m_messages.push_back({Quelmor::StoreFailureMessage("数据库正被其他程序写入，未删除任何数据！", reason), MB_ICONERROR | MB_OK});
+    } else if (Ostrel::CADODatabase::FailsEveryStatement(Ostrel::CADODatabase::KindOfFailure(reason))) {
+      // The connection is gone (or the store cannot be written at all): each statement alone
+      // would fail for the same reason, a box each.
+      Abort(AbortText(reason), reason);
     }
   }
   ~DeletionScope() { Finish(); }
@@ -90,9 +100,7 @@ class DeletionScope {
     const bool done = Step([&] { return m_db.RunStatement(sql) != 0; });
     if (done) return 1;
     if (m_bAborted) return 0;
-    CString text;
-    text.Format("删除表 \"%s\" 时出错!", table);
-    m_messages.push_back({text, iconFlags | MB_OK});
+    TellFailed(table, iconFlags);
     return 0;
   }
 
@@ -114,9 +122,7 @@ class DeletionScope {
     });
     if (m_bAborted) return 0;
     if (deleted < 0) {
-      CString text;
-      text.Format("删除表 \"%s\" 时出错!", table);
-      m_messages.push_back({text, iconFlags | MB_OK});
+      TellFailed(table, iconFlags);
       return 0;
     }
     if (deleted > 0 || !RowExists(table, id)) return 1;
@@ -167,11 +173,24 @@ class DeletionScope {
     m_bFinished = true;
     if (!m_bLocked && !m_bAborted && !m_deleted.IsEmpty() &&
         !Step([&] { return m_deleted.Write(m_kind, m_label); }) && !m_bAborted) {
-      // A deletion that could not be undone later is not made.
-      Abort("无法保存删除的数据以备恢复，未删除任何数据！");
+      // A deletion that could not be undone later is not made. A store that cannot be written at
+      // all (a full disk) is told as such.
+      const bool storeFails = Ostrel::CADODatabase::FailsEveryStatement(Ostrel::CADODatabase::KindOfFailure(m_strStepError));
+      Abort(storeFails ? AbortText(m_strStepError) : "无法保存删除的数据以备恢复，未删除任何数据！", m_strStepError);
       m_transaction.Rollback();
     }
-    if (m_transaction.IsActive() && !m_bAborted && !m_transaction.Commit()) Abort();
+    if (m_transaction.IsActive() && !m_bAborted && !m_transaction.Commit()) {
+      const CString reason = m_db.LastErrorText();
+      using Failure = Ostrel::CADODatabase::Failure;
+      // Lost under the commit itself: it may have been stored; the tree shows what is there.
+      if (Ostrel::CADODatabase::KindOfFailure(reason) == Failure::CommitUnknown) {
+        m_bOutcomeUnknown = true;
+        Abort("数据库连接在提交删除时中断，无法确定是否已删除！", reason);
+      } else {
+        Abort(AbortText(reason), reason);
+      }
+    }
+    if (m_transaction.IsActive()) m_transaction.Rollback();  // aborted: the lock goes before the boxes
     for (const auto& [text, flags] : m_messages) AfxMessageBox(text, flags);
     return !m_bAborted;
   }
@@ -187,6 +206,7 @@ class DeletionScope {
     const bool steps = m_transaction.IsActive();
     if (steps) m_db.RunStatement("savepoint vdv_delete_step");
     const bool done = body();
+    if (!done) m_strStepError = m_db.LastErrorText();  // before the clean-up statements clear it
     if (steps) {
       // A step that cannot be undone has lost the transaction (the server's connection went, or
       // the engine rolled it all back): nothing of the deletion stays.
@@ -199,13 +219,43 @@ class DeletionScope {
     return done;
   }
 
+  // A statement on table failed. A failure that every later statement would meet too (the
+  // connection lost, a full disk, a store that cannot be written) ends the deletion, undone whole,
+  // with one message; another (a row refused) is told for the table, and the deletion goes on.
+  void TellFailed(const CString& table, UINT iconFlags) {
+    const CString reason = m_strStepError;
+    if (Ostrel::CADODatabase::FailsEveryStatement(Ostrel::CADODatabase::KindOfFailure(reason))) {
+      Abort(AbortText(reason), reason);
+      if (m_transaction.IsActive()) m_transaction.Rollback();
+      return;
+    }
+    CString text;
+    text.Format("删除表 \"%s\" 时出错!", table);
+    m_messages.push_back({Quelmor::StoreFailureMessage(text.GetString(), reason), iconFlags | MB_OK});
+  }
+
+  // What a deletion ended by a failure every statement would meet says first: the connection was
+  // interrupted, or the store cannot be written (read-only, a full disk, a damaged file).
+  static const char* AbortText(const CString& reason) {
+    using Failure = Ostrel::CADODatabase::Failure;
+    switch (Ostrel::CADODatabase::KindOfFailure(reason)) {
+      case Failure::ReadOnly:
+      case Failure::DiskFull:
+      case Failure::Damaged: return "无法写入数据库，未删除任何数据！";
+      default: return "数据库操作中断，未删除任何数据！";
+    }
+  }
+
   // The deletion's transaction is gone with everything it deleted: no further statement runs,
-  // and one message replaces those of the statements, which would tell of a part that is not.
-  void Abort(const char* text = "数据库操作中断，未删除任何数据！") {
+  // and one message, with the reason, replaces those of the statements, which would tell of a
+  // part that is not.
+  void Abort(const char* text = "数据库操作中断，未删除任何数据！", CString reason = CString()) {
     if (m_bAborted) return;
+    if (reason.IsEmpty()) reason = m_db.LastErrorText();
     m_bAborted = true;
+    Quelmor::MarkStoreFailureTold(reason);
     m_messages.clear();
-    m_messages.push_back({text, MB_ICONERROR | MB_OK});
+    m_messages.push_back({Quelmor::StoreFailureMessage(text, reason), MB_ICONERROR | MB_OK});
   }
 
   // Whether the row with that Id is still there; a query that cannot run counts as there, so
@@ -227,6 +277,10 @@ class DeletionScope {
   bool m_bFinished = false;
   bool m_bLocked = false;  // another connection holds the writer lock: nothing runs
   bool m_bAborted = false;  // the transaction was lost: nothing more runs, nothing was deleted
+  bool m_bOutcomeUnknown = false;  // lost under the commit: it may have been stored
+  CString m_strStepError;  // why the last step that failed failed
+ public:
+  bool OutcomeUnknown() const { return m_bOutcomeUnknown; }
 };
 
 using admin_detail::RowRole;
@@ -276,7 +330,7 @@ int DeleteCityRows(DeletionScope& deletion, long cityId) {
 int CheckBeforeManyDeletions() {
   Ostrel::CADODatabase* db = CQVDBGlobalSetting::GetGlobalSetting()->GetLoadParamDatabase();
   if (!db->IsOpen() || db->QuickCheck()) return 1;  // a closed database fails the deletion itself
-  AfxMessageBox("数据库文件已损坏，未删除任何数据！", MB_ICONERROR | MB_OK);
+  AfxMessageBox(Quelmor::StoreFailureMessage("数据库文件已损坏，未删除任何数据！", db->LastErrorText()), MB_ICONERROR | MB_OK);
   return 0;
 }
 
@@ -291,12 +345,17 @@ int CVODiduvorDataAdmin::GetWeatherOfCity(CVODiduvor& weather, long cityId, int 
                                           Quelmor::WeatherColumnSet& missing) {
   weather.Init();
   missing.set();
+  m_strLastReadError.Empty();
   if (cityId <= 0) return 1;
   // The id is bound, so every city reads through the one prepared statement of its table. A
-  // failed query reads as no row.
+  // failed query reads as no row, and LastReadError() says why.
   Quelmor::WeatherRowState state;
   bool found = false;
-  if (weather.ReadRowOfCity(cityId, dataSource == 0 ? 0 : 1, state, found) && found) missing = state.missing;
+  if (weather.ReadRowOfCity(cityId, dataSource == 0 ? 0 : 1, state, found)) {
+    if (found) missing = state.missing;
+  } else {
+    m_strLastReadError = CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase()->LastErrorText();
+  }
   return 1;
 }
 

@@ -318,6 +318,10 @@ vdv_status vdv_open(const char* uri, vdv_catalogue** catalogue) {
     handle->uri = uri != nullptr ? uri : "";
     Call call(handle);
     if (!call.Held()) return Fail(handle, VDV_BUSY, "another call into the module is still running");
+    // NULL names the default database; an empty text is a URI that was lost on its way (an unset
+    // setting), which must not open the user's default catalogue in its place.
+    if (uri != nullptr && *uri == '\0')
+      return Fail(handle, VDV_INVALID_ARGUMENT, "the database URI is empty; pass NULL for the default database");
     if (const std::string refusal = BarePathRefusal(handle->uri); !refusal.empty())
       return Fail(handle, VDV_INVALID_ARGUMENT, refusal);
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();

@@ -184,7 +184,7 @@ typedef struct vdv_place {
 VDV_API const char* VDV_CALL vdv_version(void);
 
 /* Opens the catalogue at uri ("sqlite:PATH", "sqlite:PATH?mode=ro", "sqlite::memory:",
-   "postgresql://…"), or with uri NULL the default: $VODIDUVOR_DB, else the user's default file
+   "postgresql://…"), or with uri NULL (not "") the default: $VODIDUVOR_DB, else the user's default file
    (created with the national catalogue on first use); a path without a scheme, given or in
    $VODIDUVOR_DB, is refused (VDV_INVALID_ARGUMENT: write "sqlite:weather.db"). *catalogue receives a handle whatever the
    status (NULL only for VDV_NO_MEMORY or a null catalogue): on failure vdv_message(*catalogue)

@@ -59,12 +59,14 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
       result.cityAdded = false;
     }
     store.RestoreLastErrorText(reason);  // why the step failed, not how the clean-up went
+    if (status == DBS_ERROR) result.failure = reason;
     return result;
   };
   if (!transaction.IsActive()) {
     result.failedStep = CityWeatherStep::Country;
     result.status = DBS_ERROR;
     result.writerLockBusy = Ostrel::CADODatabase::IsLockHeldByAnother(store.LastErrorText());
+    result.failure = store.LastErrorText();
     return result;
   }
 
@@ -120,6 +122,7 @@ CityWeatherStoreResult StoreCityWeather(CQVCountry& country, CQVProvince& provin
   if (!transaction.Commit()) {
     result.failedStep = CityWeatherStep::WeatherWrite;
     result.status = DBS_ERROR;
+    result.failure = store.LastErrorText();
     result.locationRowWritten = false;
     result.cityStored = false;
     result.cityAdded = false;

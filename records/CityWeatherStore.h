@@ -81,6 +81,9 @@ struct CityWeatherStoreResult {
   // The failure was another connection holding the store's writer lock past the busy time-out:
   // trying again later may succeed.
   bool writerLockBusy = false;
+  // Why the failed step failed: the store's LastErrorText() (empty on success and for a name
+  // refused), for the user's message (records/StoreFailure.h).
+  CString failure;
 
   bool Succeeded() const { return failedStep == CityWeatherStep::None; }
 };

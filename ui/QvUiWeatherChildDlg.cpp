@@ -4,6 +4,7 @@
 
 #include "records/CityWeatherStore.h"
 #include "records/NameText.h"
+#include "records/StoreFailure.h"
 #include "records/WeatherValueChecks.h"
 #include "res/resource.h"
 #include "ui/WeatherGridLayout.h"
@@ -13,6 +14,16 @@ namespace {
 
 constexpr const char* kDatabaseError = "操作数据库时出错！";
 constexpr const char* kWriterBusy = "数据库正被其他程序写入，请稍后再试！";
+constexpr const char* kCommitUnknown = "数据库连接在保存时中断，无法确定是否已保存！";
+
+// What a failed store says first: another writer holds the store, the commit's outcome is not
+// known, or a failure of the store; the reason follows on a line of its own.
+const char* StoreFailureText(const Quelmor::CityWeatherStoreResult& stored) {
+  if (stored.writerLockBusy) return kWriterBusy;
+  using Failure = Ostrel::CADODatabase::Failure;
+  if (Ostrel::CADODatabase::KindOfFailure(stored.failure) == Failure::CommitUnknown) return kCommitUnknown;
+  return kDatabaseError;
+}
 
 // Selects a row to go back to, unfolding its category first (the user may have folded it), so
 // that the row is seen.
@@ -272,7 +283,9 @@ void CQvUiWeatherChildDlg::OnOK() {
   }
   if (!stored.Succeeded()) {
     // A failed weather write too: closing as if saved would lose the user's input without a word.
-    AfxMessageBox(stored.writerLockBusy ? kWriterBusy : kDatabaseError, MB_ICONERROR);
+    // The user's own save is always answered; a read after it does not tell the same loss again.
+    Quelmor::MarkStoreFailureTold(stored.failure);
+    AfxMessageBox(Quelmor::StoreFailureMessage(StoreFailureText(stored), stored.failure), MB_ICONERROR);
     return;
   }
   m_bChanged = 1;

@@ -5,6 +5,7 @@
 #include "admin/RecycleBin.h"
 #include "records/CityWeatherStore.h"
 #include "records/CodeValues.h"
+#include "records/StoreFailure.h"
 #include "ui/QvUiWeatherChildDlg.h"
 #include "ui/QvUiWeatherManagerDlg.h"
 
@@ -115,16 +116,24 @@ void CQvUiWeatherManagerDlg::OnBtnCopy() {
   const Quelmor::CityWeatherStoreResult stored = Quelmor::StoreCityWeather(m_country, m_province, copy, m_weather, how);
   if (stored.writerLockBusy) {
     // Nothing was stored: another program holds the writer lock; a later try may work.
-    AfxMessageBox("数据库正被其他程序写入，请稍后再试！", MB_ICONSTOP);
+    AfxMessageBox(Quelmor::StoreFailureMessage("数据库正被其他程序写入，请稍后再试！", stored.failure), MB_ICONSTOP);
     return;
   }
+  const bool unknown = Ostrel::CADODatabase::KindOfFailure(stored.failure) == Ostrel::CADODatabase::Failure::CommitUnknown;
+  if (!stored.Succeeded()) Quelmor::MarkStoreFailureTold(stored.failure);
   switch (stored.failedStep) {
     case CityWeatherStep::None: break;
     case CityWeatherStep::Country:
     case CityWeatherStep::Province:
-    case CityWeatherStep::City: AfxMessageBox("操作数据库失败！", MB_ICONSTOP); return;
+    case CityWeatherStep::City:
+      AfxMessageBox(Quelmor::StoreFailureMessage("操作数据库失败！", stored.failure), MB_ICONSTOP);
+      return;
     case CityWeatherStep::WeatherLookUp:
-    case CityWeatherStep::WeatherWrite: AfxMessageBox("操作数据库时出错！", MB_ICONSTOP); return;
+    case CityWeatherStep::WeatherWrite:
+      AfxMessageBox(Quelmor::StoreFailureMessage(unknown ? "数据库连接在复制时中断，无法确定是否已保存！" : "操作数据库时出错！",
+                                                 stored.failure),
+                    MB_ICONSTOP);
+      return;
   }
 
   // The copy becomes the selection, so that the user sees it next to its source.

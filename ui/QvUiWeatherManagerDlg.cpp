@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ostrel/ADORecordset.h"
+#include "records/StoreFailure.h"
 #include "res/resource.h"
 #include "toolkitpro/IconPushButton.h"
 #include "ui/WeatherGridLayout.h"
@@ -212,6 +213,8 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
 
   int handbookRows = -1;
   m_weatherAdmin.GetWeatherOfCity(m_weather, m_city.ID, m_nDataSource, m_missingColumns, m_provenance, &handbookRows);
+  if (!m_weatherAdmin.LastReadError().IsEmpty()) TellStoreFailure("读取数据库时出错！", m_weatherAdmin.LastReadError());
+  else Quelmor::StoreReadAgain();  // a later failure is news
   if (handbookRows >= 0) m_nHandbookRows = handbookRows;
   m_weather.DataSource = m_nDataSource;
   if (m_city.ID <= 0) RestData(m_weather);
@@ -224,6 +227,10 @@ void CQvUiWeatherManagerDlg::ResetGridCity(CQVCountry& country, CQVProvince& pro
   weather_grid::ShowMoistAirTips(m_grid, m_weather, m_missingColumns);
   ShowProvenance();
   m_listedProvince = province;
+}
+
+void CQvUiWeatherManagerDlg::TellStoreFailure(const char* what, const CString& reason) {
+  if (Quelmor::MarkStoreFailureTold(reason)) AfxMessageBox(Quelmor::StoreFailureMessage(what, reason), MB_ICONERROR);
 }
 
 void CQvUiWeatherManagerDlg::ShowProvenance() {
@@ -321,6 +328,8 @@ void CQvUiWeatherManagerDlg::ShowUIData() {
   const TreeFolds folds = RecordFolds(m_treeCity);
   m_treeCity.DeleteAllItems();
   _InitLabelTree(m_weatherAdmin.GetCityNodes(1), TVI_ROOT);
+  if (!m_weatherAdmin.LastReadError().IsEmpty()) TellStoreFailure("读取数据库时出错！", m_weatherAdmin.LastReadError());
+  else Quelmor::StoreReadAgain();  // a later failure is news
   RestoreFolds(m_treeCity, folds);
   // The tree was read again (a city may have been added, renamed or deleted): the city row's
   // choices are made again from it, also for the province they were made for.

@@ -118,6 +118,10 @@ class VODIDUVOR_API CQvUiWeatherManagerDlg : public CQvUiWeatherGridDlg {
   CString ProvenanceText();
   // The handbook radio's tip: whether the handbook table holds rows.
   void ShowHandbookTip();
+  // Tells the user that the store could not be read (what, then the reason), unless the same
+  // failure was the last one told (Quelmor::MarkStoreFailureTold): a lost connection fails every
+  // read after it, and is told once.
+  void TellStoreFailure(const char* what, const CString& reason);
 
   // Add and modify: runs the editor in that mode.
   void RunEditor(int nMode);

@@ -16,6 +16,9 @@ namespace {
 constexpr const char* kLockHeld = "database is locked";
 }  // namespace
 
+const char* const kCommitOutcomeUnknown =
+    "the commit was on its way: whether the server stored the transaction is not known";
+
 std::string LockHeldText(int milliseconds) {
   return std::string(kLockHeld) + ": another connection holds it (waited " + std::to_string(milliseconds) + " ms)";
 }
@@ -23,6 +26,41 @@ std::string LockHeldText(int milliseconds) {
 }  // namespace detail
 
 bool CADODatabase::IsLockHeldByAnother(const CString& text) { return text.Find(detail::kLockHeld) >= 0; }
+
+CADODatabase::Failure CADODatabase::KindOfFailure(const CString& text) {
+  if (text.IsEmpty()) return Failure::None;
+  const auto has = [&](const char* part) { return text.Find(part) >= 0; };
+  // The engines' own texts (SQLite's, the server's), and those the engines here make.
+  if (has(detail::kCommitOutcomeUnknown)) return Failure::CommitUnknown;
+  if (has("(statement_timeout)") || has("(connect_timeout)")) return Failure::TimedOut;
+  if (has("the connection to the PostgreSQL server at")) return Failure::ConnectionLost;
+  if (has("cannot connect to the PostgreSQL database")) return Failure::CannotConnect;
+  if (has("database or disk is full") || has("No space left on device") || has("could not extend file") ||
+      has("disk quota exceeded") || has("Disk quota exceeded"))
+    return Failure::DiskFull;
+  if (has("readonly database") || has("read-only for this user") || has("in a read-only transaction"))
+    return Failure::ReadOnly;
+  if (IsLockHeldByAnother(text)) return Failure::Locked;
+  if (has("database disk image is malformed") || has("file is not a database") || has("the database file is damaged"))
+    return Failure::Damaged;
+  return Failure::Other;
+}
+
+bool CADODatabase::FailsEveryStatement(Failure failure) {
+  switch (failure) {
+    case Failure::ConnectionLost:
+    case Failure::CommitUnknown:
+    case Failure::TimedOut:
+    case Failure::CannotConnect:
+    case Failure::DiskFull:
+    case Failure::ReadOnly:
+    case Failure::Locked:
+    case Failure::Damaged: return true;
+    case Failure::None:
+    case Failure::Other: return false;
+  }
+  return false;
+}
 
 CADODatabase::CADODatabase() = default;
 
@@ -57,6 +95,7 @@ BOOL CADODatabase::Open(const CString& uri, Access access) {
     m_strOpenError = m_strLastError;
     return FALSE;
   }
+  m_lostAt = {};
   return TRUE;
 }
 
@@ -144,13 +183,22 @@ int CADODatabase::BeginTrans() {
 }
 
 bool CADODatabase::InTransactionOrError() {
-  if (!m_bInTransaction) SetError("no transaction is open on this connection");
+  // A connection lost on the way took its transaction with it: that is the reason.
+  if (!m_bInTransaction)
+    SetError(!m_connection && !m_strOpenError.IsEmpty() ? NotOpenText()
+                                                         : std::string("no transaction is open on this connection"));
   return m_bInTransaction;
 }
 
 int CADODatabase::CommitTrans() {
   if (!InTransactionOrError()) return 0;
-  if (!RunStatement("commit")) return 0;  // still open: the caller may roll back
+  if (!RunStatement("commit")) {
+    // Lost under the commit's own exchange: the commit may have reached the server and been
+    // stored before the answer was lost. The caller must not say that nothing was stored.
+    if (!m_connection && m_lostAt != std::chrono::steady_clock::time_point{})
+      m_strLastError += "; " + CString(detail::kCommitOutcomeUnknown);
+    return 0;  // else still open: the caller may roll back
+  }
   m_bInTransaction = false;
   return 1;
 }
@@ -233,7 +281,10 @@ void CADODatabase::SetError(std::string text) { m_strLastError = CString(Scrub(s
 
 void CADODatabase::CloseIfLost() {
   // A server that stopped answering: closed, so that IsOpen() tells and every operation says why.
-  if (m_connection && m_connection->IsLost()) CloseBecause(m_strLastError);
+  if (m_connection && m_connection->IsLost()) {
+    CloseBecause(m_strLastError);
+    m_lostAt = std::chrono::steady_clock::now();
+  }
 }
 
 std::string CADODatabase::Scrub(std::string text) const {

@@ -3,6 +3,7 @@
 // connection URI (see ConnectionUri.h). Failures are results: 0 (or FALSE) and LastErrorText().
 // Error texts never contain a password of the URI.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,24 @@ class CADODatabase {
   // busy time-out: nothing was done, and a later try may succeed.
   static bool IsLockHeldByAnother(const CString& text);
 
+  // What a failure's text (LastErrorText()) tells of its cause, for a message to the user: the
+  // connection to the server lost, a server that did not answer within the time-out (the
+  // connection is then lost too), a server that cannot be reached, a full disk, a store this
+  // connection may not write, a lock another connection held past the busy time-out, a damaged
+  // file, or another failure (a statement refused, say). CommitUnknown: the connection was lost
+  // under the commit's own exchange, so whether the transaction was stored is not known.
+  enum class Failure {
+    None, ConnectionLost, CommitUnknown, TimedOut, CannotConnect, DiskFull, ReadOnly, Locked, Damaged, Other
+  };
+  static Failure KindOfFailure(const CString& text);
+  // A failure every later statement would meet too, so that going on is pointless: the store is
+  // gone, full, read-only or held by another.
+  static bool FailsEveryStatement(Failure failure);
+
+  // When the connection was closed because it was lost (its server stopped answering or went
+  // away); the epoch when it was not.
+  std::chrono::steady_clock::time_point LostAt() const { return m_lostAt; }
+
  private:
   friend class CADORecordset;
 
@@ -122,6 +141,7 @@ class CADODatabase {
   bool m_bAffectedRowsDeferred = false;  // the last RunStatement has not been sent yet
   int m_nBusyTimeoutMilliseconds = kDefaultBusyTimeoutMilliseconds;
   bool m_bInTransaction = false;
+  std::chrono::steady_clock::time_point m_lostAt{};
 };
 
 }  // namespace Ostrel

@@ -386,7 +386,8 @@ int CADORecordset::MoveToNext() {
 }
 
 int CADORecordset::FindColumn(const char* name) {
-  if (!m_cursor || !name || !EnsureColumns()) return -1;
+  if (!m_cursor || !name) return -1;
+  if (!EnsureColumns()) return kColumnsUnknown;  // why is in LastErrorText()
   const std::vector<std::string>& names = m_cursor->ColumnNames();
   const std::vector<std::string>& lowerNames = m_cursor->LowerColumnNames();
   const int count = static_cast<int>(names.size());
@@ -537,6 +538,7 @@ int CADORecordset::ReadValueAt(int index, Value& value) {
 template <typename T, typename... Default>
 int CADORecordset::ReadNamedField(const char* name, T& value, const Default&... defaultText) {
   const int index = FindColumn(name);
+  if (index == kColumnsUnknown) return 0;
   if (index < 0) {
     SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
     return 0;
@@ -579,6 +581,7 @@ int CADORecordset::Write(const char* name, Value value) {
     return 0;
   }
   int index = FindColumn(name);
+  if (index == kColumnsUnknown) return 0;
   if (index < 0) {
     SetError(std::string("no column named \"") + (name ? name : "") + "\" in the query");
     return 0;

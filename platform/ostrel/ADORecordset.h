@@ -97,6 +97,9 @@ class CADORecordset {
   struct Cell;
 
   bool EnsureColumns();
+  // The column's index, -1 when the query has none of that name, kColumnsUnknown when its columns
+  // could not be learnt (the reason is then the recordset's error).
+  static constexpr int kColumnsUnknown = -2;
   int FindColumn(const char* name);
   // ReadField's one body: finds the column by name, then reads it as ReadFieldAt does (NULL as
   // no value for an optional). Defined in ADORecordset.cpp, its only user.

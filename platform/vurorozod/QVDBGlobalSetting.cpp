@@ -192,13 +192,33 @@ bool CQVDBGlobalSetting::EnsureOpen() {
         !CreateDefaultStore(path))
       return false;
   }
+  // A server connection lost, or not made, a moment ago is not tried again at once: every
+  // statement of what the user is doing would wait for the server once more (a stalled one for
+  // its whole time-out). They fail with the reason instead; a later use tries again.
+  const auto now = std::chrono::steady_clock::now();
+  if (m_database.LostAt() > m_serverFailedAt) {
+    m_serverFailedAt = m_database.LostAt();
+    m_strServerFailedUri = m_strOpenedUri;
+  }
+  if (m_strServerFailedUri == uri && now - m_serverFailedAt < kReconnectPause) {
+    m_strLastError = m_database.LastErrorText();
+    return false;
+  }
   // A writer's file gets its WAL journal only once it is known to be a catalogue.
   const auto access = m_intent == Intent::Read ? Ostrel::CADODatabase::Access::ReadOnly
                                                : Ostrel::CADODatabase::Access::ReadWriteAsItIs;
   if (!m_database.Open(uri, access)) {
     m_strLastError = m_database.LastErrorText();
+    using Failure = Ostrel::CADODatabase::Failure;
+    const Failure failure = Ostrel::CADODatabase::KindOfFailure(m_strLastError);
+    if (failure == Failure::CannotConnect || failure == Failure::TimedOut) {
+      m_serverFailedAt = std::chrono::steady_clock::now();
+      m_strServerFailedUri = uri;
+    }
     return false;
   }
+  m_strOpenedUri = uri;
+  ++m_nOpenCount;
   m_strLastError.Empty();
   return PrepareCatalogue(defaultStore);
 }

@@ -21,6 +21,7 @@
 // took, to be restored); a writer adds them to a catalogue that lacks them (one made by an older
 // version), which changes nothing else in it.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,10 @@ class CQVDBGlobalSetting {
   static void SetOlderCatalogueUpgrader(OlderCatalogueUpgrader upgrader);
   static OlderCatalogueUpgrader GetOlderCatalogueUpgrader();
 
+  // How many times the shared connection has been opened: a failure on a connection opened since
+  // another was told is news (Quelmor::MarkStoreFailureTold). Opens nothing.
+  long long GetOpenCount() const { return m_nOpenCount; }
+
   // Why the connection could not be opened, or why the last setter refused its argument.
   CString GetLastErrorText() const { return m_strLastError; }
 
@@ -155,6 +160,14 @@ class CQVDBGlobalSetting {
   CString m_tableNames[kTableCount];
   CString m_strUri;  // set through the API; empty: environment or default
   CString m_strLastError;
+  // When a server connection was last lost or could not be made, and the URI it was for: uses
+  // within kReconnectPause of it fail at once with that reason instead of waiting for the server
+  // again, so that one loss costs one wait, not one per statement of what the user does.
+  static constexpr std::chrono::seconds kReconnectPause{2};
+  std::chrono::steady_clock::time_point m_serverFailedAt{};
+  CString m_strServerFailedUri;
+  CString m_strOpenedUri;  // the URI of the connection last opened
+  long long m_nOpenCount = 0;
   Intent m_intent = Intent::Write;
   Refusal m_refusal = Refusal::None;
   Ostrel::CADODatabase m_database;

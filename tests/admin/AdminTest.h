@@ -92,13 +92,27 @@ class AdminTest : public vdv_test::BackendTest {
 
   static CHeadlessBackend& Ui() { return AfxGetHeadlessBackend(); }
 
+  // The boxes shown, each with what was not done; the reason a failure of the store gives on a
+  // line of its own after it ("原因：…") is in Reasons().
   std::vector<Box> Boxes() const {
     std::vector<Box> boxes;
     for (const MessageBoxRecord& record : AfxGetHeadlessBackend().MessageBoxes()) {
-      boxes.push_back(Box{record.text.str(), record.icon, record.buttons});
+      const std::string text = record.text.str();
+      boxes.push_back(Box{text.substr(0, text.find(kReasonLine)), record.icon, record.buttons});
     }
     return boxes;
   }
+  // The reason of each box, "" for one without.
+  std::vector<std::string> Reasons() const {
+    std::vector<std::string> reasons;
+    for (const MessageBoxRecord& record : AfxGetHeadlessBackend().MessageBoxes()) {
+      const std::string text = record.text.str();
+      const std::size_t at = text.find(kReasonLine);
+      reasons.push_back(at == std::string::npos ? "" : text.substr(at + 2));
+    }
+    return reasons;
+  }
+  static constexpr const char* kReasonLine = "\r\n原因：";
 
   // Records every statement from now on.
   void TraceStatements() {

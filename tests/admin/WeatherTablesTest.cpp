@@ -275,10 +275,12 @@ TEST_P(WeatherTablesTest, ReadOnlyDatabaseLosesNothing) {
   EXPECT_EQ(admin.DeleteWeatherofCity(cityKey), 0);
   EXPECT_EQ(admin.DeleteWeatherOfProvince(countryKey, provinceKey), 0);
   EXPECT_EQ(admin.DeleteCountry(emptyCountry), 0);
-  const std::string cityTable = TempDatabase::CityTable();
-  EXPECT_EQ(Boxes(), (std::vector<Box>{DeleteErrorBox(cityTable), DeleteErrorBox(cityTable),
-                                       PlainBox("删除表 \"" + TempDatabase::ProvinceTable() + "\" 时出错!"),
-                                       DeleteErrorBox(TempDatabase::CountryTable())}));
+  // Each deletion stops at its first statement, which every other would fail as well, and says
+  // once that nothing was deleted, and why.
+  const Box readOnly = ErrorBox("无法写入数据库，未删除任何数据！");
+  EXPECT_EQ(Boxes(), (std::vector<Box>{readOnly, readOnly, readOnly}));
+  for (const std::string& reason : Reasons())
+    EXPECT_EQ(reason, "原因：数据库对当前用户是只读的（attempt to write a readonly database）");
   EXPECT_EQ(Db().Count(TempDatabase::CountryTable()), 2);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable()), 1);
   EXPECT_EQ(CitiesWithId(city), 1);
@@ -421,6 +423,7 @@ TEST_P(ProvinceDeletionTest, WriterLockHeldElsewhereDeletesNothing) {
   }
   settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
   EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库正被其他程序写入，未删除任何数据！")});
+  EXPECT_EQ(Reasons()[0].rfind("原因：另一个连接持有数据库的写入锁，等待超时（database is locked: another connection holds it", 0), 0u);
   for (long long city : kCities) ExpectCityGone(city, false);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
   EXPECT_EQ(CitiesWithId(150), 1);

@@ -433,6 +433,9 @@ namespace {
 TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
   vdv_test::TempDatabase scratch;
   CQVDBGlobalSetting::GetGlobalSetting()->CloseDatabase();
+  // Should a refusal below fail, the default database it opens instead is a scratch one.
+  ScopedEnvironment data("XDG_DATA_HOME", scratch.Folder() + "/data");
+  ScopedEnvironment noDb("VODIDUVOR_DB", std::nullopt);
   const std::string corrupt = scratch.Folder() + "/corrupt.db";
   std::ofstream(corrupt) << std::string(4096, 'x');
   struct Case {
@@ -448,6 +451,7 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
       {"sqlite:", VDV_INVALID_ARGUMENT, ""},
       {bare, VDV_INVALID_ARGUMENT, "is not a database URI; use sqlite:PATH"},
       {"weather.db", VDV_INVALID_ARGUMENT, "(for a file: sqlite:weather.db)"},
+      {"", VDV_INVALID_ARGUMENT, "the database URI is empty; pass NULL for the default database"},
   };
   for (const Case& c : cases) {
     Handle h(c.uri.c_str());

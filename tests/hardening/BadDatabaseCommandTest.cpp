@@ -368,7 +368,10 @@ TEST_F(BadDatabaseCommand, AReadOnlyDatabaseIsReadAndEveryWriteIsRefusedLosingNo
       EXPECT_NE(r.import.err.find("nothing was imported"), std::string::npos) << Shown(r.import);
       EXPECT_EQ(r.init.exitStatus, 0) << "the tables are there: " << Shown(r.init);
       EXPECT_EQ(r.script.exitStatus, 0) << Shown(r.script);
-      EXPECT_NE(r.script.out.find("box error ok ok \"操作数据库失败！\" -> OK"), std::string::npos) << Shown(r.script);
+      EXPECT_NE(r.script.out.find("box error ok ok \"操作数据库失败！\\r\\n原因：数据库对当前用户是只读的（attempt to write a "
+                                  "readonly database）\" -> OK"),
+                std::string::npos)
+          << Shown(r.script);
     }
     EXPECT_EQ(Rows(c.file), rows);
     EXPECT_EQ(ReadAll(c.file), bytes);
@@ -410,7 +413,8 @@ TEST_F(BadDatabaseCommand, AWriterWaitsForTheBusyTimeoutOfALockedDatabaseThenFai
     EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
     EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
     EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);
-    EXPECT_NE(copied.out.find("box error ok ok \"数据库正被其他程序写入，请稍后再试！\" -> OK"), std::string::npos)
+    EXPECT_NE(copied.out.find("box error ok ok \"数据库正被其他程序写入，请稍后再试！\\r\\n原因：另一个连接持有数据库的写入锁"),
+              std::string::npos)
         << Shown(copied);
   }
   for (Locked& f : files) {
@@ -601,7 +605,7 @@ TEST_F(BadDatabaseCommand, ADamagedFileIsNotWrittenIntoByAnImportOrADeletionOfMa
     for (const char* script : {"delete-province.txt", "delete-country.txt"}) {
       SCOPED_TRACE(script);
       const CommandResult deleted = Run("sqlite:" + file.string(), {"run", Path(script).string()});
-      EXPECT_NE(deleted.out.find("box error ok ok \"数据库文件已损坏，未删除任何数据！\" -> OK"), std::string::npos)
+      EXPECT_NE(deleted.out.find("box error ok ok \"数据库文件已损坏，未删除任何数据！\\r\\n原因：数据库文件已损坏（"), std::string::npos)
           << Shown(deleted);
       EXPECT_EQ(deleted.out.find("删除成功"), std::string::npos) << Shown(deleted);
       EXPECT_TRUE(ReadAll(file) == bytes) << "the deletion wrote";

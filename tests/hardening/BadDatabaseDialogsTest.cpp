@@ -111,22 +111,28 @@ class BadDatabaseDialogs : public ui_test::DialogTest {
     const auto& boxes = ui.MessageBoxes();
     ASSERT_EQ(boxes.size(), expected.size()) << Boxes();
     for (std::size_t k = 0; k < boxes.size(); ++k) {
-      EXPECT_EQ(boxes[k].text.str(), expected[k].text) << k;
+      // What was not done; a failure of the store says why on a line of its own.
+      const std::string text = boxes[k].text.str();
+      const std::size_t reason = text.find("\r\n原因：");
+      EXPECT_EQ(text.substr(0, reason), expected[k].text) << k;
+      if (boxes[k].icon == MessageBoxIcon::Error) {
+        EXPECT_NE(reason, std::string::npos) << k << ": a failure without its reason: " << text;
+      }
       EXPECT_EQ(boxes[k].icon, expected[k].icon) << k << ": " << boxes[k].text.GetString();
     }
   }
 
-  // The boxes of RunEveryCommand on a store where every write fails: the deletion names the
-  // statement that failed, or, where another connection holds the writer lock, runs none; the
-  // editor and the copy say that the lock is held.
+  // The boxes of RunEveryCommand on a store where every write fails: the deletion stops at its
+  // first statement and says once that nothing was deleted, or, where another connection holds the
+  // writer lock, runs none; the editor and the copy say that the lock is held.
   static std::vector<ExpectedBox> RefusedEverywhere(bool locked) {
     const std::string busy = "数据库正被其他程序写入，请稍后再试！";
     return {
         {locked ? busy : "操作数据库时出错！", MessageBoxIcon::Error},  // add
         {locked ? busy : "操作数据库时出错！", MessageBoxIcon::Error},  // modify
         {"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？", MessageBoxIcon::Warning},
-        {locked ? "数据库正被其他程序写入，未删除任何数据！" : "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!",
-         MessageBoxIcon::Error},
+        // One box for the deletion, none for each of its statements: every one would fail so.
+        {locked ? "数据库正被其他程序写入，未删除任何数据！" : "无法写入数据库，未删除任何数据！", MessageBoxIcon::Error},
         {locked ? busy : "操作数据库失败！", MessageBoxIcon::Error},  // copy
     };
   }
@@ -183,7 +189,9 @@ TEST_F(BadDatabaseDialogs, WithTheWeatherTablesGoneTheCommandsSayWhatFailedAndKe
   manager.DoModal();
   ExpectCleanScript();
   ExpectBoxes({
+      {"读取数据库时出错！", MessageBoxIcon::Error},  // 北京 selected: its row cannot be read
       {"操作数据库时出错！", MessageBoxIcon::Error},  // modify: the weather row cannot be looked up
+      {"读取数据库时出错！", MessageBoxIcon::Error},  // 深圳 selected
       {"确定要删除城市 [中国]/[广东]/[深圳] 的气象资料吗？", MessageBoxIcon::Warning},
       {"删除表 \"" + TempDatabase::WeatherTable() + "\" 时出错!", MessageBoxIcon::Error},
   });

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ostrel/ADODatabase.h"
@@ -197,6 +199,42 @@ TEST(SQLiteReader, MakesNoFileBesideTheDatabaseAndFailsWhenTheFileChangesUnderIt
   int changed = 0;
   ASSERT_TRUE(again.ReadFieldAt(0, changed)) << again.LastErrorText().GetString();
   EXPECT_EQ(changed, 100);
+  settings->CloseDatabase();
+  settings->SetIntent(Intent::Write);
+}
+
+// A reader that goes on after a writer has been at the file (a show beside an import) reads its
+// next statement on the same connection, with the writer's rows, and still leaves no file beside
+// the database; only a statement the change falls into fails.
+TEST(SQLiteReader, ItsNextStatementAfterAWriterReadsTheWritersRows) {
+  vdv_test::TempDatabase db;
+  ASSERT_TRUE(db.IsReady());
+  const long long country = db.AddCountry("中国");
+  for (int k = 0; k < 10; ++k) db.AddProvince(country, "省" + std::to_string(k));
+  CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
+  settings->CloseDatabase();
+  settings->SetIntent(Intent::Read);
+  Ostrel::CADODatabase* reader = settings->GetUserDatabase();
+  ASSERT_TRUE(reader->IsOpen()) << settings->GetLastErrorText().GetString();
+  auto namesLike = [&](const std::string& pattern) {
+    Ostrel::CADORecordset rs(reader);
+    int changed = -1;
+    EXPECT_TRUE(rs.Open(CString("select count(*) from " + db.ProvinceTable() + " where Name like '" + pattern + "'")))
+        << rs.LastErrorText().GetString();
+    EXPECT_TRUE(rs.ReadFieldAt(0, changed)) << rs.LastErrorText().GetString();
+    return changed;
+  };
+  EXPECT_EQ(namesLike("%·"), 0);
+
+  // A file's times move in the kernel's clock ticks (a few ms): a write within the tick of the
+  // reader's opening looks like none, as a read begun before a commit sees the state before it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(db.Exec("update " + db.ProvinceTable() + " set Name = Name || '·'"));
+  EXPECT_EQ(namesLike("%·"), 10);
+  EXPECT_EQ(FilesBeside(db.Folder()), std::vector<std::string>{"weather.db"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(db.Exec("update " + db.ProvinceTable() + " set Name = '·' || Name where Id > 5"));
+  EXPECT_EQ(namesLike("·%"), 5);
   settings->CloseDatabase();
   settings->SetIntent(Intent::Write);
 }

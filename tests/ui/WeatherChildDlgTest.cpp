@@ -530,7 +530,7 @@ TEST_F(WeatherChildDlgTest, DatabaseFailuresAreToldAndKeepTheDialogOpen) {
       ASSERT_TRUE(ui.SetGridValue("城市", "水原"));
       ui.Click(IDOK);
       ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
-      EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！");
+      EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！\r\n原因：数据库报告了错误（refused）");
       EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
       EXPECT_NE(ui.TopDialogTitle(), "") << "the dialog stays open";
       ui.Click(IDCANCEL);
@@ -558,7 +558,7 @@ TEST_F(WeatherChildDlgTest, AWriterLockHeldElsewhereIsSaidAndNothingIsStored) {
     ASSERT_TRUE(ui.SetGridValue("夏季大气压(Pa)", "100100"));
     ui.Click(IDOK);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
-    EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！");
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！\r\n原因：另一个连接持有数据库的写入锁，等待超时（database is locked: another connection holds it (waited 200 ms)）");
     EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
     EXPECT_NE(ui.TopDialogTitle(), "") << "the dialog stays open";
     ui.Click(IDCANCEL);

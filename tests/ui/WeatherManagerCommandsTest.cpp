@@ -202,7 +202,7 @@ TEST_F(WeatherManagerCommandsTest, AnAddCancelledAfterItsCityWasStoredShowsTheCi
     ASSERT_TRUE(ui.SetGridValue("城市", "珠海"));
     ui.Click(IDOK);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
-    EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！");
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库时出错！\r\n原因：数据库报告了错误（refused）");
     ui.Click(IDCANCEL);
   });
   ui.QueueStep([&](CDialog&) {
@@ -383,7 +383,7 @@ TEST_F(WeatherManagerCommandsTest, AFailedDeletionShowsOnlyTheAdministratorsMess
   dlg.DoModal();
   ExpectCleanScript();
   ASSERT_EQ(ui.MessageBoxes().size(), 2u) << Boxes();
-  EXPECT_EQ(ui.MessageBoxes()[1].text, "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!");
+  EXPECT_EQ(ui.MessageBoxes()[1].text, "删除表 \"" + TempDatabase::CityTable() + "\" 时出错!\r\n原因：数据库报告了错误（refused）");
   EXPECT_EQ(CityId(c.guangdong, "深圳"), c.shenzhen);
 }
 
@@ -507,7 +507,7 @@ TEST_F(WeatherManagerCommandsTest, ACopyThatCannotStoreItsCityTellsTheUser) {
   dlg.DoModal();
   ExpectCleanScript();
   ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
-  EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库失败！");
+  EXPECT_EQ(ui.MessageBoxes()[0].text, "操作数据库失败！\r\n原因：数据库报告了错误（refused）");
   EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
   EXPECT_EQ(Cities(), 4);
 }
@@ -529,7 +529,7 @@ TEST_F(WeatherManagerCommandsTest, ACopyWhileAnotherProgramHoldsTheWriterLockSay
   ExpectCleanScript();
   settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
   ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Boxes();
-  EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！");
+  EXPECT_EQ(ui.MessageBoxes()[0].text, "数据库正被其他程序写入，请稍后再试！\r\n原因：另一个连接持有数据库的写入锁，等待超时（database is locked: another connection holds it (waited 200 ms)）");
   EXPECT_EQ(ui.MessageBoxes()[0].icon, MessageBoxIcon::Error);
   EXPECT_EQ(Cities(), 4);
 }

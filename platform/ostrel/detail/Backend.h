@@ -91,6 +91,8 @@ std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenO
 
 // The failure of a statement that waited milliseconds for a lock another connection holds, in
 // the words both engines give it (CADODatabase::IsLockHeldByAnother recognises it).
+// The end of a commit's failure text when the connection was lost under the commit itself.
+extern const char* const kCommitOutcomeUnknown;
 std::string LockHeldText(int milliseconds);
 
 // The shortest text that reads back as the same double, as both engines write a real as text.

@@ -57,6 +57,11 @@ std::string WithoutTopLevelOrderBy(const std::string& sql) {
 }
 
 std::string WhyNotWritable(const std::string& path);
+bool FileExists(const std::string& path);
+// The file at path opened to read, with the busy time-out set: through its -wal file where one is
+// there (a writer has it open), else as it stands (asItStands), making no file beside it. Null
+// when it cannot be opened.
+sqlite3* OpenToReadAgain(const std::string& path, int busyTimeoutMilliseconds, bool& asItStands);
 
 bool OnlyBlanksAndSemicolons(const char* text) {
   for (; text && *text; ++text) {
@@ -155,6 +160,29 @@ class SQLiteConnection final : public Connection {
   void ReadWithoutLocks(const std::string& path) {
     m_unlockedPath = path;
     m_openedStamp = StampOf(path);
+  }
+  // Before a statement of a connection that reads the file as it stands: where a writer has been
+  // at the file since it was opened (its -wal file is there, or the file changed), the file is
+  // opened again, through the writer's -wal file while there is one, so that a reader goes on
+  // beside a writer as WAL readers do. Only while no statement is being read: one that is keeps
+  // its handle, and its end tells whether the file changed under it.
+  bool ReadAgainIfWritten(std::string& error) {
+    if (m_unlockedPath.empty() || m_statementsOut > 0) return true;
+    if (!FileExists(m_unlockedPath + "-wal") && StampOf(m_unlockedPath) == m_openedStamp) return true;
+    bool asItStands = false;
+    sqlite3* db = OpenToReadAgain(m_unlockedPath, m_busyTimeoutMilliseconds, asItStands);
+    if (!db) {
+      error = "cannot open the database \"" + m_unlockedPath + "\" again after another program wrote to it";
+      return false;
+    }
+    m_idle.clear();
+    m_idleCount = 0;
+    sqlite3_close_v2(m_db);
+    m_db = db;
+    const std::string path = m_unlockedPath;
+    m_unlockedPath.clear();
+    if (asItStands) ReadWithoutLocks(path);
+    return true;
   }
   // False, with the reason, when the file read without locks has changed since it was opened.
   bool StillAsOpened(std::string& error) const {
@@ -293,6 +321,7 @@ class SQLiteConnection final : public Connection {
   // A prepared statement for sql with params bound: from the cache, or newly prepared.
   StatementHandle Acquire(const std::string& sql, const Params& params, std::string& error) {
     NotifyStatement(sql, params.size());
+    if (!ReadAgainIfWritten(error)) return nullptr;
     StatementHandle statement;
     auto found = m_idle.find(sql);
     if (found != m_idle.end() && !found->second.empty()) {
@@ -303,6 +332,7 @@ class SQLiteConnection final : public Connection {
       statement = PrepareNew(sql, error);
       if (!statement) return nullptr;
     }
+    ++m_statementsOut;
     if (!Bind(*statement, params, error)) {
       Release(std::move(statement));
       return nullptr;
@@ -340,6 +370,7 @@ class SQLiteConnection final : public Connection {
   }
 
   void Release(StatementHandle statement) {
+    --m_statementsOut;
     sqlite3_reset(statement->statement);
     sqlite3_clear_bindings(statement->statement);
     statement->lastUse = ++m_useCounter;
@@ -422,6 +453,7 @@ class SQLiteConnection final : public Connection {
   FileStamp m_openedStamp;
   std::unordered_map<std::string, std::vector<StatementHandle>> m_idle;
   std::size_t m_idleCount = 0;
+  int m_statementsOut = 0;  // acquired and not yet released
   std::uint64_t m_useCounter = 0;
 };
 
@@ -622,6 +654,43 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(VdvOs::PathFromUtf8(path), ec);
 }
 
+// The URI that opens the file at path as it stands, without locks and without files beside it.
+std::string ImmutableUri(const std::string& path) {
+  std::string name = "file:";
+  for (const char* c = path.c_str(); *c; ++c) {
+    // The URI form: "?", "#" and "%" would end or escape the path.
+    if (*c == '?' || *c == '#' || *c == '%') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(*c));
+      name += escaped;
+    } else {
+      name += *c;
+    }
+  }
+  return name + "?immutable=1";
+}
+
+sqlite3* OpenToReadAgain(const std::string& path, int busyTimeoutMilliseconds, bool& asItStands) {
+  sqlite3* db = nullptr;
+  auto open = [&](const std::string& name, int flags) {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return false;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    return ExecOpening(db, "select count(*) from sqlite_master") == SQLITE_OK;
+  };
+  asItStands = !FileExists(path + "-wal");
+  // The -wal file can go (its writer closed) between the look and the opening: then the file is
+  // read as it stands, as where it was not there.
+  if (!asItStands && !open(path, SQLITE_OPEN_READONLY)) asItStands = true;
+  if (asItStands && !open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) {
+    if (db) sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return db;
+}
+
 // Whether the file is a SQLite database in WAL mode: its header's read and write versions are 2.
 bool InWalMode(const std::string& path) {
   std::FILE* file = VdvOs::OpenFile(path, "rb");
@@ -735,28 +804,18 @@ std::unique_ptr<Connection> OpenSQLite(const ConnectionUri& uri, const OpenOptio
   // makes the read fail (StillAsOpened) rather than give rows of two states.
   const bool readAsItStands = !memory && readOnly && FileExists(path) && !FileExists(path + "-wal") &&
                               !FileExists(path + "-journal") && InWalMode(path);
-  int rc = readAsItStands ? SQLITE_CANTOPEN : open(path, flags);
-  if (rc != SQLITE_OK && readOnly && !FileExists(path + "-wal") && FileExists(path)) {
-    // Also a WAL file in a folder this process cannot write to: SQLite cannot make the
-    // shared-memory file it reads through.
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
-      if (db) sqlite3_close_v2(db);
-      db = nullptr;
-      std::string name = "file:";
-      for (const char* c = path.c_str(); *c; ++c) {
-        // The URI form: "?", "#" and "%" would end or escape the path.
-        if (*c == '?' || *c == '#' || *c == '%') {
-          char escaped[4];
-          std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(*c));
-          name += escaped;
-        } else {
-          name += *c;
-        }
-      }
-      name += "?immutable=1";
-      rc = open(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
-    }
+  int rc = readAsItStands ? SQLITE_OK : open(path, flags);
+  // Also a WAL file in a folder this process cannot write to: SQLite cannot make the
+  // shared-memory file it reads through. (The choice above is not tested again: a writer that
+  // made its -wal file since is one the read as it stands does not see.)
+  const int primary = rc & 0xff;
+  const bool cannotReadThroughWal = rc != SQLITE_OK && readOnly && !FileExists(path + "-wal") &&
+                                    FileExists(path) &&
+                                    (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN);
+  if (readAsItStands || cannotReadThroughWal) {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    rc = open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
   }
   if (rc != SQLITE_OK) return fail(rc, failedStep);
   if (!memory && !readOnly && sqlite3_db_readonly(db, "main") == 1) {
