@@ -241,6 +241,7 @@ class DeletionScope {
     switch (Ostrel::CADODatabase::KindOfFailure(reason)) {
       case Failure::ReadOnly:
       case Failure::DiskFull:
+      case Failure::DiskError:
       case Failure::Damaged: return "无法写入数据库，未删除任何数据！";
       default: return "数据库操作中断，未删除任何数据！";
     }

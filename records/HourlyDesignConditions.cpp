@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "afx/afxstr.h"
 #include "records/MoistAir.h"
@@ -447,6 +448,19 @@ DesignConditions HourlyDesignConditions::Conditions() const {
   return conditions;
 }
 
+namespace {
+
+bool SameHours(const std::vector<HourlyRecord>& a, const std::vector<HourlyRecord>& b) {
+  const auto fields = [](const HourlyRecord& h) {
+    return std::tie(h.year, h.month, h.day, h.hour, h.dryBulbC, h.dewPointC, h.relativeHumidityPercent, h.pressurePa,
+                    h.windDirectionDegrees, h.windSpeedMetresPerSecond);
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](const HourlyRecord& x, const HourlyRecord& y) { return fields(x) == fields(y); });
+}
+
+}  // namespace
+
 bool ComputeHourlyDesignConditions(const std::vector<HourlyWeatherFile>& years, HourlyDesignConditions& conditions,
                                    std::string& error) {
   conditions = HourlyDesignConditions();
@@ -463,6 +477,17 @@ bool ComputeHourlyDesignConditions(const std::vector<HourlyWeatherFile>& years, 
       return false;
     }
     conditions.typicalYear = conditions.typicalYear || year.typicalYear;
+  }
+  // A year given twice (the same file, or a copy of it) would count its days and hours twice and
+  // call the record one year longer than it is.
+  for (std::size_t k = 1; k < years.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      if (SameHours(years[k].hours, years[j].hours)) {
+        error = years[k].path + " holds the same hourly records as " + years[j].path +
+                ": each year of the station is given once";
+        return false;
+      }
+    }
   }
   conditions.location = years.front().location;
   conditions.years = years.size();

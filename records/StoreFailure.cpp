@@ -19,6 +19,7 @@ const char* KindText(Ostrel::CADODatabase::Failure failure) {
     case Failure::ReadOnly: return "数据库对当前用户是只读的";
     case Failure::Locked: return "另一个连接持有数据库的写入锁，等待超时";
     case Failure::Damaged: return "数据库文件已损坏";
+    case Failure::DiskError: return "读写磁盘时出错";
     case Failure::None:
     case Failure::Other: break;
   }

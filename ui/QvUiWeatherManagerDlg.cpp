@@ -253,12 +253,15 @@ CString ChangedAtText(const CString& utc) {
   return utc;
 }
 
-// Whether the handbook table holds no row at all; a failed query counts as holding one.
-bool HandbookTableEmpty() {
+// Whether the handbook table holds no row at all; a failed query counts as holding one, and error
+// says why.
+bool HandbookTableEmpty(CString& error) {
   Ostrel::CADORecordset rs(CQVDBGlobalSetting::GetGlobalSetting()->GetUserDatabase());
   CString sql;
   sql.Format("select 1 from %s limit 1", CQVDBGlobalSetting::GetGlobalSetting()->GetWeatherNewTableName());
-  return rs.Open(sql) && rs.IsEOF() && rs.LastErrorText().IsEmpty();
+  const bool empty = rs.Open(sql) && rs.IsEOF();
+  error = rs.LastErrorText();
+  return empty && error.IsEmpty();
 }
 
 }  // namespace
@@ -268,7 +271,9 @@ CString CQvUiWeatherManagerDlg::ProvenanceText() {
   const bool hasRow = !m_missingColumns.all();
   if (!hasRow) {
     if (m_nDataSource == 0) return "该城市在设计规范的数据表中没有数据。";
-    m_nHandbookRows = HandbookTableEmpty() ? 0 : 1;
+    CString error;
+    m_nHandbookRows = HandbookTableEmpty(error) ? 0 : 1;
+    if (!error.IsEmpty()) TellStoreFailure("读取数据库时出错！", error);
     if (m_nHandbookRows == 0) return "《实用供热空调设计手册》第二版的数据表中还没有任何城市的数据。";
     return "该城市在《实用供热空调设计手册》第二版的数据表中没有数据。";
   }

@@ -5,15 +5,12 @@
 // One open is a whole DoModal: OnInitDialog (the location tree read and put into the tree control,
 // the grid built and filled), the backend's loop until the dialog is on the screen (wx: its windows
 // made, shown, mapped, settled and drawn once), and the close. Each iteration does one open of each backend;
-// counters: headless_ms and wx_ms (mean per open), toolkit_ms = wx_ms - headless_ms (what the real
-// window adds), ratio = wx / headless (target at most 1.5 at 100,000 cities), ratio_fastest
-// (fastest open of each, less disturbed by a busy machine), items_read = tree items the toolkit
-// read from the tree control (the rows of the unfolded branches and the lists of children that row
-// paths were taken from; a folded branch is not read).
-//
-// The second target line divides toolkit_ms at 100,000 cities by toolkit_ms at the national size
-// (medians of the opens): the part of the real window's cost that grows with the catalogue
-// (reading folded branches did).
+// counters: headless_ms and wx_ms (mean per open), toolkit_ms = the median of wx - headless per
+// open (what the real window adds), ratio = wx / headless, ratio_fastest (fastest open of each,
+// less disturbed by a busy machine), items_read = tree items the toolkit read from the tree
+// control (the rows of the unfolded branches and the lists of children that row paths were taken
+// from; a folded branch is not read), toolkit_growth = toolkit_ms at 100,000 cities / at the
+// national size. These are figures of the log.
 //
 // BM_ManagerOpenBesidePlainDialog (at both sizes): the manager's open on the wx backend against a
 // plain wxWidgets program with the same controls, its data read with plain sqlite3
@@ -50,9 +47,8 @@
 
 namespace {
 
-constexpr double kTargetRatio = 1.5;
-// At most this much more toolkit time at 100,000 cities than at the national size.
-constexpr double kTargetToolkitGrowth = 1.25;
+// The manager's real window against the plain dialog.
+constexpr double kTargetRatio = 1.2;
 
 const vdvbench::CatalogueShape kLargeShape{.countries = 200,
                                            .provincesPerCountry = 20,
@@ -169,15 +165,12 @@ void BM_ManagerOpenWxNationalSize(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerOpenWxNationalSize)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Figures of the log: the real window's time is held to the plain dialog's below, at both sizes
+// (a user's program has a toolkit's window too; the headless open has none).
 void BM_ManagerOpenWxBesideHeadless(benchmark::State& state) {
   g_toolkitMsLarge = MeasureOpens(state, kLargeShape);
-  if (g_toolkitMsLarge < 0) return;
-  state.counters["target"] = kTargetRatio;
-  vdvbench::RecordTarget("wx manager open vs the headless open (100,000 cities)", state.counters["ratio"], kTargetRatio);
-  if (g_toolkitMsNational > 0) {
-    vdvbench::RecordTarget("wx open's time beyond the headless open: at 100,000 cities / at 310 cities",
-                           g_toolkitMsLarge / g_toolkitMsNational, kTargetToolkitGrowth);
-  }
+  if (g_toolkitMsLarge < 0 || g_toolkitMsNational <= 0) return;
+  state.counters["toolkit_growth"] = g_toolkitMsLarge / g_toolkitMsNational;
 }
 BENCHMARK(BM_ManagerOpenWxBesideHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -211,7 +204,7 @@ void BM_ManagerOpenBesidePlainDialog(benchmark::State& state) {
   vdvbench::RecordTarget(std::string("wx manager open vs a plain wxWidgets dialog with the same controls, its data read "
                                      "with sqlite3 (") +
                              (large ? "100,000" : "310") + " cities)",
-                         ratio, 1.2);
+                         ratio, kTargetRatio);
 }
 BENCHMARK(BM_ManagerOpenBesidePlainDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

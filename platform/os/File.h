@@ -30,6 +30,12 @@ bool IsWritable(const std::string& path);
 // empty when there is no such file or the system does not tell (Windows).
 std::string FileOwnerName(const std::string& path);
 
+// Who holds a lock (another process's, of reading or writing) on the byte at offset of the file,
+// as "process 1234 (vodiduvor) of the user daemon"; empty when nobody does or it cannot be told
+// (no /proc/locks; Windows). The file is not opened. For a message that says who keeps a database
+// locked.
+std::string FileLockHolder(const std::string& path, long long offset);
+
 // Makes a new empty file, never opening one that exists (O_EXCL, CREATE_NEW), readable and
 // writable by its owner as the system's defaults allow (the umask applies on POSIX).
 enum class NewFileResult { Created, Exists, Failed };

@@ -33,6 +33,9 @@ bool IsWritable(const std::string& path) { return _waccess(WideFromUtf8(path).c_
 // build does not look up.
 std::string FileOwnerName(const std::string& /*path*/) { return {}; }
 
+// Byte-range locks are not asked about here: the message then says "another connection".
+std::string FileLockHolder(const std::string& /*path*/, long long /*offset*/) { return {}; }
+
 NewFileResult CreateNewFile(const std::string& path, std::string& error) {
   HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -19,8 +19,9 @@ constexpr const char* kLockHeld = "database is locked";
 const char* const kCommitOutcomeUnknown =
     "the commit was on its way: whether the server stored the transaction is not known";
 
-std::string LockHeldText(int milliseconds) {
-  return std::string(kLockHeld) + ": another connection holds it (waited " + std::to_string(milliseconds) + " ms)";
+std::string LockHeldText(int milliseconds, const std::string& holder) {
+  return std::string(kLockHeld) + ": " + (holder.empty() ? std::string("another connection") : holder) +
+         " holds it (waited " + std::to_string(milliseconds) + " ms)";
 }
 
 }  // namespace detail
@@ -43,6 +44,7 @@ CADODatabase::Failure CADODatabase::KindOfFailure(const CString& text) {
   if (IsLockHeldByAnother(text)) return Failure::Locked;
   if (has("database disk image is malformed") || has("file is not a database") || has("the database file is damaged"))
     return Failure::Damaged;
+  if (has("disk I/O error")) return Failure::DiskError;
   return Failure::Other;
 }
 
@@ -55,7 +57,8 @@ bool CADODatabase::FailsEveryStatement(Failure failure) {
     case Failure::DiskFull:
     case Failure::ReadOnly:
     case Failure::Locked:
-    case Failure::Damaged: return true;
+    case Failure::Damaged:
+    case Failure::DiskError: return true;
     case Failure::None:
     case Failure::Other: return false;
   }

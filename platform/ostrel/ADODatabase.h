@@ -104,9 +104,10 @@ class CADODatabase {
   // connection is then lost too), a server that cannot be reached, a full disk, a store this
   // connection may not write, a lock another connection held past the busy time-out, a damaged
   // file, or another failure (a statement refused, say). CommitUnknown: the connection was lost
-  // under the commit's own exchange, so whether the transaction was stored is not known.
+  // under the commit's own exchange, so whether the transaction was stored is not known. DiskError:
+  // the system failed to read or write the file (SQLite's "disk I/O error").
   enum class Failure {
-    None, ConnectionLost, CommitUnknown, TimedOut, CannotConnect, DiskFull, ReadOnly, Locked, Damaged, Other
+    None, ConnectionLost, CommitUnknown, TimedOut, CannotConnect, DiskFull, ReadOnly, Locked, Damaged, DiskError, Other
   };
   static Failure KindOfFailure(const CString& text);
   // A failure every later statement would meet too, so that going on is pointless: the store is

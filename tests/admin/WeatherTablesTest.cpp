@@ -423,7 +423,10 @@ TEST_P(ProvinceDeletionTest, WriterLockHeldElsewhereDeletesNothing) {
   }
   settingsDb->SetBusyTimeout(Ostrel::CADODatabase::kDefaultBusyTimeoutMilliseconds);
   EXPECT_EQ(Boxes(), std::vector<Box>{ErrorBox("数据库正被其他程序写入，未删除任何数据！")});
-  EXPECT_EQ(Reasons()[0].rfind("原因：另一个连接持有数据库的写入锁，等待超时（database is locked: another connection holds it", 0), 0u);
+  // Who holds it: the server names the connection; a SQLite lock of this very process (the test's
+  // other connection) is another connection's.
+  const std::string holder = IsSQLite() ? "another connection" : "the connection of the user ";
+  EXPECT_EQ(Reasons()[0].rfind("原因：另一个连接持有数据库的写入锁，等待超时（database is locked: " + holder, 0), 0u) << Reasons()[0];
   for (long long city : kCities) ExpectCityGone(city, false);
   EXPECT_EQ(Db().Count(TempDatabase::ProvinceTable(), "Id=10"), 1);
   EXPECT_EQ(CitiesWithId(150), 1);

@@ -409,7 +409,9 @@ TEST_F(BadDatabaseCommand, AWriterWaitsForTheBusyTimeoutOfALockedDatabaseThenFai
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const CommandResult copied = hosttest::FinishVodiduvor(f.script, kHangSeconds);
 
-    ExpectOneLineFailure(imported, "database is locked: another connection holds it (waited 5000 ms)");
+    // The lock's holder is this test's process, and the command says so.
+    ExpectOneLineFailure(imported, "database is locked: process " + std::to_string(getpid()) + " (test_hardening) of the user ");
+    EXPECT_NE(imported.err.find(" holds it (waited 5000 ms)"), std::string::npos) << Shown(imported);
     EXPECT_NE(imported.err.find("nothing was imported"), std::string::npos) << Shown(imported);
     EXPECT_GE(waited, 4.5) << "the writer gave up before the busy timeout";
     EXPECT_EQ(copied.exitStatus, 0) << Shown(copied);

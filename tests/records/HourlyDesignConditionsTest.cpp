@@ -239,6 +239,12 @@ TEST_F(MadeUpYears, SeveralFilesAreSeveralYears) {
   std::string error;
   EXPECT_FALSE(Quelmor::ComputeHourlyDesignConditions(years, conditions, error));
   EXPECT_NE(error.find("the files must be one station's years"), std::string::npos) << error;
+
+  // The same year twice (a copy under another name) is no record of two years.
+  ASSERT_TRUE(Quelmor::ReadHourlyWeatherFile(Write("copy.epw", MadeUpYear{}.Text()), years[1], readError));
+  EXPECT_FALSE(Quelmor::ComputeHourlyDesignConditions(years, conditions, error));
+  EXPECT_EQ(error, years[1].path + " holds the same hourly records as " + years[0].path +
+                       ": each year of the station is given once");
 }
 
 TEST_F(MadeUpYears, MissingHoursAreSkippedAndCountedNeverReadAsValues) {

@@ -93,7 +93,9 @@ std::unique_ptr<Connection> OpenPostgreSQL(const ConnectionUri& uri, const OpenO
 // the words both engines give it (CADODatabase::IsLockHeldByAnother recognises it).
 // The end of a commit's failure text when the connection was lost under the commit itself.
 extern const char* const kCommitOutcomeUnknown;
-std::string LockHeldText(int milliseconds);
+// "database is locked: HOLDER holds it (waited N ms)"; holder says who, where the engine can tell
+// ("process 1234 (vodiduvor) of the user daemon"), else "another connection".
+std::string LockHeldText(int milliseconds, const std::string& holder = std::string());
 
 // The shortest text that reads back as the same double, as both engines write a real as text.
 std::string RealToText(double value);

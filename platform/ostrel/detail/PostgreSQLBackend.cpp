@@ -595,9 +595,38 @@ class PostgreSQLConnection final : public Connection {
       std::string ignored;
       long long affected = 0;
       Execute("rollback", Params{}, affected, ignored);
+      const char* state = commands[1].result ? PQresultErrorField(commands[1].result.get(), PG_DIAG_SQLSTATE) : nullptr;
+      if (state && std::string_view(state) == "55P03" && !m_lost) {
+        if (const std::string holder = WriterLockHolder(); !holder.empty())
+          error = LockHeldText(m_busyTimeoutMilliseconds, holder) + " (statement: " + lock + ")";
+      }
       return false;
     }
     return true;
+  }
+
+  // Who holds the writer lock, as the server's activity view tells it: "the connection of the user
+  // vdv from 127.0.0.1 (application vodiduvor, server process 1234)"; empty when it cannot tell.
+  std::string WriterLockHolder() {
+    const std::string sql =
+        "select a.usename, coalesce(host(a.client_addr), ''), a.application_name, a.pid from pg_catalog.pg_locks l "
+        "join pg_catalog.pg_stat_activity a on a.pid = l.pid where l.locktype = 'advisory' and l.granted and "
+        "l.classid::bigint = " + std::to_string(kWriterLockClass) + " and l.objsubid = 2 and l.objid::bigint = "
+        "(hashtext(coalesce(current_schema(), ''))::bigint & 4294967295) and l.pid <> pg_backend_pid() limit 1";
+    NotifyStatement(sql, 0);
+    std::vector<Command> commands(1);
+    commands[0].kind = Command::Kind::Run;
+    commands[0].text = sql;
+    std::string error;
+    if (!Exchange(commands, error)) return {};
+    PGresult* result = commands[0].result.get();
+    if (!result || PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) < 1) return {};
+    const auto cell = [&](int column) { return std::string(PQgetvalue(result, 0, column)); };
+    std::string text = "the connection of the user " + cell(0);
+    if (!cell(1).empty()) text += " from " + cell(1);
+    text += " (";
+    if (!cell(2).empty()) text += "application " + cell(2) + ", ";
+    return text + "server process " + cell(3) + ")";
   }
 
   bool QuickCheck(std::string& problem, std::string& /*error*/) override {

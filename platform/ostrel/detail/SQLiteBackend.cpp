@@ -382,7 +382,7 @@ class SQLiteConnection final : public Connection {
     std::string text;
     int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-      text = LockHeldText(m_busyTimeoutMilliseconds);
+      text = LockHeldText(m_busyTimeoutMilliseconds, LockHolder());
     } else {
       const char* message = sqlite3_errmsg(m_db);
       text = message && *message ? message : sqlite3_errstr(rc);
@@ -397,6 +397,19 @@ class SQLiteConnection final : public Connection {
   }
 
   sqlite3* Handle() const { return m_db; }
+
+  // Who holds the writer lock of the file: in WAL mode the write lock of its shared-memory index
+  // (byte 120 of the -shm file), else the reserved byte of the database file (0x40000001), as
+  // SQLite's Unix locks place them.
+  std::string LockHolder() const {
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file) return {};
+    const std::string path = file;
+    if (FileExists(path + "-shm")) {
+      if (std::string holder = VdvOs::FileLockHolder(path + "-shm", 120); !holder.empty()) return holder;
+    }
+    return VdvOs::FileLockHolder(path, 0x40000001LL);
+  }
 
  private:
   bool Bind(PreparedStatement& statement, const Params& params, std::string& error) {
