@@ -8,6 +8,7 @@
 #include "admin/DeletedRows.h"
 #include "ostrel/ADORecordset.h"
 #include "ostrel/ADOTransaction.h"
+#include "records/StoreFailure.h"
 #include "vurorozod/QVDBGlobalSetting.h"
 
 namespace Quelmor {
@@ -261,11 +262,11 @@ class Restore {
     const CString reason = m_db.LastErrorText();
     if (Ostrel::CADODatabase::IsLockHeldByAnother(reason)) {
       m_out.message.Format("nothing was restored: %s", reason);
-      m_out.userMessage = "数据库正被其他程序写入，请稍后再试！";
+      m_out.userMessage = Quelmor::StoreFailureMessage("数据库正被其他程序写入，请稍后再试！", reason);
       return;
     }
     m_out.message.Format("nothing was restored: %s", reason);
-    m_out.userMessage = "操作数据库失败，未恢复任何数据！";
+    m_out.userMessage = Quelmor::StoreFailureMessage("操作数据库失败，未恢复任何数据！", reason);
   }
   bool FailedFalse() {
     Failed();

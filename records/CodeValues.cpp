@@ -64,6 +64,7 @@ tagCodeValuesOutcome RestoreCodeValues(long cityId) {
     outcome.writerLockBusy = Ostrel::CADODatabase::IsLockHeldByAnother(reason);
     outcome.message.Format("%s: nothing was restored: %s", path, reason);
     outcome.userMessage = outcome.writerLockBusy ? "数据库正被其他程序写入，请稍后再试！" : "操作数据库失败，未恢复任何数据！";
+    outcome.failure = reason;
     return outcome;
   };
   if (!transaction.IsActive()) return failed();

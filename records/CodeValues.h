@@ -22,6 +22,7 @@ struct VODIDUVOR_API tagCodeValuesOutcome {
   const tagStationDetails* station = nullptr;  // the station whose values these are; null when none
   CString message;      // one English line for the command
   CString userMessage;  // the same for the window
+  CString failure;      // a failure of the store: its reason (the store's LastErrorText()), else empty
 };
 
 VODIDUVOR_API tagCodeValuesOutcome RestoreCodeValues(long cityId);

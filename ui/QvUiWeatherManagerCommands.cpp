@@ -145,7 +145,7 @@ void CQvUiWeatherManagerDlg::OnMenuUndoDelete() {
   std::vector<Quelmor::tagRecycledDeletion> deletions;
   CString error;
   if (!Quelmor::ListRecycledDeletions(deletions, error)) {
-    AfxMessageBox("操作数据库失败！", MB_ICONSTOP);
+    AfxMessageBox(Quelmor::StoreFailureMessage("操作数据库失败！", error), MB_ICONSTOP);
     return;
   }
   if (deletions.empty()) {
@@ -194,7 +194,9 @@ void CQvUiWeatherManagerDlg::OnMenuRestoreCodeValues() {
   if (AfxMessageBox(question, kQuestionBox) != IDOK) return;
   const Quelmor::tagCodeValuesOutcome restored = Quelmor::RestoreCodeValues(m_city.ID);
   if (!restored.restored) {
-    AfxMessageBox(restored.userMessage, restored.station ? MB_ICONSTOP : MB_ICONEXCLAMATION);
+    if (!restored.failure.IsEmpty()) Quelmor::MarkStoreFailureTold(restored.failure);
+    AfxMessageBox(Quelmor::StoreFailureMessage(restored.userMessage.GetString(), restored.failure),
+                  restored.station ? MB_ICONSTOP : MB_ICONEXCLAMATION);
     return;
   }
   // The grid shows the row as stored now.

@@ -130,6 +130,7 @@ void CQvUiWeatherManagerDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CQvUiWeatherManagerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  Quelmor::StoreReadAgain();  // a manager opened anew tells a failure of the store, told before or not
 
   if (HICON icon = AfxLoadIcon(IDI_WEATHER))
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

@@ -63,6 +63,11 @@ bool CWin32DialogView::Build() {
     native::MoveWindow(m_window, native::Rect{rect.left, rect.top, rect.left + frame.Width() + client.Width() - shown.Width(),
                                               rect.top + frame.Height() + client.Height() - shown.Height()});
   }
+  // A sizing border lets the user make the dialog larger, never smaller than its template.
+  if ((model->GetStyle() & WS_THICKFRAME) != 0) {
+    const CSize least = model->GetTemplateClientSize();
+    native::SetMinimumClientSize(m_window, least.cx, least.cy);
+  }
   for (CWnd* child : model->GetChildWindows()) CreateView(*child);
   // The colours the dialog gives its controls are there from the first paint.
   model->QueryControlColors();
@@ -197,15 +202,38 @@ void CWin32DialogView::OnMoved() {
   if (m_bClosing || m_nPlacing > 0 || m_window == nullptr) return;
   CDialog* model = Model();
   if (model == nullptr) return;
-  // The user (or the system) moved or resized the window: the model follows, so that dialogs
-  // opened from it are centred over where it is and its own size is the window's.
+  // The user (or the system) moved the window: the model follows, so that dialogs opened from it
+  // are centred over where it is.
   const native::Rect shown = native::WindowRect(m_window);
+  const CRect& rect = model->GetModelRect();
+  if (shown.left == rect.left && shown.top == rect.top) return;
   ++m_nPlacing;
-  model->MoveWindow(shown.left, shown.top, shown.Width(), shown.Height(), FALSE);
+  model->MoveWindow(shown.left, shown.top, rect.Width(), rect.Height(), FALSE);
   --m_nPlacing;
 }
 
-void CWin32DialogView::OnSized() { OnMoved(); }
+void CWin32DialogView::OnSized() {
+  if (m_bClosing || m_nPlacing > 0 || m_window == nullptr) return;
+  CDialog* model = Model();
+  if (model == nullptr || (model->GetStyle() & WS_THICKFRAME) == 0) return;
+  // The user resized the window: the model takes the new client size and places its controls
+  // (WM_SIZE); their views follow.
+  const native::Rect client = native::ClientRect(m_window);
+  CRect modelClient;
+  model->GetClientRect(&modelClient);
+  if (client.Width() == modelClient.Width() && client.Height() == modelClient.Height()) return;
+  ++m_nPlacing;
+  AfxUserResizeWindow(*model, client.Width(), client.Height());
+  // The model keeps at least its template's size: the window takes the size the model took.
+  if (CDialog* resized = Model()) {
+    CRect rect;
+    resized->GetWindowRect(&rect);
+    const native::Rect shown = native::WindowRect(m_window);
+    if (shown.Width() != rect.Width() || shown.Height() != rect.Height()) native::MoveWindow(m_window, NativeRectOf(rect));
+  }
+  --m_nPlacing;
+  AfterInput();
+}
 
 void CWin32DialogView::OnControlCommand(NativeWindow control, int code) {
   if (m_bClosing) return;

@@ -46,6 +46,8 @@ namespace {
 
 // Marks the dialogs made here, so that a message box (of the same window class) is told apart.
 constexpr wchar_t kDialogProperty[] = L"VdvDialogHandler";
+// The least client size of a resizable dialog: width in the low word, height in the high, pixels.
+constexpr wchar_t kMinimumProperty[] = L"VdvMinimumClientSize";
 
 DialogHandler* HandlerOf(HWND dialog) {
   return static_cast<DialogHandler*>(GetPropW(dialog, kDialogProperty));
@@ -176,6 +178,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     SetPropW(dialog, kDialogProperty, reinterpret_cast<HANDLE>(lParam));
     return FALSE;  // the backend gives the focus
   }
+  if (message == WM_NCDESTROY) {
+    RemovePropW(dialog, kDialogProperty);
+    RemovePropW(dialog, kMinimumProperty);
+    return FALSE;
+  }
   DialogHandler* handler = HandlerOf(dialog);
   if (handler == nullptr) return FALSE;
   switch (message) {
@@ -190,6 +197,17 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     }
     case WM_CLOSE: handler->OnCloseBox(); return TRUE;
+    case WM_GETMINMAXINFO: {
+      const auto least = reinterpret_cast<UINT_PTR>(GetPropW(dialog, kMinimumProperty));
+      if (least == 0) return FALSE;
+      RECT frame{0, 0, static_cast<LONG>(LOWORD(least)), static_cast<LONG>(HIWORD(least))};
+      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize.x = frame.right - frame.left;
+      limits->ptMinTrackSize.y = frame.bottom - frame.top;
+      return TRUE;
+    }
     case WM_MOVE: handler->OnMoved(); return FALSE;
     case WM_SIZE: handler->OnSized(); return FALSE;
     case WM_CTLCOLORSTATIC:
@@ -310,6 +328,11 @@ NativeWindow CreateDialogWindow(const DialogSpec& spec, NativeWindow owner, Dial
 }
 
 void* DialogFontHandle(NativeWindow dialog) { return DialogFont(H(dialog)); }
+
+void SetMinimumClientSize(NativeWindow dialog, int cx, int cy) {
+  const UINT_PTR packed = static_cast<UINT_PTR>(MAKELONG(std::clamp(cx, 1, 0xFFFF), std::clamp(cy, 1, 0xFFFF)));
+  SetPropW(H(dialog), kMinimumProperty, reinterpret_cast<HANDLE>(packed));
+}
 
 void RunModalLoop(NativeWindow dialogWindow, NativeWindow ownerWindow, LoopHandler& handler) {
   HWND dialog = H(dialogWindow);

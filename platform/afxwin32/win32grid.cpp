@@ -22,6 +22,10 @@ constexpr COLORREF kRefusedFace = RGB(255, 222, 222);
 constexpr COLORREF kRefusedText = RGB(176, 0, 0);
 constexpr COLORREF kCategoryText = RGB(32, 32, 32);
 constexpr COLORREF kMarkedText = RGB(0, 0, 160);
+// Pixels before a caption and after it: a face drawn from a bitmap strike may ink a few pixels
+// past its text's extent (WenQuanYi Zen Hei Sharp draws "(℃)" 3 pixels past it).
+constexpr int kCaptionLead = 4;
+constexpr int kCaptionTrail = 8;
 constexpr COLORREF kMarkedFace = RGB(226, 234, 255);
 
 struct GridState {
@@ -94,8 +98,7 @@ void PlaceSplitter(GridState& s) {
   // is the same on every city and no caption loses its unit; the captions give way only where the
   // values would keep less than a quarter of the width. A longer value ends in "…" (its whole text
   // in the row's tool tip).
-  constexpr int kCaptionInset = 4;  // pixels before and after a caption
-  int splitter = s.margin + kCaptionInset + s.widestCaption + kCaptionInset;
+  int splitter = s.margin + kCaptionLead + s.widestCaption + kCaptionTrail;
   if (client.right > 0) splitter = std::min(splitter, static_cast<int>(client.right) * 3 / 4);
   s.splitter = splitter;
 }
@@ -540,7 +543,7 @@ void Paint(GridState& s, HDC target) {
       if (isSelected) FillRect(dc, &captionCell, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       SelectObject(dc, s.font);
       SetTextColor(dc, isSelected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : row.marked ? kMarkedText : GetSysColor(COLOR_WINDOWTEXT));
-      RECT captionText{captionCell.left + 4, captionCell.top, captionCell.right - 2, captionCell.bottom};
+      RECT captionText{captionCell.left + kCaptionLead, captionCell.top, captionCell.right, captionCell.bottom};
       DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       RECT valueCell = ValueRect(s, position);
       const bool refused = index == s.refusedRow && !s.refusal.empty();
@@ -1017,7 +1020,7 @@ int GridCaptionWidth(NativeWindow window) {
 
 int GridWidestCaption(NativeWindow window) {
   GridState* s = Grid(window);
-  return s == nullptr ? 0 : s->widestCaption + 8;
+  return s == nullptr ? 0 : s->widestCaption + kCaptionLead + kCaptionTrail;
 }
 
 }  // namespace afxwin32::native

@@ -100,6 +100,8 @@ struct DialogSpec {
 NativeWindow CreateDialogWindow(const DialogSpec& spec, NativeWindow owner, DialogHandler& handler);
 // The font the dialog manager made for the template (its controls use it too).
 void* DialogFontHandle(NativeWindow dialog);
+// The least client size (pixels) the user can drag a resizable dialog to.
+void SetMinimumClientSize(NativeWindow dialog, int cx, int cy);
 
 // What the modal loop asks of its owner.
 class LoopHandler {

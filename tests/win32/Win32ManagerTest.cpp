@@ -213,6 +213,62 @@ TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNoth
   EXPECT_TRUE(HoldsValue(m_guangzhou, "XjKtSwGqWd"));
 }
 
+// The manager's window made larger (as the system does when the user drags its frame: Wine on a
+// display without a window manager cannot drag one) gives the grid the room: the model places the
+// controls, the native windows follow. Made smaller than its template, it keeps the template's size.
+TEST_F(Win32ManagerTest, ALargerManagerGivesTheGridTheRoomAndNoneIsSmallerThanItsTemplate) {
+  Win32Script script(*m_win32);
+  CRect templateClient;
+  CRect gridBefore;
+  auto corner = [&](int dx, int dy) {
+    afxwin32::native::Rect frame = afxwin32::native::WindowRect(Manager()->Window());
+    frame.right += dx;
+    frame.bottom += dy;
+    afxwin32::native::MoveWindow(Manager()->Window(), frame);
+  };
+  auto gridModel = [&] { return Grid(Manager())->Model()->GetModelRect(); };
+  script.Then("the manager is on the screen", [&] { return script.DialogShown(kManager); }, [&] {
+    Manager()->Model()->GetClientRect(&templateClient);
+    gridBefore = gridModel();
+    corner(200, 160);
+  });
+  script.Then("the manager is larger", [&] {
+    CRect client;
+    Manager()->Model()->GetClientRect(&client);
+    return client.Width() > templateClient.Width() + 150 && client.Height() > templateClient.Height() + 120;
+  }, [&] {
+    const CRect grid = gridModel();
+    EXPECT_GT(grid.Width(), gridBefore.Width() + 150) << "the grid takes the room";
+    EXPECT_GT(grid.Height(), gridBefore.Height() + 120);
+    const afxwin32::native::Rect shown = afxwin32::native::ChildRect(Grid(Manager())->Window());
+    EXPECT_EQ(shown.left, grid.left);
+    EXPECT_EQ(shown.right, grid.right) << "the native grid stands where the model placed it";
+    EXPECT_EQ(shown.bottom, grid.bottom);
+    const afxwin32::native::Rect client = afxwin32::native::ClientRect(Manager()->Window());
+    CRect modelClient;
+    Manager()->Model()->GetClientRect(&modelClient);
+    EXPECT_EQ(client.Width(), modelClient.Width());
+    EXPECT_EQ(client.Height(), modelClient.Height());
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-larger.bmp"));
+    corner(-600, -600);
+  });
+  script.Then("the manager is back at its template's size", [&] {
+    CRect client;
+    Manager()->Model()->GetClientRect(&client);
+    return client.Width() == templateClient.Width() && client.Height() == templateClient.Height();
+  }, [&] {
+    EXPECT_EQ(gridModel(), gridBefore);
+    const afxwin32::native::Rect client = afxwin32::native::ClientRect(Manager()->Window());
+    EXPECT_EQ(client.Width(), templateClient.Width()) << "the window took the model's size again";
+    EXPECT_EQ(client.Height(), templateClient.Height());
+    script.PressKey("Escape");
+  });
+  script.Start();
+  CVODiduvorData data;
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(m_guangzhou, data), 0);
+  script.ExpectFinished();
+}
+
 // A host of the C interface picks a city in the real window, modal to a window of its own: the
 // manager is owned by the host's window, which cannot be used meanwhile, and the city chosen with
 // the keyboard comes back with its values and their flags.
