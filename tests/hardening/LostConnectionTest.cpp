@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/UiTestSupport.h"
@@ -213,6 +214,39 @@ TEST_F(LostConnectionTest, AManagerOpenedOnALostConnectionSaysSoOnce) {
     EXPECT_TRUE(m_proxy->Struck());
     ExpectToldOnceWithTheReason(ui.MessageBoxes(), "读取数据库时出错！");
   }
+}
+
+// After a loss the store is not tried again for a moment: a manager opened again at once fails at
+// once and says so again (a new window, a new answer); once the server is back and the moment
+// has passed, the next opening connects anew and shows the catalogue.
+TEST_F(LostConnectionTest, AManagerOpenedAgainAfterALossSaysSoAgainThenConnectsAnew) {
+  using Clock = std::chrono::steady_clock;
+  Seed();
+  m_proxy->Arm(FaultProxy::Fault::Drop, 1);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "the opening the connection is lost in" : "the opening after it");
+    ui.Backend().Reset();
+    CQvUiWeatherManagerDlg dlg;
+    const Clock::time_point start = Clock::now();
+    ui.QueueStep([&](CDialog&) { ui.Click(IDCANCEL); });
+    dlg.DoModal();
+    ExpectToldOnceWithTheReason(ui.MessageBoxes(), "读取数据库时出错！");
+    if (opening == 1) {
+      EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5) << "not tried again";
+    }
+  }
+  m_proxy->Heal();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ui.Backend().Reset();
+  CQvUiWeatherManagerDlg dlg;
+  std::vector<CString> countries;
+  ui.QueueStep([&](CDialog&) {
+    countries = ui.TreeChildren("/").Value();
+    ui.Click(IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(ui.MessageBoxes().empty()) << BoxTexts(ui.MessageBoxes());
+  EXPECT_EQ(countries, std::vector<CString>{"中国"});
 }
 
 // The editor's save (a rename of 北京 and a value typed, which marks its row a user's) on a connection lost at
