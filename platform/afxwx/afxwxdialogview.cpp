@@ -258,36 +258,20 @@ void CWxDialogView::OnSize(wxSizeEvent& event) {
   AfterInput();
 }
 
-bool CWxDialogView::IsTabStop(const CWxControlView& view) const {
-  wxWindow* window = view.Window();
-  CWnd* model = view.Model();
-  if (window == nullptr || model == nullptr || !window->IsShown() || !window->IsEnabled()) return false;
-  return (model->GetStyle() & WS_TABSTOP) != 0 && model->IsWindowVisible() && model->IsWindowEnabled();
-}
-
 void CWxDialogView::FocusFirstTabStop() {
-  for (const auto& view : m_views) {
-    if (IsTabStop(*view)) {
-      view->Window()->SetFocus();
-      return;
-    }
-  }
+  CDialog* model = Model();
+  CWnd* first = model != nullptr ? model->GetNextDlgTabItem(nullptr) : nullptr;
+  CWxControlView* view = first != nullptr ? FindView(first->m_hWnd) : nullptr;
+  if (view != nullptr && view->Window() != nullptr) view->Window()->SetFocus();
 }
 
 void CWxDialogView::MoveFocusFrom(CWxControlView* from, bool forward) {
-  const std::size_t count = m_views.size();
-  std::size_t start = forward ? count - 1 : 0;  // from no view: the first or the last tab stop
-  for (std::size_t i = 0; i < count; ++i) {
-    if (m_views[i].get() == from) start = i;
-  }
-  for (std::size_t step = 1; step <= count; ++step) {
-    std::size_t index = forward ? (start + step) % count : (start + count - step) % count;
-    CWxControlView& view = *m_views[index];
-    if (&view != from && IsTabStop(view)) {
-      view.Window()->SetFocusFromKbd();
-      return;
-    }
-  }
+  CDialog* model = Model();
+  if (model == nullptr) return;
+  // The template's tab stops in its order, as the model walks them.
+  CWnd* next = model->GetNextDlgTabItem(from != nullptr ? from->Model() : nullptr, forward ? FALSE : TRUE);
+  CWxControlView* view = next != nullptr ? FindView(next->m_hWnd) : nullptr;
+  if (view != nullptr && view->Window() != nullptr) view->Window()->SetFocusFromKbd();
 }
 
 void CWxDialogView::OnCharHook(wxKeyEvent& event) {

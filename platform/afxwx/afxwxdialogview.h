@@ -81,9 +81,6 @@ class CWxDialogView {
   void RemoveView(HWND hwnd);
   void SyncDialog(CDialog& model, WindowChange change);
   void PlaceWindow(CDialog& model);
-  // Whether a view takes the focus from Tab now: its model is a tab stop (WS_TABSTOP), visible and
-  // enabled, and it has a window.
-  bool IsTabStop(const CWxControlView& view) const;
   // Gives the keyboard to the first tab stop in the template's order (as the platform does when
   // a dialog opens).
   void FocusFirstTabStop();
