@@ -78,3 +78,20 @@ foreach(dll IN LISTS VDV_MINGW_RUNTIME_DLLS)
   list(APPEND copied ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}/${name})
 endforeach()
 add_custom_target(vdv_mingw_runtime ALL DEPENDS ${copied})
+
+# The module's exports: its C interface by the names of VODiduvor.def (written from vodiduvor.h,
+# installed with the SDK for hosts built with other compilers), and its C++ classes for hosts and
+# tools built with the same MinGW, as MinGW exports everything when told to.
+function(vdv_windows_module_exports target)
+  set(def ${PROJECT_BINARY_DIR}/VODiduvor.def)
+  add_custom_command(OUTPUT ${def}
+    COMMAND ${CMAKE_COMMAND} -DHEADER=${PROJECT_SOURCE_DIR}/entry/vodiduvor.h -DOUTPUT=${def}
+            -P ${PROJECT_SOURCE_DIR}/cmake/WriteModuleDef.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/entry/vodiduvor.h ${PROJECT_SOURCE_DIR}/cmake/WriteModuleDef.cmake
+    COMMENT "Writing VODiduvor.def from the C interface" VERBATIM)
+  add_custom_target(${target}_def DEPENDS ${def})
+  add_dependencies(${target} ${target}_def)
+  target_link_options(${target} PRIVATE ${def} "LINKER:--export-all-symbols")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${def})
+  set(VDV_MODULE_DEF ${def} PARENT_SCOPE)
+endfunction()

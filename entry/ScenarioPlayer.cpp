@@ -1,5 +1,6 @@
 #include "entry/ScenarioPlayer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -24,8 +25,7 @@ std::string OneLine(std::string text) {
 }
 
 std::string FileName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(path).filename());
 }
 
 }  // namespace
@@ -33,6 +33,11 @@ std::string FileName(const std::string& path) {
 CScenarioPlayer::CScenarioPlayer(std::ostream& err) : m_err(err) {}
 
 bool CScenarioPlayer::Load(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(VdvOs::PathFromUtf8(path), ec)) {
+    error = "the script " + path + " cannot be read";  // a folder opens on some systems, not on others
+    return false;
+  }
   std::ifstream in(VdvOs::PathFromUtf8(path), std::ios::binary);
   if (!in.is_open()) {
     error = "the script " + path + " cannot be opened";

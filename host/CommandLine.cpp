@@ -321,6 +321,9 @@ CommandLine::CommandLine()
     : m_app("Outdoor design weather conditions of cities: the weather manager, and the catalogue's look-up, "
             "comparison, import and export.",
             "vodiduvor") {
+  // The same options everywhere: "/path" is a file, also on Windows, where CLI11 would take it for
+  // an option (/option); subcommands made after this take it over.
+  m_app.allow_windows_style_options(false);
   m_app.formatter(std::make_shared<HelpFormatter>());
   m_app.set_version_flag("-V,--version", std::string("vodiduvor ") + VODiduvorVersion(), "print the version and exit");
   m_app.set_help_flag("-h,--help", "print this help and exit");

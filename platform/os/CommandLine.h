@@ -26,7 +26,9 @@ std::string ToTerminalText(std::string_view utf8);
 // Whether ToTerminalText leaves text as it is.
 bool TerminalIsUtf8();
 
-// Makes a console the program writes to show UTF-8 text (Windows); nothing elsewhere.
+// Makes a console the program writes to show UTF-8 text, and standard input, output and error
+// binary (Windows: no line feed becomes CR LF, no Ctrl+Z ends a file read from standard input),
+// so that the program's bytes are the same on every system; nothing elsewhere.
 void UseUtf8Console();
 
 // Whether standard output goes to a terminal (a console), not a file or a pipe.

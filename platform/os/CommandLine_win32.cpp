@@ -2,7 +2,11 @@
 
 #include "os/Wide.h"  // windows.h, which shellapi.h needs first
 
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
+
+#include <cstdio>
 
 namespace VdvOs {
 
@@ -33,6 +37,7 @@ bool TerminalIsUtf8() { return true; }
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
 }
 
 bool StandardOutputIsTerminal() {

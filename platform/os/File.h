@@ -10,8 +10,9 @@
 
 namespace VdvOs {
 
-// A path from UTF-8 text, and the UTF-8 text of a path. (std::filesystem::path from a char string
-// takes the system's narrow code page on Windows, which is not UTF-8.)
+// A path from UTF-8 text, and the UTF-8 text of a path; neither throws. (std::filesystem::path
+// from a char string takes the system's narrow code page on Windows, which is not UTF-8, and its
+// own UTF-8 conversion throws at a byte that is not UTF-8; on Windows such a byte becomes U+FFFD.)
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string Utf8FromPath(const std::filesystem::path& path);
 

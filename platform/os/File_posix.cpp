@@ -16,6 +16,11 @@
 
 namespace VdvOs {
 
+// A path holds the bytes as they are, UTF-8 or not.
+std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return path.string(); }
+
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool IsRegularFile(std::FILE* file) {

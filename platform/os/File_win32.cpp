@@ -11,6 +11,12 @@
 
 namespace VdvOs {
 
+// Through the system's converter, which reads a byte that is not UTF-8 as U+FFFD: the standard
+// library's conversion would throw for it, and a name typed or read from a file may hold one.
+std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(WideFromUtf8(utf8)); }
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
 }

@@ -15,4 +15,7 @@ bool HasGb18030();
 // holds its offset in gb18030 and utf8 what came before it, converted.
 bool AppendGb18030AsUtf8(std::string_view gb18030, std::string& utf8, std::size_t& failedAt);
 
+// The GB18030 bytes of UTF-8 text (every character has them); false when utf8 is not UTF-8.
+bool Utf8AsGb18030(std::string_view utf8, std::string& gb18030);
+
 }  // namespace VdvOs

@@ -54,4 +54,18 @@ bool AppendGb18030AsUtf8(std::string_view gb18030, std::string& utf8, std::size_
   return true;
 }
 
+bool Utf8AsGb18030(std::string_view utf8, std::string& gb18030) {
+  iconv_t converter = iconv_open("GB18030", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(utf8.data());  // iconv does not write its input
+  std::size_t inLeft = utf8.size();
+  gb18030.assign(utf8.size() * 2 + 4, '\0');  // a UTF-8 character of n bytes has at most 2n here
+  char* out = gb18030.data();
+  std::size_t outLeft = gb18030.size();
+  const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  gb18030.resize(gb18030.size() - outLeft);
+  return converted && inLeft == 0;
+}
+
 }  // namespace VdvOs

@@ -8,6 +8,7 @@ namespace VdvOs {
 namespace {
 
 HMODULE ModuleOf(const void* address) {
+  if (address == nullptr) return nullptr;  // GetModuleHandleExW would name the program
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           static_cast<LPCWSTR>(address), &module))

@@ -27,6 +27,8 @@ bool HasSchemeLikePrefix(std::string_view uri) {
                             uri[i] == '.')) {
     ++i;
   }
+  // A drive letter begins a Windows path (C:\data\weather.db, C:/data), not a scheme.
+  if (i == 1 && i + 1 < uri.size() && (uri[i + 1] == '\\' || uri[i + 1] == '/')) return false;
   return i > 0 && i < uri.size() && uri[i] == ':' && std::isalpha(static_cast<unsigned char>(uri[0]));
 }
 

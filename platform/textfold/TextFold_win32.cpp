@@ -12,6 +12,26 @@
 namespace textfold {
 namespace {
 
+// Latin letters that neither decompose nor lower to ASCII, in the lower case: their ASCII spelling,
+// as ICU's Latin-ASCII writes them on Linux ("Straße" as "strasse", "Łódź" as "lodz").
+const wchar_t* AsciiSpelling(wchar_t c) {
+  switch (c) {
+    case L'\u00DF': return L"ss";  // ß
+    case L'\u00E6': return L"ae";  // æ
+    case L'\u00F0': return L"d";   // ð
+    case L'\u00F8': return L"o";   // ø
+    case L'\u00FE': return L"th";  // þ
+    case L'\u0111': return L"d";   // đ
+    case L'\u0127': return L"h";   // ħ
+    case L'\u0131': return L"i";   // ı
+    case L'\u0142': return L"l";   // ł
+    case L'\u014B': return L"n";   // ŋ
+    case L'\u0153': return L"oe";  // œ
+    case L'\u0167': return L"t";   // ŧ
+    default: return nullptr;
+  }
+}
+
 bool IsAscii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -53,7 +73,13 @@ std::string FoldCase(std::string_view text) {
   std::wstring lower(static_cast<std::size_t>(length), L'\0');
   LCMapStringEx(LOCALE_NAME_INVARIANT, flags, bare.c_str(), static_cast<int>(bare.size()), lower.data(), length, nullptr,
                 nullptr, 0);
-  return VdvOs::Utf8FromWide(lower);
+  std::wstring spelled;
+  spelled.reserve(lower.size());
+  for (wchar_t c : lower) {
+    if (const wchar_t* ascii = AsciiSpelling(c)) spelled += ascii;
+    else spelled += c;
+  }
+  return VdvOs::Utf8FromWide(spelled);
 }
 
 bool IsHan(char32_t character) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ControlsFixture.h"
 #include "toolkitpro/PropertyGrid.h"
 
@@ -114,14 +116,21 @@ TEST(PropertyGridRowsTest, IntegerRowLinkedToAnIntTakesOnlyValuesThatFit) {
   EXPECT_EQ(clearness, 7);
   // Beyond the range of an int: refused, row and variable unchanged.
   EXPECT_FALSE(grid.SetItemText(g.clearness, "4294967296"));
+#if LONG_MAX > INT_MAX  // a long of 64 bits (Linux; on Windows a long is an int's size)
   EXPECT_FALSE(grid.SetItemInteger(g.clearness, 4294967296L));
+#endif
   EXPECT_EQ(clearness, 7);
   EXPECT_EQ(grid.GetItemText(g.clearness), "7");
   // Linking a long replaces the int link.
   long wide = 0;
   ASSERT_TRUE(grid.LinkInteger(g.clearness, &wide));
+#if LONG_MAX > INT_MAX
   EXPECT_TRUE(grid.SetItemInteger(g.clearness, 4294967296L));
   EXPECT_EQ(wide, 4294967296L);
+#else
+  EXPECT_TRUE(grid.SetItemInteger(g.clearness, 2147483647L));
+  EXPECT_EQ(wide, 2147483647L);
+#endif
   EXPECT_EQ(clearness, 7);
 }
 

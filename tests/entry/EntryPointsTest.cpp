@@ -1,7 +1,6 @@
 // The five entry points, linked: the manager opens on the city handed in, OK hands the chosen city
 // back in the host's units, Cancel leaves every output untouched, and the module's resources are
 // current only while the dialog runs.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +8,8 @@
 #include "afx/afxmodule.h"
 #include "driver/UiDriver.h"
 #include "entry/ShowWeatherDlg.h"
+#include "os/Library.h"
+#include "os/ModuleFile.h"
 #include "support/TempDatabase.h"
 
 namespace {
@@ -303,9 +304,13 @@ TEST_F(EntryPoints, NoArgumentFunctionOpensOnCityOne) {
 }
 
 TEST_F(EntryPoints, TheModulesResourcesAreCurrentOnlyWhileTheDialogRuns) {
-  Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&Quelmor::ShowWeatherDlg), &info), 0);
-  const HINSTANCE module = static_cast<HINSTANCE>(info.dli_fbase);
+  // The module's own address of one of its exports (a function's address taken here could be this
+  // program's stub for it, on Windows).
+  std::string error;
+  void* library = VdvOs::OpenLibrary(VDV_MODULE_FILE, error);
+  ASSERT_NE(library, nullptr) << error;
+  const auto module = static_cast<HINSTANCE>(VdvOs::ModuleBaseOf(VdvOs::FindSymbol(library, "VODiduvorVersion")));
+  ASSERT_NE(module, nullptr);
   const HINSTANCE host = AfxGetResourceHandle();
   ASSERT_NE(host, module);
   HINSTANCE during = nullptr;

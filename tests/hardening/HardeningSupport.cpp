@@ -1,9 +1,9 @@
 #include "HardeningSupport.h"
 
-#include <iconv.h>
-
 #include <fstream>
 #include <sstream>
+
+#include "os/Gb18030.h"
 
 namespace hardening {
 
@@ -21,17 +21,9 @@ std::size_t LineCount(const std::string& text) {
 }
 
 std::string ToGbk(const std::string& utf8) {
-  iconv_t converter = iconv_open("GBK", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 4, '\0');
-  char* inPtr = in.data();
-  char* outPtr = out.data();
-  std::size_t inLeft = in.size(), outLeft = out.size();
-  const bool ok = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-  iconv_close(converter);
-  if (!ok) return {};
-  out.resize(out.size() - outLeft);
+  // GB18030 writes the characters of GBK with GBK's own bytes.
+  std::string out;
+  if (!VdvOs::Utf8AsGb18030(utf8, out)) return {};
   return out;
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <iconv.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "host/RunCommand.h"
+#include "os/Gb18030.h"
 
 namespace {
 
@@ -34,15 +34,9 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 }
 
 std::string ToGbk(const std::string& utf8) {
-  iconv_t converter = iconv_open("GBK", "UTF-8");
-  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-  char* inPtr = in.data();
-  char* outPtr = out.data();
-  std::size_t inLeft = in.size(), outLeft = out.size();
-  const std::size_t rc = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(converter);
-  EXPECT_NE(rc, static_cast<std::size_t>(-1));
-  out.resize(out.size() - outLeft);
+  // GB18030 writes the characters of GBK with GBK's own bytes.
+  std::string out;
+  EXPECT_TRUE(VdvOs::Utf8AsGb18030(utf8, out));
   return out;
 }
 

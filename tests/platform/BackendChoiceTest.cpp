@@ -1,8 +1,10 @@
 // Which window backend an entry point gets (AfxChooseWindowBackend): the one a program made current,
 // else the headless one when the environment asks for it, else real windows loaded on demand when a
 // display is there, else none with a reason.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -40,6 +42,8 @@ class ScopedEnvironment {
   std::map<std::string, std::optional<std::string>> m_saved;
 };
 
+// The wx backend and $DISPLAY are Linux's.
+#ifndef _WIN32
 bool Loaded(const char* library) {
   void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
   if (handle != nullptr) dlclose(handle);
@@ -80,6 +84,8 @@ TEST(BackendChoice, TheEnvironmentAsksForHeadlessOrGetsAReason) {
   EXPECT_FALSE(Loaded("libvodiduvor-afxwx.so." VDV_INTERFACE_VERSION)) << "no window was asked for";
 }
 
+#endif
+
 TEST(BackendChoice, ABackendTheProgramMadeCurrentWins) {
   ScopedEnvironment environment({{"VODIDUVOR_UI", "wx"}, {"DISPLAY", std::nullopt}});
   CHeadlessBackend own;
@@ -94,6 +100,7 @@ TEST(BackendChoice, ABackendTheProgramMadeCurrentWins) {
   EXPECT_EQ(AfxChooseWindowBackend(), nullptr);
 }
 
+#ifndef _WIN32
 // With a display and no request, the window backend is loaded the first time it is chosen and then
 // kept; once closed it is not started again. This program links no toolkit.
 TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
@@ -117,6 +124,7 @@ TEST(BackendChoice, WithADisplayTheWindowBackendLoadsOnDemand) {
   EXPECT_EQ(AfxLoadWxWindowBackend(&reason), nullptr);
   EXPECT_EQ(reason, "the window toolkit was closed and cannot be started again in this process");
 }
+#endif
 
 // A backend the platform adds is one more registration: VODIDUVOR_UI names it, it is started and
 // chosen, and the message for a name that is none lists it. (It stays registered for the rest of

@@ -127,7 +127,7 @@ TEST_F(OsFiles, ATemporaryFileLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(m_folder)) << "the file went with its closing";
 }
 
-TEST(OsGb18030, ConvertsAndSaysWhereATextIsNotGb18030) {
+TEST(OsGb18030, ConvertsBothWaysAndSaysWhereATextIsNotGb18030) {
   ASSERT_TRUE(VdvOs::HasGb18030());
   struct Case {
     const char* what;
@@ -154,6 +154,10 @@ TEST(OsGb18030, ConvertsAndSaysWhereATextIsNotGb18030) {
     EXPECT_EQ(utf8, "<" + c.utf8) << "appended";
     if (!c.converts) {
       EXPECT_EQ(failedAt, c.failedAt);
+    } else {
+      std::string back;
+      EXPECT_TRUE(VdvOs::Utf8AsGb18030(c.utf8, back));
+      EXPECT_EQ(back, c.gb18030) << "and back";
     }
   }
 }
@@ -176,6 +180,12 @@ TEST(OsDataFolder, IsTheUsersFolderOfTheModule) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.substr(folder.size() - 10), "\\vodiduvor");
   EXPECT_TRUE(fs::is_directory(VdvOs::PathFromUtf8(folder.substr(0, folder.size() - 10))));
+  {
+    ScopedVariable local("LOCALAPPDATA", "D:\\用户\\数据");
+    EXPECT_EQ(VdvOs::UserDataFolder(), "D:\\用户\\数据\\vodiduvor");
+  }
+  ScopedVariable none("LOCALAPPDATA", std::nullopt);
+  EXPECT_EQ(VdvOs::UserDataFolder(), folder) << "the known folder where the variable is not set";
 #else
   struct Case {
     std::optional<std::string> xdgDataHome, home;
@@ -196,26 +206,28 @@ TEST(OsDataFolder, IsTheUsersFolderOfTheModule) {
 
 void InThisProgram() {}
 
-TEST(OsModule, AnAddressNamesTheLibraryItIsIn) {
-  const void* inOs = reinterpret_cast<const void*>(&VdvOs::ModuleFileOf);
-  const std::string file = VdvOs::ModuleFileOf(inOs);
+TEST(OsModule, AnAddressNamesTheModuleItIsIn) {
+  const void* here = reinterpret_cast<const void*>(&InThisProgram);
+  const std::string file = VdvOs::ModuleFileOf(here);
   ASSERT_FALSE(file.empty());
-  EXPECT_NE(file.find("vodiduvor-os"), std::string::npos) << file;
-  EXPECT_TRUE(fs::is_regular_file(VdvOs::PathFromUtf8(file)));
-  EXPECT_EQ(VdvOs::ModuleFolderOf(inOs), VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(file).parent_path()));
-  EXPECT_NE(VdvOs::ModuleBaseOf(inOs), nullptr);
-  EXPECT_NE(VdvOs::ModuleBaseOf(inOs), VdvOs::ModuleBaseOf(reinterpret_cast<const void*>(&InThisProgram)))
-      << "the library and the program are two modules";
+  EXPECT_TRUE(fs::is_regular_file(VdvOs::PathFromUtf8(file))) << file;
+  EXPECT_EQ(VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(file).stem()), "test_os");
+  EXPECT_EQ(VdvOs::ProgramName(), "test_os");
+  EXPECT_EQ(VdvOs::ModuleFolderOf(here), VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(file).parent_path()));
+  EXPECT_NE(VdvOs::ModuleBaseOf(here), nullptr);
+  EXPECT_EQ(VdvOs::ModuleFileOf(nullptr), "") << "no module holds the address 0";
 }
 
 TEST(OsLibrary, LoadsALibraryBesideAModuleAndSaysWhatIsMissing) {
-  const void* inOs = reinterpret_cast<const void*>(&VdvOs::ModuleFileOf);
-  const std::string name = VdvOs::Utf8FromPath(VdvOs::PathFromUtf8(VdvOs::ModuleFileOf(inOs)).filename());
   std::string error;
-  void* library = VdvOs::OpenLibraryBeside(inOs, name, error);
+  // The os library (VDV_OS_LIBRARY_FILE, in the build's library folder): beside the program on
+  // Windows, found through the run path on Linux.
+  void* library = VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&InThisProgram), VDV_OS_LIBRARY_FILE, error);
   ASSERT_NE(library, nullptr) << error;
   EXPECT_EQ(VdvOs::FindSymbol(library, "VdvOsTestMissingSymbol"), nullptr);
-  EXPECT_EQ(VdvOs::OpenLibraryBeside(inOs, "vodiduvor-none-such-library", error), nullptr);
+  EXPECT_EQ(VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&InThisProgram), "vodiduvor-none-such-library",
+                                     error),
+            nullptr);
   EXPECT_FALSE(error.empty());
 }
 

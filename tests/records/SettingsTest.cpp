@@ -429,6 +429,11 @@ TEST(ConnectionUriTest, FormsAreRecognised) {
       {"weather.db", S::SQLiteFile, "weather.db", false},
       {"./a:b.db", S::SQLiteFile, "./a:b.db", false},
       {"sqlite:a:b.db", S::SQLiteFile, "a:b.db", false},
+      // A Windows path: its drive letter is no scheme.
+      {"sqlite:C:\\数据\\w.db", S::SQLiteFile, "C:\\数据\\w.db", false},
+      {"C:\\数据\\w.db", S::SQLiteFile, "C:\\数据\\w.db", false},
+      {"C:/data/w.db?mode=ro", S::SQLiteFile, "C:/data/w.db", true},
+      {"C:w.db", S::Invalid, "", false},  // not a path of a drive's root: a slip, as "x:w.db"
   };
   for (const UriCase& c : cases) {
     SCOPED_TRACE(c.uri);

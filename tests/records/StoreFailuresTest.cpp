@@ -2,7 +2,9 @@
 // as a result with a clear text, and nothing already stored is lost.
 
 #include <gtest/gtest.h>
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
 #include <libpq-fe.h>
+#endif
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,25 +141,33 @@ class WriteLockHolder {
       sqlite3_open_v2(db.Path().c_str(), &m_file, SQLITE_OPEN_READWRITE, nullptr);
       m_locked = Exec("begin immediate");
     } else {
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
       m_server = PQconnectdb(db.Uri().c_str());
       // Plain reads go on; every write waits.
       m_locked = Exec("begin") && Exec("lock table " + db.CountryTable() + ", " + db.ProvinceTable() + ", " +
                                        db.CityTable() + ", " + db.WeatherTable() + ", " + db.WeatherNewTable() +
                                        " in exclusive mode");
+#endif
     }
   }
   ~WriteLockHolder() {
     Release(false);
     if (m_file) sqlite3_close_v2(m_file);
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
     if (m_server) PQfinish(m_server);
+#endif
   }
   bool IsLocked() const { return m_locked; }
   bool Exec(const std::string& sql) {
     if (m_sqlite) return sqlite3_exec(m_file, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+#ifdef VDV_TEST_WITHOUT_POSTGRESQL
+    return false;
+#else
     PGresult* result = PQexec(m_server, sql.c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     PQclear(result);
     return ok;
+#endif
   }
   void Release(bool commit) {
     if (m_locked) Exec(commit ? "commit" : "rollback");
@@ -167,7 +177,9 @@ class WriteLockHolder {
  private:
   bool m_sqlite;
   sqlite3* m_file = nullptr;
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
   PGconn* m_server = nullptr;
+#endif
   bool m_locked = false;
 };
 

@@ -1,9 +1,10 @@
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
 #include <libpq-fe.h>
+#endif
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -66,6 +67,7 @@ bool SqliteRun(const std::string& path, const std::string& sql, const std::vecto
 }
 
 // "?" placeholders to "$1", "$2", … (test statements have no "?" inside literals).
+#ifndef VDV_TEST_WITHOUT_POSTGRESQL
 std::string ToDollarPlaceholders(const std::string& sql) {
   std::string out;
   int n = 0;
@@ -78,9 +80,15 @@ std::string ToDollarPlaceholders(const std::string& sql) {
   }
   return out;
 }
+#endif
 
 bool PostgresRun(const std::string& uri, const std::string& sql, const std::vector<std::string>& params,
                  Rows* rows, std::string& error) {
+#ifdef VDV_TEST_WITHOUT_POSTGRESQL
+  (void)uri, (void)sql, (void)params, (void)rows;
+  error = "this build of the tests has no PostgreSQL client";
+  return false;
+#else
   std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(uri.c_str()), &PQfinish);
   if (PQstatus(connection.get()) != CONNECTION_OK) {
     error = PQerrorMessage(connection.get());
@@ -112,6 +120,7 @@ bool PostgresRun(const std::string& uri, const std::string& sql, const std::vect
     }
   }
   return true;
+#endif
 }
 
 std::string WithSearchPath(const std::string& uri, const std::string& schema, const std::string& moreOptions = "") {
@@ -129,6 +138,9 @@ std::string NumberText(double value) {
 const char* BackendName(Backend backend) { return backend == Backend::SQLite ? "SQLite" : "PostgreSQL"; }
 
 std::string TempDatabase::PostgresServerUri() {
+#ifdef VDV_TEST_WITHOUT_POSTGRESQL
+  return {};
+#endif
   const char* uri = std::getenv("VDV_TEST_PG_URI");
   return uri && *uri ? std::string(uri) : std::string();
 }

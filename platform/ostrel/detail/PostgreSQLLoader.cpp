@@ -5,7 +5,11 @@
 #include "ostrel/detail/Backend.h"
 
 #ifndef VDV_POSTGRESQL_ENGINE_FILE
+#ifdef _WIN32
+#define VDV_POSTGRESQL_ENGINE_FILE "vodiduvor-ostrelpq.dll"
+#else
 #define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0.2"
+#endif
 #endif
 // The Debian package that holds the engine, named when the engine cannot be loaded.
 #ifndef VDV_POSTGRESQL_ENGINE_PACKAGE
