@@ -13,6 +13,9 @@
 set(VDV_WINDOWS_DEPS_DIR ${PROJECT_SOURCE_DIR}/build/windows-deps CACHE PATH
   "Folder of what the Windows build makes from Debian's source packages (SQLite's amalgamation)")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+# What the targets installer and sdk make (cmake/VdvWindowsPackage.cmake).
+set(VDV_INSTALLER_FILE ${PROJECT_BINARY_DIR}/packages/vodiduvor-setup-${PROJECT_VERSION}.exe)
+set(VDV_SDK_FILE ${PROJECT_BINARY_DIR}/packages/vodiduvor-sdk-${PROJECT_VERSION}-win64.zip)
 
 # SQLite.
 set(VDV_SQLITE_DIR ${VDV_WINDOWS_DEPS_DIR}/sqlite)
