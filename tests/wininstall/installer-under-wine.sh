@@ -84,5 +84,5 @@ wine reg query "$key" >"$work/gone.out" 2>&1 && fail "the uninstaller left the r
 [ -f "$datadir/weather.db" ] || fail "the uninstaller removed the user's database"
 [ -f "$chinese/weather.db" ] || fail "the uninstaller removed the catalogue in 天气数据"
 rm -rf "$WINEPREFIX/drive_c/vdv-installer-test"
-echo "installer under Wine: installed, Harbin shown, 天气数据\\weather.db made and read, uninstalled with the databases kept"
+echo "installer under Wine: installed, Harbin shown, 天气数据/weather.db made and read, uninstalled with the databases kept"
 exit 0
