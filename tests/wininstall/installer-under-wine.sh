@@ -42,8 +42,10 @@ await_removal() {
   fail "the uninstaller left $(cd "$1" && find . -type f)"
 }
 
-# What an earlier run left; the user's database too, so that the installed command makes it.
+# What an earlier run left; the user's database too, so that the installed command makes it. An
+# uninstall entry left by a run that failed would send the install to the folder it names.
 rm -rf "$instdir" "$menu" "$datadir" "$WINEPREFIX/drive_c/vdv-installer-test"
+wine reg delete "$key" /f >/dev/null 2>&1
 
 # 1. The silent install.
 wine "$installer" /S >"$work/setup.out" 2>"$work/setup.err" || fail "the installer ended with status $?"
