@@ -138,6 +138,34 @@ LRESULT CALLBACK TreeSubclass(HWND tree, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(tree, message, wParam, lParam);
 }
 
+// The selection of a tree that has not the keyboard, as the system draws it with
+// TVS_SHOWSELALWAYS, is the dialog's face behind the text: on a white tree it can hardly be told
+// from the other items, and the city the manager shows would seem unselected. It is drawn in the
+// highlight colour blended into the window's instead, paler than the selection with the keyboard.
+COLORREF InactiveSelectionFace() {
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  auto mix = [](int a, int b) { return static_cast<BYTE>((a * 2 + b * 3) / 5); };  // 40 % highlight
+  return RGB(mix(GetRValue(highlight), GetRValue(window)), mix(GetGValue(highlight), GetGValue(window)),
+             mix(GetBValue(highlight), GetBValue(window)));
+}
+
+LRESULT TreeCustomDraw(HWND tree, NMTVCUSTOMDRAW& draw) {
+  switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return ::GetFocus() == tree ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
+      if (::GetFocus() != tree && (GetWindowLongW(tree, GWL_STYLE) & TVS_SHOWSELALWAYS) != 0 &&
+          (TreeView_GetItemState(tree, item, TVIS_SELECTED) & TVIS_SELECTED) != 0) {
+        draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        draw.clrTextBk = InactiveSelectionFace();
+      }
+      return CDRF_DODEFAULT;
+    }
+    default: return CDRF_DODEFAULT;
+  }
+}
+
 }  // namespace
 
 bool TreeNotify(HWND tree, const NMHDR& header, LRESULT& result) {
@@ -172,6 +200,9 @@ bool TreeNotify(HWND tree, const NMHDR& header, LRESULT& result) {
       if (item != nullptr && onItem) state->handler->OnUserClick(ModelItemOf(tree, item), header.code == NM_DBLCLK);
       return true;
     }
+    case NM_CUSTOMDRAW:
+      result = TreeCustomDraw(tree, *reinterpret_cast<NMTVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+      return true;
     case NM_RCLICK: {
       HTREEITEM item = ItemAtCursor(tree, nullptr);
       DWORD position = GetMessagePos();

@@ -254,6 +254,39 @@ int InkOfText(const std::string& face, int points, const std::string& text) {
   return ink;
 }
 
+unsigned MostCommonColour(int left, int top, int right, int bottom) {
+  const int width = std::max(1, right - left);
+  const int height = std::max(1, bottom - top);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, screen, left, top, SRCCOPY);
+  GdiFlush();
+  std::map<unsigned, int> counts;
+  const auto* pixel = static_cast<const unsigned*>(bits);
+  for (int i = 0; pixel != nullptr && i < width * height; ++i) {
+    const unsigned bgr = pixel[i] & 0x00FFFFFFu;  // 0x00RRGGBB in a DIB
+    ++counts[RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF)];
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? 0u : most->first;
+}
+
+unsigned SystemColour(int index) { return GetSysColor(index); }
+
 std::string EditText(NativeWindow edit) {
   wchar_t buffer[512] = {};
   GetWindowTextW(static_cast<HWND>(edit), buffer, 512);

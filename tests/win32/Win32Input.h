@@ -44,6 +44,10 @@ NativeWindow FocusWindow();
 std::string ClassName(NativeWindow window);
 // How many pixels a text in face at points (at the screen's resolution) inks, drawn black on white.
 int InkOfText(const std::string& face, int points, const std::string& text);
+// The colour (0x00BBGGRR) most of a screen rectangle's pixels have: the background behind a text.
+unsigned MostCommonColour(int left, int top, int right, int bottom);
+// The system's colour of a COLOR_* index, 0x00BBGGRR.
+unsigned SystemColour(int index);
 // The text of an edit control, and its selection (characters).
 std::string EditText(NativeWindow edit);
 void EditSelection(NativeWindow edit, int& start, int& end);

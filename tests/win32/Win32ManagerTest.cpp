@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,6 +158,48 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   EXPECT_EQ(data.CityName, CString("深圳"));
   EXPECT_DOUBLE_EQ(data.XjDqy, Stored(m_shenzhen).XjDqy) << "the record holds Shenzhen's stored values";
   EXPECT_NE(data.XjDqy, Stored(m_guangzhou).XjDqy);
+}
+
+// The city the manager shows stands out in the tree while the keyboard is elsewhere (on OK when
+// the manager opens, or on the data-source button just clicked): the system would draw it in the
+// dialog's face, hardly to be told from the white tree.
+TEST_F(Win32ManagerTest, TheShownCityStandsOutInTheTreeWhileTheKeyboardIsElsewhere) {
+  auto selectionFace = [&] {
+    CTreeCtrl* tree = Tree();
+    afxwin32::native::Rect label;
+    auto* view = vdv_test::FindControlView(Manager(), IDC_TREE_CITY);
+    if (tree == nullptr || view == nullptr ||
+        !afxwin32::native::TreeItemScreenRect(view->Window(), reinterpret_cast<std::uintptr_t>(tree->GetSelectedItem()), label)) {
+      ADD_FAILURE() << "the selected item is not on the screen";
+      return 0u;
+    }
+    return vdv_test::win32::MostCommonColour(label.left, label.top, label.right, label.bottom);
+  };
+  auto standsOut = [&](const char* when) {
+    const unsigned face = selectionFace();
+    const unsigned window = vdv_test::win32::SystemColour(5);  // COLOR_WINDOW
+    int difference = 0;
+    for (int shift : {0, 8, 16}) {
+      difference = std::max(difference, std::abs(static_cast<int>((face >> shift) & 0xFF) - static_cast<int>((window >> shift) & 0xFF)));
+    }
+    EXPECT_GE(difference, 40) << when << ": the selection's face " << std::hex << face << " is too near the tree's " << window;
+    EXPECT_FALSE(vdv_test::win32::HasFocus(vdv_test::FindControlView(Manager(), IDC_TREE_CITY)->Window())) << when;
+  };
+  Win32Script script(*m_win32);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; }, [&] {
+    standsOut("opened");
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-selection-without-keyboard.bmp"));
+    script.ClickControl(kManager, IDC_RAD_TWO);
+  });
+  script.Then("the handbook's table is shown", [&] { return Manager()->Model()->IsDlgButtonChecked(IDC_RAD_TWO) != 0; }, [&] {
+    EXPECT_EQ(SelectedCity(), "广州");
+    standsOut("after the data source was switched");
+    script.PressKey("Escape");
+  });
+  script.Start();
+  CVODiduvorData data;
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(m_guangzhou, data), 0);
+  script.ExpectFinished();
 }
 
 // In the editor a typed value replaces the cell's text and is stored; letters are refused with a
