@@ -173,7 +173,8 @@ fs::path EmptyCatalogue(const std::string& name) {
 class RawDatabase {
  public:
   explicit RawDatabase(const fs::path& path) {
-    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) Fail("cannot open " + path.string());
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      Fail("cannot open " + path.string());
     Exec("pragma journal_mode=WAL");
     Exec("pragma synchronous=FULL");
   }

@@ -95,7 +95,7 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 class RawCatalogue {
  public:
   RawCatalogue() {
-    Check(sqlite3_open_v2(TheCatalogue().Path().c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+    Check(sqlite3_open_v2(TheCatalogue().Path().c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
           "raw open", m_db);
     const std::string weather = Table(CQVDBGlobalSetting::Table::Weather);
     const std::string city = Table(CQVDBGlobalSetting::Table::City);

@@ -20,7 +20,7 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 RawLocationScans::RawLocationScans(const std::string& path) {
-  Check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open");
+  Check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK, "open");
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   m_statements[0] = Prepare("select Id,Name from " + settings->GetCountryTableName().str() + " order by Id");
   m_statements[1] = Prepare("select Id,CId,Name from " + settings->GetProvinceTableName().str() + " order by CId,Id");

@@ -2,7 +2,9 @@
 // The floor of the benchmarks that read the location tree: the three ordered queries the tree is
 // built from (countries by id, provinces by country and id, cities by province and id), read with
 // plain sqlite3 prepared statements on a read-only connection of its own, every id and name taken
-// from each row.
+// from each row. The connection is opened without SQLite's own mutexes (SQLITE_OPEN_NOMUTEX), as
+// the store opens its own: the fastest a program of one thread reads the rows (the default,
+// serialized, takes a lock in every call, a third of these scans' time).
 
 #include <string>
 

@@ -83,7 +83,7 @@ PlainOpen OpenPlainDialog(const std::string& path, long long cityId) {
   const auto start = std::chrono::steady_clock::now();
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   sqlite3* db = nullptr;
-  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open", db);
+  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK, "open", db);
   const std::vector<Row> countries = Scan(db, "select Id,Name from " + settings->GetCountryTableName().str() + " order by Id");
   const std::vector<Row> provinces =
       Scan(db, "select Id,CId,Name from " + settings->GetProvinceTableName().str() + " order by CId,Id");

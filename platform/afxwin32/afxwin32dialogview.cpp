@@ -41,18 +41,18 @@ bool CWin32DialogView::Build() {
   CDialog* model = Model();
   if (model == nullptr || m_window != nullptr) return false;
   const CDialogTemplate& dialogTemplate = model->GetTemplate();
-  native::DialogSpec spec;
-  spec.title = Utf8Of(model->GetWindowTextRef());
-  spec.style = model->GetStyle();
-  spec.exStyle = model->GetExStyle();
-  spec.font = NativeDialogFont(model->GetDialogFont());
-  spec.cxDialogUnits = dialogTemplate.rect.cx;
-  spec.cyDialogUnits = dialogTemplate.rect.cy;
+  native::DialogLayout layout;
+  layout.title = Utf8Of(model->GetWindowTextRef());
+  layout.style = model->GetStyle();
+  layout.exStyle = model->GetExStyle();
+  layout.font = NativeDialogFont(model->GetDialogFont());
+  layout.cxDialogUnits = dialogTemplate.rect.cx;
+  layout.cyDialogUnits = dialogTemplate.rect.cy;
   CRect rect;
   model->GetWindowRect(&rect);  // on the screen, with the frame the model allowed for
-  spec.x = rect.left;
-  spec.y = rect.top;
-  m_window = native::CreateDialogWindow(spec, m_owner, *this);
+  layout.x = rect.left;
+  layout.y = rect.top;
+  m_window = native::CreateDialogWindow(layout, m_owner, *this);
   if (m_window == nullptr) return false;
   // The client area the template's size maps to; the model's own size stands where they differ.
   CRect client;

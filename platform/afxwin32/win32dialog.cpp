@@ -237,26 +237,26 @@ std::map<std::tuple<std::wstring, int, int, bool, int>, std::pair<int, int>>& Me
   return units;
 }
 
-HWND MakeDialog(const DialogSpec& spec, HWND owner, DialogHandler* handler) {
+HWND MakeDialog(const DialogLayout& layout, HWND owner, DialogHandler* handler) {
   TemplateWriter writer;
   writer.Word(1);       // dlgVer
   writer.Word(0xFFFF);  // signature: DLGTEMPLATEEX
   writer.Dword(0);      // helpID
-  writer.Dword(spec.exStyle);
-  DWORD style = (spec.style | DS_SETFONT) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD | DS_CENTER | DS_CENTERMOUSE);
+  writer.Dword(layout.exStyle);
+  DWORD style = (layout.style | DS_SETFONT) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD | DS_CENTER | DS_CENTERMOUSE);
   writer.Dword(style);
   writer.Word(0);  // no items: the controls are made from the window model
   writer.Word(0);
   writer.Word(0);
-  writer.Word(static_cast<WORD>(spec.cxDialogUnits));
-  writer.Word(static_cast<WORD>(spec.cyDialogUnits));
+  writer.Word(static_cast<WORD>(layout.cxDialogUnits));
+  writer.Word(static_cast<WORD>(layout.cyDialogUnits));
   writer.Word(0);  // no menu
   writer.Word(0);  // the dialog class
-  writer.Text(Wide(spec.title));
-  writer.Word(static_cast<WORD>(spec.font.points > 0 ? spec.font.points : 8));
-  writer.Word(static_cast<WORD>(spec.font.weight > 0 ? spec.font.weight : FW_NORMAL));
-  writer.Word(static_cast<WORD>((spec.font.italic ? 1 : 0) | ((spec.font.charset & 0xFF) << 8)));
-  writer.Text(ShownFaceWide(spec.font));
+  writer.Text(Wide(layout.title));
+  writer.Word(static_cast<WORD>(layout.font.points > 0 ? layout.font.points : 8));
+  writer.Word(static_cast<WORD>(layout.font.weight > 0 ? layout.font.weight : FW_NORMAL));
+  writer.Word(static_cast<WORD>((layout.font.italic ? 1 : 0) | ((layout.font.charset & 0xFF) << 8)));
+  writer.Text(ShownFaceWide(layout.font));
   return CreateDialogIndirectParamW(ThisModule(), writer.Data(), owner, DialogProc, reinterpret_cast<LPARAM>(handler));
 }
 
@@ -287,13 +287,13 @@ void DialogBaseUnits(const Font& font, int& cx, int& cy) {
   auto found = units.find(key);
   if (found == units.end()) {
     // The dialog manager's own figures: a hidden dialog of that font maps 4 by 8 units.
-    DialogSpec spec;
-    spec.style = WS_POPUP | DS_MODALFRAME;
-    spec.font = font;
-    spec.cxDialogUnits = 4;
-    spec.cyDialogUnits = 8;
+    DialogLayout layout;
+    layout.style = WS_POPUP | DS_MODALFRAME;
+    layout.font = font;
+    layout.cxDialogUnits = 4;
+    layout.cyDialogUnits = 8;
     std::pair<int, int> measured{6, 13};  // pixels: the system font's, should the dialog fail
-    if (HWND dialog = MakeDialog(spec, nullptr, nullptr)) {
+    if (HWND dialog = MakeDialog(layout, nullptr, nullptr)) {
       RECT rect{0, 0, 4, 8};
       MapDialogRect(dialog, &rect);
       measured = {rect.right, rect.bottom};
@@ -317,13 +317,13 @@ Rect FrameInsets(std::uint32_t style, std::uint32_t exStyle) {
   return Rect{-rect.left, -rect.top, rect.right, rect.bottom};
 }
 
-NativeWindow CreateDialogWindow(const DialogSpec& spec, NativeWindow owner, DialogHandler& handler) {
-  HWND dialog = MakeDialog(spec, H(owner), &handler);
+NativeWindow CreateDialogWindow(const DialogLayout& layout, NativeWindow owner, DialogHandler& handler) {
+  HWND dialog = MakeDialog(layout, H(owner), &handler);
   if (dialog == nullptr) return nullptr;
   // The keyboard's place is always drawn (a focus frame), not only once Tab was pressed: the loop
   // walks the tab stops itself, where the dialog manager would have shown it.
   SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-  SetWindowPos(dialog, nullptr, spec.x, spec.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(dialog, nullptr, layout.x, layout.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return dialog;
 }
 

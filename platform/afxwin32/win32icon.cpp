@@ -46,20 +46,20 @@ HICON IconFromIco(const std::vector<unsigned char>& bytes, int size) {
 }
 
 // A colour of an XPM palette: "#RRGGBB", "None", or a few names; false for others.
-bool XpmColour(const std::string& spec, std::uint32_t& argb) {
-  if (spec == "None" || spec == "none") {
+bool XpmColour(const std::string& colour, std::uint32_t& argb) {
+  if (colour == "None" || colour == "none") {
     argb = 0;
     return true;
   }
-  if (spec.size() == 7 && spec[0] == '#') {
+  if (colour.size() == 7 && colour[0] == '#') {
     char* end = nullptr;
-    const unsigned long rgb = std::strtoul(spec.c_str() + 1, &end, 16);
-    if (end != spec.c_str() + 7) return false;
+    const unsigned long rgb = std::strtoul(colour.c_str() + 1, &end, 16);
+    if (end != colour.c_str() + 7) return false;
     argb = 0xFF000000u | static_cast<std::uint32_t>(rgb);
     return true;
   }
   static const std::map<std::string, std::uint32_t> names = {{"black", 0xFF000000u}, {"white", 0xFFFFFFFFu}};
-  auto found = names.find(spec);
+  auto found = names.find(colour);
   if (found == names.end()) return false;
   argb = found->second;
   return true;
@@ -99,10 +99,10 @@ HICON IconFromXpm(const std::vector<unsigned char>& bytes, int size) {
     const std::size_t c = line.find(" c ", static_cast<std::size_t>(perPixel) - 1);
     if (c == std::string::npos) return nullptr;
     std::istringstream rest(line.substr(c + 3));
-    std::string spec;
-    rest >> spec;
+    std::string colour;
+    rest >> colour;
     std::uint32_t argb = 0;
-    if (!XpmColour(spec, argb)) return nullptr;
+    if (!XpmColour(colour, argb)) return nullptr;
     palette[line.substr(0, static_cast<std::size_t>(perPixel))] = argb;
   }
   // The image at size by size pixels (nearest neighbour), top row first, premultiplied BGRA.

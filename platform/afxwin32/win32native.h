@@ -83,7 +83,7 @@ class DialogHandler {
   virtual void OnFocusChanged(NativeWindow window) { (void)window; }
 };
 
-struct DialogSpec {
+struct DialogLayout {
   std::string title;
   std::uint32_t style = 0;  // WS_* and DS_* of the template
   std::uint32_t exStyle = 0;
@@ -95,9 +95,9 @@ struct DialogSpec {
   int y = 0;
 };
 
-// A dialog window made from an in-memory template (DLGTEMPLATEEX) with the spec's font and size;
+// A dialog window made from an in-memory template (DLGTEMPLATEEX) with the layout's font and size;
 // no controls yet, hidden, owned by owner. Null when the system refuses. handler must outlive it.
-NativeWindow CreateDialogWindow(const DialogSpec& spec, NativeWindow owner, DialogHandler& handler);
+NativeWindow CreateDialogWindow(const DialogLayout& layout, NativeWindow owner, DialogHandler& handler);
 // The font the dialog manager made for the template (its controls use it too).
 void* DialogFontHandle(NativeWindow dialog);
 // The least client size (pixels) the user can drag a resizable dialog to.

@@ -356,6 +356,30 @@ TEST_P(SharedExchangesTest, AValueOfTheWrongTypeAmongManyNamesItsRow) {
   EXPECT_EQ(Db().Count(Db().ProvinceTable()), 0);
 }
 
+// More rows than may wait go by a COPY left running while the caller goes on: a row the server
+// refuses there fails a later call (a statement that makes room again, or the commit), naming the
+// row by its values; the rollback undoes everything and the connection goes on working.
+TEST_P(SharedExchangesTest, ARowRefusedInRowsSentForRoomFailsALaterCallNamingIt) {
+  Db().AddCountry("已有");
+  RefuseName("拒绝");
+  const CString insert("insert into " + Db().CountryTable() + " (Name) values (?)");
+  ASSERT_TRUE(Store().BeginTrans());
+  bool failed = false;
+  for (int i = 0; i < 5000 && !failed; ++i)
+    failed = !Store().RunStatement(insert, {i == 1500 ? std::string("拒绝") : "国" + std::to_string(i)});
+  if (!failed) failed = !Store().CommitTrans();
+  const std::string error = Store().LastErrorText().str();
+  EXPECT_TRUE(failed);
+  EXPECT_NE(error.find("insert into " + Db().CountryTable()), std::string::npos) << error;
+  if (!IsSQLite()) {
+    EXPECT_NE(error.find("values: '拒绝'"), std::string::npos) << error;
+  }
+  ASSERT_TRUE(Store().RollbackTrans()) << Store().LastErrorText().GetString();
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 1);
+  EXPECT_TRUE(Store().RunStatement(insert, {"之后"})) << Store().LastErrorText().GetString();
+  EXPECT_EQ(Db().Count(Db().CountryTable()), 2);
+}
+
 // Many rows sent ahead together (by COPY on a server, in its binary form where the values fit
 // their columns): every value comes back as it was given, the doubles to the last bit, texts with
 // tabs, line breaks and backslashes, and no value as none.
