@@ -37,6 +37,32 @@ endif()
 if(TARGET afx_wx)
   install(TARGETS afx_wx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT wx NAMELINK_SKIP)
 endif()
+if(WIN32)
+  # On Windows one installation carries the module whole: the window backend, which vodiduvor-afx.dll
+  # loads from its own folder, and the MinGW runtime every DLL and program needs beside it. The
+  # backend has no import library to install: nothing links it.
+  install(TARGETS afx_win32 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(FILES ${VDV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  # Debian's copies carry their debugging information (libstdc++-6.dll: 23 MB, 2 MB without):
+  # stripped as the targets are when the install is asked to strip (cmake --install --strip).
+  foreach(dll IN LISTS VDV_MINGW_RUNTIME_DLLS)
+    get_filename_component(name ${dll} NAME)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")
+      endif()" COMPONENT runtime)
+  endforeach()
+  # Their licences, as Debian's packages of them give them (the GCC runtime library exception,
+  # winpthreads' notices), beside the module's own copyright file.
+  foreach(package gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev)
+    if(EXISTS /usr/share/doc/${package}/copyright)
+      install(FILES /usr/share/doc/${package}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses
+        RENAME ${package}.txt COMPONENT runtime)
+    endif()
+  endforeach()
+  # The module's exports by name, for a host's own import library (lib /def:VODiduvor.def).
+  install(FILES ${PROJECT_BINARY_DIR}/VODiduvor.def DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endif()
 
 # Headers. The platform folders without their internals (afx's implementation header and its
 # resource-script reader's parts, the database engines); of the module, the records and the
@@ -131,7 +157,12 @@ endif()
 # The command's documentation keeps the source tree's layout under DOCDIR (README.md, docs/…), so
 # that the links between its pages work where they are installed; the host programmer's pages go
 # into the -dev package's folder, in the same layout (docs/…, platform/NAME/README.md).
-set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_DEV})
+# (Windows has no packages of its own folders: one documentation folder holds it all.)
+if(WIN32)
+  set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+else()
+  set(VDV_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_DEV})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT command)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/data COMPONENT command)
 install(FILES
@@ -149,14 +180,22 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/windows.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${VDV_DEV_DOCDIR}/docs COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/python.md
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON}/docs COMPONENT python)
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/python.md
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VDV_DEB_PYTHON}/docs COMPONENT python)
+endif()
 # What each platform folder is (architecture.md links to each).
 file(GLOB VDV_PLATFORM_READMES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/README.md)
 foreach(readme IN LISTS VDV_PLATFORM_READMES)
   get_filename_component(folder ${readme} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${readme} DESTINATION ${VDV_DEV_DOCDIR}/${folder} COMPONENT dev)
 endforeach()
+
+# On Windows the copyright file once, with the libraries (the installer and the SDK carry it).
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+  return()
+endif()
 
 # Every package's folder holds the copyright file and the changelog, compressed as Debian keeps
 # it (gzip -9n: no name or time stamp in it, so that the file is the same at every build).

@@ -13,6 +13,9 @@
 set(VDV_WINDOWS_DEPS_DIR ${PROJECT_SOURCE_DIR}/build/windows-deps CACHE PATH
   "Folder of what the Windows build makes from Debian's source packages (SQLite's amalgamation)")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+# What the targets installer and sdk make (cmake/VdvWindowsPackage.cmake).
+set(VDV_INSTALLER_FILE ${PROJECT_BINARY_DIR}/packages/vodiduvor-setup-${PROJECT_VERSION}.exe)
+set(VDV_SDK_FILE ${PROJECT_BINARY_DIR}/packages/vodiduvor-sdk-${PROJECT_VERSION}-win64.zip)
 
 # SQLite.
 set(VDV_SQLITE_DIR ${VDV_WINDOWS_DEPS_DIR}/sqlite)
@@ -45,6 +48,31 @@ foreach(entry CLI nlohmann postgresql/libpq-fe.h postgresql/postgres_ext.h postg
   endif()
   file(CREATE_LINK /usr/include/${entry} ${VDV_WINDOWS_HEADERS}/${name} SYMBOLIC)
 endforeach()
+# libpq: Debian has no Windows build of it. The PostgreSQL engine (vodiduvor-ostrelpq.dll) links
+# an import library made here from the functions it calls, so that it loads the libpq.dll the host
+# or its user provides (64-bit, beside the programs or on PATH) when a postgresql:// database is
+# first opened; without one, opening such a database says so and SQLite works as ever. A call of a
+# new libpq function fails the link until its name is added here.
+set(VDV_LIBPQ_FUNCTIONS
+  PQclear PQclientEncoding PQcmdTuples PQconnectdbParams PQconninfoFree PQconninfoParse
+  PQconsumeInput PQenterPipelineMode PQerrorMessage PQexitPipelineMode PQfinish PQflush PQfname
+  PQfreemem PQftype PQgetResult PQgetisnull PQgetlength PQgetvalue PQisBusy PQnfields PQntuples
+  PQpipelineSync PQputCopyData PQputCopyEnd PQresultErrorField PQresultStatus
+  PQsendDescribePrepared PQsendPrepare PQsendQueryParams PQsendQueryPrepared PQsetNoticeProcessor
+  PQsetnonblocking PQsocket PQstatus PQtransactionStatus pg_encoding_to_char)
+find_program(VDV_DLLTOOL NAMES ${VDV_MINGW_TRIPLET}-dlltool REQUIRED)
+list(JOIN VDV_LIBPQ_FUNCTIONS "\n" exports)
+set(VDV_LIBPQ_DEF ${PROJECT_BINARY_DIR}/libpq.def)
+set(VDV_LIBPQ_IMPLIB ${PROJECT_BINARY_DIR}/libpq.dll.a)
+file(WRITE ${VDV_LIBPQ_DEF} "LIBRARY libpq.dll\nEXPORTS\n${exports}\n")
+execute_process(COMMAND ${VDV_DLLTOOL} -d ${VDV_LIBPQ_DEF} -l ${VDV_LIBPQ_IMPLIB} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "${VDV_DLLTOOL} could not make libpq's import library from ${VDV_LIBPQ_DEF}")
+endif()
+add_library(PkgConfig::LIBPQ INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::LIBPQ INTERFACE ${VDV_LIBPQ_IMPLIB})
+target_include_directories(PkgConfig::LIBPQ SYSTEM INTERFACE ${VDV_WINDOWS_HEADERS})
+
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${VDV_WINDOWS_HEADERS})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)

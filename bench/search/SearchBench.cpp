@@ -357,9 +357,12 @@ std::pair<double, double> CommandBesideProgram(const std::string& path, const st
   std::vector<std::string> args = {"--db", "sqlite:" + path};
   args.insert(args.end(), command.begin(), command.end());
   std::vector<double> ours, floor, ourPeaks, floorPeaks;
-  for (int run = 0; run < 7; ++run) {
-    const vdvbench::ChildRun program = vdvbench::RunChild(VDV_SQLITE3_PROGRAM, {"-batch", "-readonly", path, sql});
-    const vdvbench::ChildRun vodiduvor = vdvbench::RunChild(VDV_VODIDUVOR_PROGRAM, args);
+  // Peaks are measured through GNU time (ChildProcess.h), which the times then include on both sides.
+  const bool peaks = commandPeak != nullptr || programPeak != nullptr;
+  const auto run = peaks ? vdvbench::RunChildMeasuringPeak : vdvbench::RunChild;
+  for (int k = 0; k < 7; ++k) {
+    const vdvbench::ChildRun program = run(VDV_SQLITE3_PROGRAM, {"-batch", "-readonly", path, sql}, "/dev/null");
+    const vdvbench::ChildRun vodiduvor = run(VDV_VODIDUVOR_PROGRAM, args, "/dev/null");
     Check(program.status == 0 && vodiduvor.status == 0, "a command failed");
     floor.push_back(program.seconds);
     ours.push_back(vodiduvor.seconds);

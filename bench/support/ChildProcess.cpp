@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
@@ -28,11 +32,35 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
+  if (waitpid(child, &status, 0) != child) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+ChildRun RunChildMeasuringPeak(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& outPath) {
+  std::string report = (std::filesystem::temp_directory_path() / "vdv-bench-peak-XXXXXX").string();
+  const int fd = mkstemp(report.data());
+  if (fd < 0) return {};
+  close(fd);
+  // GNU time writes the peak in KiB (%M) as the last line of its report (after a line on a signal).
+  std::vector<std::string> timed = {"-f", "%M", "-o", report, program};
+  timed.insert(timed.end(), args.begin(), args.end());
+  ChildRun run = RunChild(VDV_TIME_PROGRAM, timed, outPath);
+  if (std::FILE* file = std::fopen(report.c_str(), "r")) {
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, file)) {
+      char* end = nullptr;
+      const long value = std::strtol(line, &end, 10);
+      if (end != line) kib = value;
+    }
+    std::fclose(file);
+    if (kib >= 0) run.peakMegabytes = static_cast<double>(kib) / 1024.0;
+  }
+  std::remove(report.c_str());
+  if (run.peakMegabytes < 0) run.status = -1;  // no report: GNU time did not run the program
   return run;
 }
 

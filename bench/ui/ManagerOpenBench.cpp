@@ -207,7 +207,7 @@ void BM_ManagerOpenPeakMemoryAtAMillion(benchmark::State& state) {
   std::vector<double> peaks, seconds;
   for (auto _ : state) {
     for (int run = 0; run < 3; ++run) {
-      const vdvbench::ChildRun child = vdvbench::RunChild(self, {"--first-open", catalogue.Path()});
+      const vdvbench::ChildRun child = vdvbench::RunChildMeasuringPeak(self, {"--first-open", catalogue.Path()});
       Check(child.status == 0, "the child that opens the manager failed");
       peaks.push_back(child.peakMegabytes);
       seconds.push_back(child.seconds);

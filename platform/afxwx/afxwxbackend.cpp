@@ -147,7 +147,12 @@ void CWxBackendImpl::RunModalLoop(CDialog& dialog) {
   view->Build();
   // A dialog of no window of ours may be modal to one of the host's.
   if (parent == nullptr && dialog.GetNativeOwner() != 0) view->SetForeignOwner(dialog.GetNativeOwner());
-  ScheduleSettle();
+  // The new views catch up with the model before the window is shown, so that its first paint
+  // shows the dialog as OnInitDialog left it and no idle work of ours waits behind that paint
+  // (the toolkit's own idle work would run first and the views would lag for a millisecond or
+  // two). Posted messages wait for the loop, as they would on the platform.
+  view->Settle();
+  if (AfxHasPostedMessages()) ScheduleSettle();
   view->RunModal();
   m_modal.erase(std::find_if(m_modal.begin(), m_modal.end(),
                              [&view](const ModalEntry& entry) { return entry.dialog == view.get(); }));

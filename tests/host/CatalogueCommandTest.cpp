@@ -116,6 +116,14 @@ class CatalogueCommand : public ::testing::Test {
     fs::permissions(folder_, kEnterable);
     return command / "bin/vodiduvor";
   }
+  // The sample catalogue in a new file owned by user: `init --sample` would read it from the
+  // source tree, which another user may not enter (a checkout under /root).
+  void MakeSampleAs(const std::string& user, const std::string& uri) const {
+    const CommandResult init = RunAs(user, {"init"}, uri);
+    ASSERT_EQ(init.exitStatus, 0) << init.err;
+    const CommandResult import = RunAs(user, {"import", ReadableSample().string()}, uri);
+    ASSERT_EQ(import.exitStatus, 0) << import.err;
+  }
   // The sample catalogue where any user can read it.
   fs::path ReadableSample() const {
     const fs::path sample = folder_ / "cities.csv";
@@ -646,7 +654,7 @@ TEST_F(CatalogueCommand, AReadOnlyFileInAWritableFolderIsRefusedWhenItIsOpened) 
   if (!CanRunAsOtherUsers()) GTEST_SKIP() << "root without runuser";
   const fs::path shared = SharedFolder();
   const std::string uri = "sqlite:" + (shared / "weather.db").string();
-  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleAs("daemon", uri));
   fs::permissions(shared / "weather.db", kReadable);
   const std::string before = ReadAll(shared / "weather.db");
   const CommandResult import = RunAs("daemon", {"import", ReadableSample().string()}, uri);
@@ -665,7 +673,7 @@ TEST_F(CatalogueCommand, AReaderOfAnotherUserLeavesNothingThatBlocksTheOwnersWri
   const fs::path shared = SharedFolder();
   const fs::path file = shared / "weather.db";
   const std::string uri = "sqlite:" + file.string();
-  ASSERT_EQ(RunAs("daemon", {"init", "--sample"}, uri).exitStatus, 0);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleAs("daemon", uri));
   ASSERT_EQ(Listing(shared), "weather.db\n");
   for (const std::vector<std::string>& read : {std::vector<std::string>{"show", "--city-id", "1"}, {"export"}}) {
     SCOPED_TRACE(read[0]);

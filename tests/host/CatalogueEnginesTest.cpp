@@ -149,4 +149,18 @@ TEST_P(CatalogueOnEngine, ShowSaysWhereTheValuesComeFromAndRevertRestoresTheCode
 
 VDV_INSTANTIATE_BACKENDS(CatalogueOnEngine);
 
+#ifdef _WIN32
+// On Windows the engine is installed with the module and loads the libpq.dll a user provides;
+// where there is none, a PostgreSQL database is refused with what to provide, and SQLite works on.
+TEST(PostgreSQLOnWindows, WithoutLibpqTheDatabaseIsRefusedNamingTheLibraryToProvide) {
+  const CommandResult refused = hosttest::RunVodiduvor({"list", "--db", "postgresql://127.0.0.1:1/weather", "中国"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.err.find("the PostgreSQL engine vodiduvor-ostrelpq.dll cannot be loaded"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("libpq.dll"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("install the package"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+}
+#endif
+
 }  // namespace

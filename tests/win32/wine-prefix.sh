@@ -1,11 +1,11 @@
-# The Wine environment of the Win32 window tests, sourced by run-under-wine.sh and
-# manage-under-wine.sh: vdv_wine_environment PREFIX checks that wine and the test display are
-# there (else it exits 77, a skip for CTest, saying why) and makes the prefix once (wineboot), told
-# where Chinese glyphs are: the faces message boxes ask for (Tahoma, MS Shell Dlg, SimSun, 宋体) are
-# replaced by Debian's WenQuanYi Zen Hei (fonts-wqy-zenhei), and Wine manages and draws the windows
-# itself, as no window manager runs on Xvfb (a managed window that closes would wait two seconds
-# for one). The system's own texts (message box buttons) are in the module's language; program
-# arguments are UTF-8.
+# The Wine environment of the Win32 window tests, sourced by run-under-wine.sh, manage-under-wine.sh
+# and the installer's tests (tests/wininstall): vdv_wine_environment PREFIX checks that wine and the
+# test display are there (else it exits 77, a skip for CTest, saying why) and makes the prefix once
+# (wineboot), told where Chinese glyphs are: the faces message boxes ask for (Tahoma, MS Shell Dlg,
+# SimSun, 宋体) are replaced by Debian's WenQuanYi Zen Hei (fonts-wqy-zenhei), and Wine manages and
+# draws the windows itself, as no window manager runs on Xvfb (a managed window that closes would
+# wait two seconds for one). The system's own texts (message box buttons) are in the module's
+# language; program arguments are UTF-8.
 
 vdv_wine_environment() {
   vdv_prefix=$1
@@ -40,6 +40,61 @@ REGEDIT4
 REG
   wine regedit "$vdv_reg" >/dev/null 2>&1 || { echo "$0: the font settings could not be written" >&2; exit 1; }
   touch "$vdv_prefix/.vdv-prefix-3"
+}
+
+# A scratch folder, $work, removed when the script ends; fail MESSAGE says why the test failed,
+# with the programs' standard error the script kept in $work/*.err, and ends it.
+vdv_scratch_folder() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+fail() {
+  echo "$0: $1" >&2
+  for vdv_err in "$work"/*.err; do [ -s "$vdv_err" ] && { echo "--- $vdv_err" >&2; cat "$vdv_err" >&2; }; done
+  exit 1
+}
+
+# Skips the test (77) where xdotool, which presses keys from outside the programs, is missing.
+vdv_need_xdotool() {
+  command -v xdotool >/dev/null 2>&1 && return 0
+  echo "$0: xdotool is not installed (scripts/deps --windows); the test is skipped" >&2
+  exit 77
+}
+
+# Waits (at most 15 s) for a window of that title; prints its X window (xdotool).
+vdv_window_of() {
+  for _ in $(seq 1 150); do
+    vdv_found=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$vdv_found" ] && { echo "$vdv_found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# vdv_drive_manager NAME SCREENSHOT "KEYS" PROGRAM [ARGUMENTS...]: runs the program under Wine in
+# the background (its standard output and error in $work/NAME.out and $work/NAME.err), waits for
+# its weather manager, keeps the window as SCREENSHOT (a path; "" for none, also where ImageMagick
+# is missing), presses the keys into it and returns the program's status. fail where the manager
+# does not open, or the program does not end within 15 s of the keys.
+vdv_drive_manager() {
+  vdv_name=$1
+  vdv_shot=$2
+  vdv_keys=$3
+  shift 3
+  xdotool mousemove 0 0  # the pointer out of the way: a tool tip under it would cover the screenshot
+  wine "$@" >"$work/$vdv_name.out" 2>"$work/$vdv_name.err" &
+  vdv_pid=$!
+  vdv_window=$(vdv_window_of "气象参数管理器") || fail "the manager did not open ($vdv_name)"
+  sleep 1  # its first drawing and the keyboard on its first tab stop
+  if [ -n "$vdv_shot" ] && command -v import >/dev/null 2>&1; then import -window "$vdv_window" "$vdv_shot"; fi
+  # shellcheck disable=SC2086  # the keys are words
+  xdotool key --delay 150 $vdv_keys
+  for _ in $(seq 1 150); do
+    kill -0 "$vdv_pid" 2>/dev/null || { wait "$vdv_pid"; return $?; }
+    sleep 0.1
+  done
+  kill "$vdv_pid" 2>/dev/null
+  fail "$1 did not end after the keys ($vdv_name)"
 }
 
 # The BMP screenshots of a folder as PNG files, where ImageMagick is installed.

@@ -13,12 +13,10 @@
 // closed.
 
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <chrono>
@@ -31,6 +29,7 @@
 #include <regex>
 #include <unordered_map>
 
+#include "os/Socket.h"
 #include "ostrel/StatementTrace.h"
 #include "ostrel/detail/Backend.h"
 
@@ -1073,7 +1072,8 @@ class PostgreSQLConnection final : public Connection {
   }
 
   // Waits until the socket is ready for events or the deadline passes; false on time-out.
-  bool WaitForSocket(short events, Clock::time_point deadline, bool limited, std::string& error) {
+  // forWrite: until it can be written or read (a server's answer is read while sending).
+  bool WaitForSocket(bool forWrite, Clock::time_point deadline, bool limited, std::string& error) {
     const int socket = PQsocket(m_connection);
     if (socket < 0) return Lose("it has no socket", error);
     for (;;) {
@@ -1083,11 +1083,11 @@ class PostgreSQLConnection final : public Connection {
         if (left <= 0) break;
         wait = static_cast<int>(left);
       }
-      pollfd descriptor{socket, events, 0};
-      const int ready = poll(&descriptor, 1, wait);
-      if (ready > 0) return true;
-      if (ready < 0 && errno != EINTR) return Lose(std::string("waiting for it failed: ") + std::strerror(errno), error);
-      if (ready == 0) break;
+      std::string reason;
+      const VdvOs::SocketWait waited = VdvOs::WaitForSocket(socket, forWrite, wait, reason);
+      if (waited == VdvOs::SocketWait::Ready) return true;
+      if (waited == VdvOs::SocketWait::Failed) return Lose("waiting for it failed: " + reason, error);
+      if (waited == VdvOs::SocketWait::TimedOut) break;
     }
     return Lose("the server did not answer within " + std::to_string(m_statementTimeoutSeconds) +
                     " s (statement_timeout)",
@@ -1178,7 +1178,7 @@ class PostgreSQLConnection final : public Connection {
     // The next result, waiting for the server while libpq has not received it whole.
     auto next = [&](Result& out) -> bool {
       while (PQisBusy(m_connection)) {
-        if (!WaitForSocket(POLLIN, deadline, limited, error)) return false;
+        if (!WaitForSocket(false, deadline, limited, error)) return false;
         if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
       }
       out = Wrap(PQgetResult(m_connection));
@@ -1378,7 +1378,7 @@ class PostgreSQLConnection final : public Connection {
   // server did not answer in time or the link broke.
   bool NextResult(Result& out, Clock::time_point deadline, bool limited, std::string& error) {
     while (PQisBusy(m_connection)) {
-      if (!WaitForSocket(POLLIN, deadline, limited, error)) return false;
+      if (!WaitForSocket(false, deadline, limited, error)) return false;
       if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     }
     out = Wrap(PQgetResult(m_connection));
@@ -1401,7 +1401,7 @@ class PostgreSQLConnection final : public Connection {
       const int done = attempt();
       if (done == 1) return true;
       if (done < 0) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
-      if (!WaitForSocket(POLLOUT | POLLIN, deadline, limited, error)) return false;
+      if (!WaitForSocket(true, deadline, limited, error)) return false;
       if (!PQconsumeInput(m_connection)) return Lose(Trimmed(PQerrorMessage(m_connection)), error);
     }
   }

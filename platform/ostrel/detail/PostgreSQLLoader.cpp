@@ -11,9 +11,17 @@
 #define VDV_POSTGRESQL_ENGINE_FILE "libvodiduvor-ostrelpq.so.0.2"
 #endif
 #endif
-// The Debian package that holds the engine, named when the engine cannot be loaded.
+// What to do when the engine cannot be loaded: on Linux install the Debian package that holds it;
+// on Windows the engine is installed with the module and needs the libpq.dll the user provides.
 #ifndef VDV_POSTGRESQL_ENGINE_PACKAGE
 #define VDV_POSTGRESQL_ENGINE_PACKAGE "libvodiduvor-ostrelpq0.2"
+#endif
+#ifdef _WIN32
+#define VDV_POSTGRESQL_ENGINE_ADVICE                                                                     \
+  "it needs PostgreSQL's 64-bit client library libpq.dll (with the DLLs that come with it) beside the " \
+  "program or on PATH"
+#else
+#define VDV_POSTGRESQL_ENGINE_ADVICE "install the package " VDV_POSTGRESQL_ENGINE_PACKAGE
 #endif
 
 namespace Ostrel::detail {
@@ -35,9 +43,9 @@ LoadedEngine LoadEngine() {
   void* library =
       VdvOs::OpenLibraryBeside(reinterpret_cast<const void*>(&OpenPostgreSQL), VDV_POSTGRESQL_ENGINE_FILE, reason);
   if (library == nullptr) {
-    // The library, or libpq, is missing: its package brings them.
+    // The library, or libpq, is missing.
     engine.failure = std::string("the PostgreSQL engine ") + VDV_POSTGRESQL_ENGINE_FILE + " cannot be loaded: " + reason +
-                     "; install the package " + VDV_POSTGRESQL_ENGINE_PACKAGE;
+                     "; " + VDV_POSTGRESQL_ENGINE_ADVICE;
     return engine;
   }
   engine.open = reinterpret_cast<OpenFunction>(VdvOs::FindSymbol(library, "OstrelOpenPostgreSQL"));
