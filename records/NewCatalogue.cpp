@@ -17,12 +17,17 @@ std::string FindShippedCatalogue(const char* fileName) {
   if (module.empty()) return {};
   // <prefix>/lib/libVODiduvor.so, <prefix>/lib/<multiarch>/libVODiduvor.so or
   // <prefix>\bin\VODiduvor.dll: share/vodiduvor beside the module's folder or its parent's.
+  // Else in the module's own folder: a Windows program keeps the DLLs beside its .exe, and the
+  // catalogues in share\vodiduvor there.
   std::error_code ec;
-  std::filesystem::path folder = VdvOs::PathFromUtf8(module);
+  const std::filesystem::path own = VdvOs::PathFromUtf8(module);
+  std::filesystem::path folder = own;
   for (int up = 0; up < 2 && !folder.empty(); ++up, folder = folder.parent_path()) {
     const std::filesystem::path candidate = folder.parent_path() / "share" / "vodiduvor" / fileName;
     if (std::filesystem::is_regular_file(candidate, ec)) return VdvOs::Utf8FromPath(candidate);
   }
+  const std::filesystem::path beside = own / "share" / "vodiduvor" / fileName;
+  if (!own.empty() && std::filesystem::is_regular_file(beside, ec)) return VdvOs::Utf8FromPath(beside);
   return {};
 }
 

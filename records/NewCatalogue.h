@@ -2,9 +2,11 @@
 // The catalogues the module ships and the filling of a new default database.
 //
 // The files are installed beside the module: <prefix>/share/vodiduvor/ for a module in
-// <prefix>/lib/ or <prefix>/lib/<multiarch>/ (the build tree has the same layout). The first use
-// of the default database (CQVDBGlobalSetting: the default file, none of the five tables in it)
-// fills it with the national design code's stations, in the transaction that creates its tables.
+// <prefix>/lib/ or <prefix>/lib/<multiarch>/ (the build tree has the same layout), or in
+// <prefix>\bin\ on Windows; else share/vodiduvor/ in the module's own folder, as a Windows program
+// that keeps the DLLs beside its .exe ships them. The first use of the default database
+// (CQVDBGlobalSetting: the default file, none of the five tables in it) fills it with the national
+// design code's stations, in the transaction that creates its tables.
 
 #include <string>
 

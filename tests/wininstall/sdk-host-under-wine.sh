@@ -6,8 +6,9 @@
 #   1. opened on Harbin (the names from the command line, UTF-16 there), Shift+Tab twice takes the
 #      keyboard to the tree, Down moves to Qiqihar and Enter confirms: the host prints Qiqihar's
 #      record (heating -23.8 °C, no wind speed in the national catalogue) and VDV_OK;
-#   2. opened again, Escape cancels: the host prints VDV_CANCELLED and no record.
-# The user's default database is made by the module from the SDK's catalogues on first use.
+#   2. opened again, from a copy laid out as a program ships it (the .exe, the DLLs and
+#      share\vodiduvor in one folder), Escape cancels: the host prints VDV_CANCELLED and no record.
+# Each time the module makes the user's default database anew from the catalogue beside it.
 #   sdk-host-under-wine.sh SDK.zip SCREENSHOT_DIR WINE_PREFIX
 # Exit status 77 (a skip for CTest) where wine, the display or xdotool is missing.
 set -u
@@ -48,11 +49,19 @@ grep -q '^status VDV_OK$' "$work/pick.out" || fail "the host did not print VDV_O
 grep -q 'sdk-[^\\]*\\share\\vodiduvor\\design-code-stations.csv' "$work/pick.err" ||
   fail "the module did not make the default database from the SDK's catalogue: $(cat "$work/pick.err")"
 
-vdv_drive_manager cancel "" Escape "$sdk/bin/windows-host.exe"
+# A program's own layout: the host, the DLLs and share\vodiduvor in one folder; the default
+# database made anew from the catalogue found there.
+mkdir -p "$work/program"
+cp "$sdk"/bin/*.dll "$sdk/bin/windows-host.exe" "$work/program/"
+cp -r "$sdk/share" "$work/program/"
+rm -rf "$user/AppData/Local/vodiduvor"
+vdv_drive_manager cancel "" Escape "$work/program/windows-host.exe"
 status=$?
 crlf_to_lf "$work/cancel.out"
 [ "$status" -eq 1 ] || fail "the host ended with status $status after Escape, not 1: $(cat "$work/cancel.out")"
 grep -q '^status VDV_CANCELLED: ' "$work/cancel.out" || fail "Escape did not give VDV_CANCELLED: $(cat "$work/cancel.out")"
 grep -q 'DjCnSwGqWd' "$work/cancel.out" && fail "Escape printed a record: $(cat "$work/cancel.out")"
+grep -q '\\program\\share\\vodiduvor\\design-code-stations.csv' "$work/cancel.err" ||
+  fail "the module did not find the catalogue beside itself in the program's folder: $(cat "$work/cancel.err")"
 echo "SDK host under Wine: built from the SDK, Qiqihar picked with the keyboard, Escape cancelled"
 exit 0
