@@ -1,7 +1,7 @@
 # Makes the Windows installer (the target installer, cmake/VdvWindowsPackage.cmake):
 #   cmake -DBUILD_DIR=… -DSTAGE=… -DOUTPUT=….exe -DVERSION=… -DMAKENSIS=makensis
 #         -DSCRIPT=cmake/windows/vodiduvor.nsi -P MakeWindowsInstaller.cmake
-# It installs the runtime and command components (stripped) into STAGE/files, writes the lists of
+# It installs the runtime, postgresql and command components (stripped) into STAGE/files, writes the lists of
 # the files the installer puts into $INSTDIR and the uninstaller takes away again (STAGE/*.nsh,
 # included by the script), and runs makensis. The uninstaller removes those files alone, so that
 # whatever else the user keeps in the folder stays, and never touches the user's database
@@ -14,7 +14,8 @@ endforeach()
 
 set(files ${STAGE}/files)
 file(REMOVE_RECURSE ${STAGE})
-foreach(component runtime command)
+# (postgresql: the PostgreSQL engine, where the build makes one.)
+foreach(component runtime postgresql command)
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${files} --component ${component} --strip
     OUTPUT_QUIET RESULT_VARIABLE failed)
   if(failed)

@@ -2,7 +2,8 @@
 #   cmake -DBUILD_DIR=… -DSOURCE_DIR=… -DSTAGE=… -DOUTPUT=….zip -DZIP=zip -DNAME=folder
 #         -DIMPORT_LIBRARY=libVODiduvor.dll.a -DMODULE_DEF=VODiduvor.def -P MakeWindowsSdk.cmake
 # The zip holds one folder, NAME:
-#   bin/            the module's DLLs, SQLite's and the MinGW runtime (the runtime component, stripped)
+#   bin/            the module's DLLs, SQLite's and the MinGW runtime (the runtime and postgresql
+#                   components, stripped)
 #   share/vodiduvor the catalogues, where the module finds them from bin/
 #   share/doc/vodiduvor  the copyright file and the licences of the MinGW runtime
 #   include/        vodiduvor.h, the C interface
@@ -17,11 +18,14 @@ endforeach()
 
 set(root ${STAGE}/${NAME})
 file(REMOVE_RECURSE ${STAGE})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${root} --component runtime --strip
-  OUTPUT_QUIET RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "cmake --install of the runtime into ${root} failed")
-endif()
+# (postgresql: the PostgreSQL engine, where the build makes one.)
+foreach(component runtime postgresql)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${root} --component ${component} --strip
+    OUTPUT_QUIET RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cmake --install of the ${component} component into ${root} failed")
+  endif()
+endforeach()
 
 file(COPY ${SOURCE_DIR}/entry/vodiduvor.h DESTINATION ${root}/include)
 file(COPY ${IMPORT_LIBRARY} ${MODULE_DEF} DESTINATION ${root}/lib)
