@@ -8,6 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // A kept block is poisoned past its link, so that a stale pointer into a released tree is still
@@ -39,7 +43,8 @@ struct BlockCache {
   KeptBlock* ready = nullptr;
   std::size_t readyCount = 0;
   std::size_t wanted = 0;  // how many the helper keeps ready: doubles as a tree grows, at most kMaxReady
-  std::condition_variable wake;
+  // Made anew in the child of a fork, which has no helper waiting on it.
+  std::condition_variable* wake = new std::condition_variable;
   bool helperStarted = false;
 };
 
@@ -58,7 +63,7 @@ void MakeReadyBlocks() {
   BlockCache& cache = Cache();
   std::unique_lock<std::mutex> guard(cache.lock);
   for (;;) {
-    cache.wake.wait(guard, [&] { return cache.readyCount < cache.wanted; });
+    cache.wake->wait(guard, [&] { return cache.readyCount < cache.wanted; });
     guard.unlock();
     void* block = nullptr;
     try {
@@ -78,6 +83,34 @@ void MakeReadyBlocks() {
   }
 }
 
+#if !defined(_WIN32)
+// A fork while the helper holds the lock would leave it held for ever in the child, which has no
+// helper: the lock is held across every fork, and the child starts a helper of its own when a tree
+// of its own grows. The blocks made ready stay the child's.
+void LockBeforeFork() { Cache().lock.lock(); }
+void UnlockInParent() { Cache().lock.unlock(); }
+void UnlockInChild() {
+  BlockCache& cache = Cache();
+  cache.helperStarted = false;
+  cache.wake = new std::condition_variable;  // the parent's may count a waiter that the child lacks
+  cache.lock.unlock();
+}
+#endif
+
+// Starts the helper; false when the system gives no thread. Called with the lock held.
+bool StartHelper() {
+#if !defined(_WIN32)
+  static const bool forkHandled = pthread_atfork(LockBeforeFork, UnlockInParent, UnlockInChild) == 0;
+  if (!forkHandled) return false;
+#endif
+  try {
+    std::thread(MakeReadyBlocks).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void* AfxTakeBlock() {
@@ -93,14 +126,10 @@ void* AfxTakeBlock() {
     // A tree is growing past what was kept: the helper makes the next blocks ahead of it.
     cache.wanted = std::min(std::max<std::size_t>(cache.wanted * 2, 4), kMaxReady);
     if (!cache.helperStarted) {
-      try {
-        std::thread(MakeReadyBlocks).detach();
-        cache.helperStarted = true;
-      } catch (const std::system_error&) {
-        cache.wanted = 0;  // no thread: each block is made here
-      }
+      cache.helperStarted = StartHelper();
+      if (!cache.helperStarted) cache.wanted = 0;  // no thread: each block is made here
     }
-    cache.wake.notify_one();
+    cache.wake->notify_one();
     if (KeptBlock* block = cache.ready) {
       cache.ready = block->next;
       --cache.readyCount;

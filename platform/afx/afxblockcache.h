@@ -5,7 +5,9 @@
 // and again would otherwise have the system map and clear the same megabytes on every opening,
 // one page fault per page, which costs more than reading the rows. At most kAfxBlockCacheBytes
 // are kept; blocks given beyond that are freed. While a tree grows past the kept blocks, a helper
-// thread makes the next ones ahead of it (AfxReadyBlockCount). Safe to call from any thread.
+// thread makes the next ones ahead of it (AfxReadyBlockCount); it lasts until the process ends (the
+// library is linked never to unload), and the child of a fork starts one of its own when it needs
+// one. Safe to call from any thread.
 
 #include <cstddef>
 

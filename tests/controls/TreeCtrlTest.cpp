@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "ControlsFixture.h"
 #include "afx/afxblockcache.h"
@@ -265,6 +274,50 @@ TEST(BlockCacheTest, KeepsReleasedBlocksUpToItsCapAndHandsThemOutAgain) {
   AfxGiveBlock(reused);
   AfxGiveBlock(nullptr);
   EXPECT_EQ(AfxCachedBlockCount(), kCap);
+}
+
+// The helper that makes blocks ahead of a growing tree is a thread of the process: the child of a
+// fork has none, and starts one of its own when a tree of its own grows past the kept blocks.
+TEST(BlockCacheTest, TheChildOfAForkStartsAHelperOfItsOwn) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no fork on Windows";
+#else
+  std::vector<void*> blocks;
+  const auto growPastTheKeptBlocks = [&blocks] {
+    for (std::size_t i = AfxCachedBlockCount() + 8; i > 0; --i) blocks.push_back(AfxTakeBlock());
+  };
+  growPastTheKeptBlocks();  // the parent's helper runs from here on
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto threads = [] {
+      std::size_t count = 0;
+      for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+      return count;
+    };
+    if (threads() != 1) _exit(2);
+    growPastTheKeptBlocks();
+    for (int wait = 0; wait < 200; ++wait) {
+      if (threads() == 2) _exit(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    _exit(1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int wait = 0; wait < 1000 && done == 0; ++wait) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the child of the fork hung taking blocks";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child started no helper; 2: it had threads after the fork";
+  for (void* block : blocks) AfxGiveBlock(block);
+#endif
 }
 
 TEST(BlockCacheDeathTest, AReleasedBlockCannotBeReadUnderAddressSanitizer) {
