@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vdvbench {
@@ -11,7 +13,7 @@ namespace {
 struct Target {
   std::string measure;
   double value;
-  double limit;
+  std::optional<double> limit;  // none: a figure without a target
   std::string unit;
 };
 
@@ -26,23 +28,37 @@ int Decimals(double value, const std::string& unit) {
   return std::floor(value) == value ? 0 : 1;
 }
 
-}  // namespace
-
-void RecordTarget(const std::string& measure, double value, double limit, const std::string& unit) {
+void Keep(Target kept) {
   for (Target& target : Targets()) {
-    if (target.measure == measure) {
-      target = {measure, value, limit, unit};
+    if (target.measure == kept.measure) {
+      target = std::move(kept);
       return;
     }
   }
-  Targets().push_back({measure, value, limit, unit});
+  Targets().push_back(std::move(kept));
+}
+
+}  // namespace
+
+void RecordTarget(const std::string& measure, double value, double limit, const std::string& unit) {
+  Keep({measure, value, limit, unit});
+}
+
+void RecordFigure(const std::string& measure, double value, const std::string& unit) {
+  Keep({measure, value, std::nullopt, unit});
 }
 
 void PrintTargets() {
-  for (const Target& t : Targets())
+  for (const Target& t : Targets()) {
+    if (!t.limit) {
+      std::printf("TARGET\t%s\t%.*f%s\tno target\treported\n", t.measure.c_str(), Decimals(t.value, t.unit), t.value,
+                  t.unit.c_str());
+      continue;
+    }
     std::printf("TARGET\t%s\t%.*f%s\t<= %.*f%s\t%s\n", t.measure.c_str(), Decimals(t.value, t.unit), t.value,
-                t.unit.c_str(), Decimals(t.limit, t.unit), t.limit, t.unit.c_str(),
-                t.value <= t.limit ? "met" : "NOT met");
+                t.unit.c_str(), Decimals(*t.limit, t.unit), *t.limit, t.unit.c_str(),
+                t.value <= *t.limit ? "met" : "NOT met");
+  }
   std::fflush(stdout);
 }
 

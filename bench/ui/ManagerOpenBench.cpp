@@ -24,7 +24,8 @@
 // much the heap holds after the manager closed beyond what it held before it opened (mallinfo2),
 // apart from what the block cache keeps for the next open (on purpose: afx/afxblockcache.h) and
 // what SQLite holds for the connection, which stays open for the host's next call (its page
-// cache, up to SQLite's default 2,000 KiB). Target: at most 2 MiB.
+// cache, up to SQLite's default 2,000 KiB). Target: at most 2 MiB. What the block cache keeps is
+// bounded by its cap and the helper's lead (at most 34 MiB), a line of its own.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -185,8 +186,12 @@ void BM_FirstOpenInANewProcess(benchmark::State& state) {
   vdvbench::RecordTarget("heap still in use after the manager closed (100,000 cities), beyond the block cache and "
                          "the open connection's SQLite memory",
                          Median(heapKept) / (1 << 20), 2.0, " MiB");
-  // Kept on purpose for the next open, at most kAfxBlockCacheBytes (afx/afxblockcache.h), and the
-  // connection's: figures of the log, not targets.
+  // Kept on purpose for the next open (docs/embedding.md): bounded by the cache's cap,
+  // kAfxBlockCacheBytes, and the 2 MiB the helper makes ahead of a growing tree.
+  vdvbench::RecordTarget("block cache kept for the next open after the manager closed (100,000 cities), at most its "
+                         "cap and 2 MiB made ahead",
+                         Median(blockCache) / (1 << 20), static_cast<double>(kAfxBlockCacheBytes >> 20) + 2.0, " MiB");
+  // The connection's SQLite memory: a figure of the log.
   std::printf("after the first open closed: %.2f MiB of heap kept beyond the block cache and SQLite, %.2f MiB in the "
               "block cache (kept for the next open, at most %zu MiB, and up to 2 MiB made ahead of a growing tree), "
               "%.2f MiB held by SQLite for the open connection\n",

@@ -7,6 +7,7 @@
 //   const textfold::SearchText text("BeiJing");  // folded once
 //   if (textfold::MatchName(name, text) != textfold::NameMatch::None) ...
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,36 +46,49 @@ class SearchText {
 // whole: "城市12" is "cs12").
 NameMatch MatchName(std::string_view name, const SearchText& text);
 
-// A part of a name as its pinyin is matched: a Han character with its readings, or a word of
-// Latin letters or a number of the name's other text, which reads as it is written.
-struct NameToken {
-  const std::vector<std::string>* readings = nullptr;  // a Han character's (TextFold.h keeps them)
-  std::string text;                                    // otherwise: the word or the number
-};
-
-// A name's tokens, and the characters any of them may begin with (bit c - 'a' for a letter,
-// 26 + c - '0' for a digit), so that a text that begins otherwise is passed over at once.
-struct NameTokens {
-  std::vector<NameToken> tokens;
-  unsigned long long firsts = 0;
-};
-
 // The names of a list that is searched again and again in the same order (a table read row by
 // row): what MatchName works out for each is kept by its place in the list, so that the next
 // search of the list reads it in order instead of looking each name up. A place whose name
-// changed is worked out anew. Not for two threads at once.
+// changed is worked out anew. What is worked out is kept from the list's second pass on (a pass
+// starts at index 0), so that a process that searches once (a command) keeps nothing; it is kept
+// packed, side by side in a few blocks (some 120 bytes for a name of two Han characters and a
+// number), not in allocations of its own. Not for two threads at once.
 class NameList {
  public:
   // MatchName(name, text) for the name at index (from 0) of the list.
   NameMatch Match(std::size_t index, std::string_view name, const SearchText& text);
 
+  // A part of a name as its pinyin is matched, packed: a Han character's readings (TextFold.h
+  // keeps them), or the place of a word or a number in m_bytes.
+  struct PackedToken {
+    const std::vector<std::string>* readings;  // null: a word or a number
+    std::uint32_t textAt;
+    std::uint32_t textSize;
+    unsigned long long firsts;  // the characters its spellings begin with (bits as Entry::firsts)
+  };
+
  private:
   struct Entry {
-    std::string name;
-    bool made = false;  // tokens worked out
-    NameTokens tokens;
+    std::uint32_t nameAt = 0;  // the name's bytes in m_bytes
+    std::uint32_t nameSize = 0;
+    std::uint32_t tokensAt = 0;  // its parts in m_tokens
+    std::uint32_t tokenCount = 0;
+    unsigned long long firsts = 0;  // the characters a part may begin with (bit c - 'a', 26 + c - '0')
+    bool made = false;              // worked out
   };
+  // Makes the entry for name, its parts appended to the blocks.
+  void Make(Entry& entry, std::string_view name);
+  // Writes the blocks anew without what no entry refers to any more.
+  void Compact();
+
   std::vector<Entry> m_entries;
+  std::string m_bytes;                // the names, then the words and numbers of their parts
+  std::vector<PackedToken> m_tokens;  // the parts of the names, an entry's side by side
+  std::size_t m_deadBytes = 0;        // of names that changed since, not referred to
+  std::size_t m_deadTokens = 0;
+  int m_passes = 0;                   // passes begun, up to 2
+  std::string m_scratchBytes;         // a name's parts in the first pass
+  std::vector<PackedToken> m_scratchTokens;
 };
 
 }  // namespace textfold

@@ -1,6 +1,7 @@
 // Text as searches compare it: folding, pinyin, and how a name matches what was typed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,45 @@ TEST(TextSearch, AListNoticesAPlaceWhoseNameChanged) {
   EXPECT_EQ(list.Match(1, "北京", bj), NameMatch::Whole);
   EXPECT_EQ(list.Match(7, "重庆", textfold::SearchText("cq")), NameMatch::Whole);
   EXPECT_EQ(list.Match(7, "Abidjan", textfold::SearchText("ABI")), NameMatch::Start);
+}
+
+// A name of more parts than a name usually has (24 Han characters and words between) is matched
+// by its pinyin as a short one is.
+TEST(TextSearch, ANameOfManyPartsMatchesByItsPinyin) {
+  std::string longName;
+  for (int k = 0; k < 12; ++k) longName += "北京" + std::string(k % 3 == 0 ? " x7 " : "");
+  EXPECT_EQ(textfold::MatchName(longName, textfold::SearchText("bjx7bjbjbj")), NameMatch::Start);
+  EXPECT_EQ(textfold::MatchName(longName, textfold::SearchText("jingbeijingx7")), NameMatch::Part);
+  EXPECT_EQ(textfold::MatchName(longName, textfold::SearchText("bjx8")), NameMatch::None);
+  textfold::NameList list;
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(list.Match(0, longName, textfold::SearchText("beijingx7beijing")), NameMatch::Start) << "pass " << pass;
+}
+
+// A list answers as MatchName does in its first pass (which keeps nothing), in the passes that
+// read what it kept, and after its places took other names pass after pass, so that what it had
+// kept for the old names is thrown away and its blocks written anew.
+TEST(TextSearch, AListAnswersAsMatchNameWhateverItKept) {
+  std::vector<std::string> names = {"北京", "长沙（马坡岭）", "城市1234", "ＣＨＥＮＧ市１２", "Ürümqi 乌鲁木齐",
+                                    "Abidjan", "重庆", "西安", "〇城", "东北京"};
+  std::string longName;  // more parts than a name usually has
+  for (int k = 0; k < 12; ++k) longName += "北京" + std::string(k % 3 == 0 ? " x7 " : "");
+  names.push_back(longName);
+  const char* const typed[] = {"bj", "beijing", "jing", "cs1234", "chengshi12", "cheng", "mapoling", "wulumuqi",
+                               "cq", "xian", "abi", "城", "bjx7bjbjbj", "jingbeijingx7"};
+  textfold::NameList list;
+  for (int pass = 0; pass < 60; ++pass) {
+    for (const char* text : typed) {
+      const textfold::SearchText searched(text);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(list.Match(i, names[i], searched), textfold::MatchName(names[i], searched))
+            << "pass " << pass << ", place " << i << ": " << names[i] << " / " << text;
+      }
+    }
+    // Every place holds another name in the next pass, now and then a longer one.
+    std::rotate(names.begin(), names.begin() + 1, names.end());
+    if (pass % 10 == 9) names.back() += "北";
+  }
 }
 
 }  // namespace
