@@ -49,7 +49,7 @@ vdv_scratch_folder() {
   trap 'rm -rf "$work"' EXIT
 }
 fail() {
-  echo "$0: $1" >&2
+  printf '%s: %s\n' "$0" "$1" >&2  # (not echo, which would read the backslashes of Windows paths)
   for vdv_err in "$work"/*.err; do [ -s "$vdv_err" ] && { echo "--- $vdv_err" >&2; cat "$vdv_err" >&2; }; done
   exit 1
 }

@@ -9,7 +9,9 @@
 #   3. a catalogue in a folder of Chinese name, C:\…\天气数据\weather.db, named by --db: made by an
 #      import of a file in that folder, read back through VODIDUVOR_DB;
 #   4. uninstall.exe /S removes the files, the menu entry and the registry entry, and keeps both
-#      databases.
+#      databases;
+#   5. installed again into a folder of Chinese name (/D=), the command makes the default database
+#      from the catalogue there, and the uninstaller removes the folder.
 #   installer-under-wine.sh SETUP.exe WINE_PREFIX
 # Exit status 77 (a skip for CTest) where wine or the display is missing.
 set -u
@@ -30,8 +32,20 @@ exe="$instdir/bin/vodiduvor.exe"
 chinese="$WINEPREFIX/drive_c/vdv-installer-test/天气数据"
 chinese_db='sqlite:C:\vdv-installer-test\天气数据\weather.db'
 
-# What an earlier run left; the user's database too, so that the installed command makes it.
+# The uninstaller hands over to a copy of itself and ends; the copy removes the folder last. Waits
+# (at most 30 s) for the folder to go.
+await_removal() {
+  for _ in $(seq 1 300); do
+    [ -e "$1" ] || return 0
+    sleep 0.1
+  done
+  fail "the uninstaller left $(cd "$1" && find . -type f)"
+}
+
+# What an earlier run left; the user's database too, so that the installed command makes it. An
+# uninstall entry left by a run that failed would send the install to the folder it names.
 rm -rf "$instdir" "$menu" "$datadir" "$WINEPREFIX/drive_c/vdv-installer-test"
+wine reg delete "$key" /f >/dev/null 2>&1
 
 # 1. The silent install.
 wine "$installer" /S >"$work/setup.out" 2>"$work/setup.err" || fail "the installer ended with status $?"
@@ -71,18 +85,27 @@ VODIDUVOR_DB="$chinese_db" wine "$exe" show --names 中国 上海 上海 >"$work
 grep -q '"DjKtSwGqWd":-2.2,' "$work/read.out" && grep -q '"XjDqy":100530.0,' "$work/read.out" ||
   fail "Shanghai's imported values were not read back: $(cat "$work/read.out")"
 
-# 4. The silent uninstall: uninstall.exe hands over to a copy of itself and ends; the copy removes
-# the registry and menu entries, then the files, the folder last.
+# 4. The silent uninstall.
 wine "$instdir/uninstall.exe" /S >"$work/uninstall.out" 2>"$work/uninstall.err" || fail "the uninstaller ended with status $?"
-for _ in $(seq 1 300); do
-  [ -e "$instdir" ] || break
-  sleep 0.1
-done
-[ -e "$instdir" ] && fail "the uninstaller left $(cd "$instdir" && find . -type f)"
+await_removal "$instdir"
 [ -e "$menu" ] && fail "the uninstaller left the Start menu entry"
 wine reg query "$key" >"$work/gone.out" 2>&1 && fail "the uninstaller left the registry entry: $(cat "$work/gone.out")"
 [ -f "$datadir/weather.db" ] || fail "the uninstaller removed the user's database"
 [ -f "$chinese/weather.db" ] || fail "the uninstaller removed the catalogue in 天气数据"
+
+# 5. Into a folder of Chinese name, as under a user's profile C:\Users\张三 (/D=, without quotes):
+# the module finds its catalogue from there; the uninstaller takes the folder away.
+rm -rf "$datadir"
+wine "$installer" /S '/D=C:\vdv-installer-test\气象程序' >"$work/setup2.out" 2>"$work/setup2.err" ||
+  fail "the installer into 气象程序 ended with status $?"
+chinese_instdir="$WINEPREFIX/drive_c/vdv-installer-test/气象程序"
+wine "$chinese_instdir/bin/vodiduvor.exe" show --names 中国 黑龙江 哈尔滨 >"$work/show2.out" 2>"$work/show2.err" ||
+  fail "show from 气象程序 ended with status $?"
+grep -q '"DjCnSwGqWd":-24.2,' "$work/show2.out" || fail "show from 气象程序 did not print Harbin: $(cat "$work/show2.out")"
+grep -q '气象程序\\share\\vodiduvor\\design-code-stations.csv' "$work/show2.err" ||
+  fail "the module did not make the default database from the catalogue in 气象程序: $(cat "$work/show2.err")"
+wine "$chinese_instdir/uninstall.exe" /S >"$work/uninstall2.out" 2>"$work/uninstall2.err" || fail "the uninstaller in 气象程序 ended with status $?"
+await_removal "$chinese_instdir"
 rm -rf "$WINEPREFIX/drive_c/vdv-installer-test"
-echo "installer under Wine: installed, Harbin shown, 天气数据\\weather.db made and read, uninstalled with the databases kept"
+echo "installer under Wine: installed, Harbin shown, 天气数据/weather.db made and read, uninstalled with the databases kept; the same from 气象程序"
 exit 0
