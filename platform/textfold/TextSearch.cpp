@@ -42,6 +42,8 @@ struct TokenView {
   unsigned long long firsts;                 // the characters its spellings begin with
 };
 using Tokens = std::span<const TokenView>;
+// The parts of a name matched from an array on the stack; a name of more takes the heap.
+constexpr std::size_t kPartsInPlace = 16;
 using PackedToken = NameList::PackedToken;
 
 // Calls word(text) for each word and number of folded text, in order.
@@ -162,11 +164,10 @@ NameMatch WithinTokens(Tokens tokens, std::string_view text) {
 
 // WithinTokens of packed parts, whose words' text is in bytes.
 NameMatch WithinPacked(std::string_view bytes, const PackedToken* packed, std::size_t count, std::string_view text) {
-  constexpr std::size_t kOnTheStack = 16;
-  TokenView onTheStack[kOnTheStack];  // left as they are until written below
+  TokenView onTheStack[kPartsInPlace];
   std::vector<TokenView> more;
   TokenView* views = onTheStack;
-  if (count > kOnTheStack) {
+  if (count > kPartsInPlace) {
     more.resize(count);
     views = more.data();
   }
@@ -205,15 +206,77 @@ const NameTokens& CachedTokensOf(std::string_view name) {
   return cache.emplace(std::string(name), std::move(made)).first->second;
 }
 
-// MatchName with the name's parts from withTokens(text), which matches the Latin text against
-// them if a part may begin with its first letter; called only when the text is Latin and the name
-// not ASCII.
+bool IsUnifiedHan(char32_t cp) { return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF); }
+
+// The parts of a name of ASCII and unified Han characters read in place, as PackTokens reads them:
+// FoldCase lowers such a name's ASCII capitals and leaves the rest as it is (folded, the name
+// folded, must be so byte for byte), so its words and numbers are views of folded. False for
+// another name, or one of more than capacity parts: PackTokens reads it then.
+bool PlainNameViews(std::string_view name, std::string_view folded, TokenView* views, std::size_t capacity,
+                    std::size_t& count, unsigned long long& firsts) {
+  if (folded.size() != name.size()) return false;
+  count = 0;
+  firsts = 0;
+  bool han = false;
+  std::size_t wordStart = 0, wordEnd = 0;  // the word being read, [wordStart, wordEnd) of folded
+  bool wordLetters = false;
+  const auto endWord = [&]() {
+    if (wordEnd == wordStart) return true;
+    if (count == capacity) return false;
+    const std::string_view word = folded.substr(wordStart, wordEnd - wordStart);
+    views[count++] = {nullptr, word, FirstBit(word[0])};
+    firsts |= FirstBit(word[0]);
+    wordStart = wordEnd;
+    return true;
+  };
+  for (std::size_t at = 0; at < name.size();) {
+    const char c = name[at];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      const char f = folded[at];
+      if (f != (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c)) return false;
+      const bool letter = IsAsciiLetter(f), digit = IsAsciiDigit(f);
+      if (wordEnd > wordStart && (!(letter || digit) || letter != wordLetters) && !endWord()) return false;
+      if (letter || digit) {
+        if (wordEnd == wordStart) {
+          wordStart = at;
+          wordLetters = letter;
+        }
+        wordEnd = at + 1;
+      }
+      ++at;
+      continue;
+    }
+    if (!endWord()) return false;
+    const std::size_t start = at;
+    const char32_t character = NextCodePoint(name, at);
+    if (!IsUnifiedHan(character) || folded.substr(start, at - start) != name.substr(start, at - start)) return false;
+    const std::vector<std::string>* readings = ReadingsOf(character);
+    if (readings == nullptr || readings->empty()) continue;  // read as text: no word of it
+    if (count == capacity) return false;
+    unsigned long long readingFirsts = 0;
+    for (const std::string& reading : *readings) readingFirsts |= FirstBit(reading[0]);
+    views[count++] = {readings, {}, readingFirsts};
+    firsts |= readingFirsts;
+    han = true;
+  }
+  if (!endWord()) return false;
+  if (!han) {
+    count = 0;
+    firsts = 0;
+  }
+  return true;
+}
+
+// MatchName with the name's parts from withTokens(text, folded), which matches the Latin text
+// against them if a part may begin with its first letter (folded: the name folded); called only
+// when the text is Latin and the name not ASCII.
 template <class WithTokens>
 NameMatch MatchWith(std::string_view name, const SearchText& text, WithTokens withTokens) {
   if (text.Empty()) return NameMatch::None;
-  NameMatch best = Within(FoldCase(name), text.Folded());
+  const std::string folded = FoldCase(name);
+  NameMatch best = Within(folded, text.Folded());
   if (best == NameMatch::Whole || text.Latin().empty() || !HasNonAscii(name)) return best;
-  return Better(best, withTokens(text.Latin()));
+  return Better(best, withTokens(text.Latin(), std::string_view(folded)));
 }
 
 }  // namespace
@@ -237,7 +300,7 @@ SearchText::SearchText(std::string_view text) : m_folded(FoldCase(text)) {
 }
 
 NameMatch MatchName(std::string_view name, const SearchText& text) {
-  return MatchWith(name, text, [name](std::string_view latin) {
+  return MatchWith(name, text, [name](std::string_view latin, std::string_view) {
     const NameTokens& tokens = CachedTokensOf(name);
     if ((tokens.firsts & FirstBit(latin[0])) == 0) return NameMatch::None;
     return WithinPacked(tokens.bytes, tokens.tokens.data(), tokens.tokens.size(), latin);
@@ -299,12 +362,18 @@ void NameList::Compact() {
 
 NameMatch NameList::Match(std::size_t index, std::string_view name, const SearchText& text) {
   if (index == 0 && m_passes < 2) ++m_passes;
-  return MatchWith(name, text, [&](std::string_view latin) {
+  return MatchWith(name, text, [&](std::string_view latin, std::string_view folded) {
     if (m_passes < 2) {
       // The first pass: worked out for this name alone, kept from the next pass on.
+      TokenView views[kPartsInPlace];
+      std::size_t count = 0;
+      unsigned long long firsts = 0;
+      if (PlainNameViews(name, folded, views, kPartsInPlace, count, firsts)) {
+        if ((firsts & FirstBit(latin[0])) == 0) return NameMatch::None;
+        return WithinTokens(Tokens(views, count), latin);
+      }
       m_scratchBytes.clear();
       m_scratchTokens.clear();
-      unsigned long long firsts = 0;
       PackTokens(name, m_scratchBytes, m_scratchTokens, firsts);
       if ((firsts & FirstBit(latin[0])) == 0) return NameMatch::None;
       return WithinPacked(m_scratchBytes, m_scratchTokens.data(), m_scratchTokens.size(), latin);

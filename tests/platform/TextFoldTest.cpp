@@ -136,18 +136,21 @@ TEST(TextSearch, ANameOfManyPartsMatchesByItsPinyin) {
 // kept for the old names is thrown away and its blocks written anew.
 TEST(TextSearch, AListAnswersAsMatchNameWhateverItKept) {
   std::vector<std::string> names = {"北京", "长沙（马坡岭）", "城市1234", "ＣＨＥＮＧ市１２", "Ürümqi 乌鲁木齐",
-                                    "Abidjan", "重庆", "西安", "〇城", "东北京"};
+                                    "Abidjan", "重庆", "西安", "〇城", "东北京", "BEI京x2Y", "ab12cd 北-7"};
   std::string longName;  // more parts than a name usually has
   for (int k = 0; k < 12; ++k) longName += "北京" + std::string(k % 3 == 0 ? " x7 " : "");
   names.push_back(longName);
   const char* const typed[] = {"bj", "beijing", "jing", "cs1234", "chengshi12", "cheng", "mapoling", "wulumuqi",
-                               "cq", "xian", "abi", "城", "bjx7bjbjbj", "jingbeijingx7"};
+                               "cq", "xian", "abi", "城", "bjx7bjbjbj", "jingbeijingx7", "beijingx2y", "jx2", "abcdb7", "cdbei"};
   textfold::NameList list;
   for (int pass = 0; pass < 60; ++pass) {
     for (const char* text : typed) {
       const textfold::SearchText searched(text);
+      textfold::NameList firstPass;
       for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(list.Match(i, names[i], searched), textfold::MatchName(names[i], searched))
+        const NameMatch expected = textfold::MatchName(names[i], searched);
+        ASSERT_EQ(firstPass.Match(i, names[i], searched), expected) << "first pass: " << names[i] << " / " << text;
+        ASSERT_EQ(list.Match(i, names[i], searched), expected)
             << "pass " << pass << ", place " << i << ": " << names[i] << " / " << text;
       }
     }
