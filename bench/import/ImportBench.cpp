@@ -4,10 +4,11 @@
 //   floor that inserts the same rows (country, provinces, cities, weather rows) with sqlite3 in one
 //   transaction with prepared statements. Target: at most 2 times the floor.
 // - BM_Import/1000000: the same with 1,000,000 cities. Targets: the import's growth from 100k to 1M
-//   (median time at 1M / median at 100k) is at most 1.1 times the floor's growth measured beside
-//   it (both linear: about 10 each; a ratio of the two does not flip on the machine's noise as a
-//   fixed 10 does), and the importing process's peak memory (ru_maxrss through wait4) stays
-//   below 64 MB.
+//   against the floor's growth measured beside it (both linear: about 10 each), taken as the
+//   import's ratio to the floor at 1M over its ratio at 100k, each ratio the median of runs that
+//   pair one floor with one import (a pair shares the machine's state, so the ratio moves far less
+//   than either time, and less than a fixed 10 does): at most 1.1; and the importing process's
+//   peak memory (ru_maxrss through wait4) stays below 64 MB.
 // - BM_Export/1000000: `vodiduvor export` of the 1,000,000 cities to a file, as a child: peak
 //   memory below 64 MB, and its time against a floor that runs the same query with sqlite3 and
 //   prints each row.
@@ -291,6 +292,7 @@ double FloorExport(const fs::path& path, const fs::path& outPath) {
 
 struct ImportFigures {
   double seconds = 0, floorSeconds = 0, peakMegabytes = 0;
+  double ratio = 0;  // the median of the runs' import / floor, each run a floor and an import in turn
 };
 std::map<int, ImportFigures> g_imports;
 ImportFigures g_export;
@@ -310,7 +312,7 @@ void BM_Import(benchmark::State& state) {
   const fs::path& csv = CsvFile(cities);
   ImportFigures figures;
   for (auto _ : state) {
-    std::vector<double> floors, ours, peaks;
+    std::vector<double> floors, ours, peaks, ratios;
     for (int r = 0; r < repeats; ++r) {
       const fs::path floorFile = EmptyCatalogue("floor-" + std::to_string(cities) + ".db");
       floors.push_back(FloorImport(floorFile, cities));
@@ -318,6 +320,7 @@ void BM_Import(benchmark::State& state) {
       const fs::path file = EmptyCatalogue("import-" + std::to_string(cities) + ".db");
       const ChildRun run = RunCommand({"--db", "sqlite:" + file.string(), "import", csv.string()});
       ours.push_back(run.seconds);
+      ratios.push_back(run.seconds / floors.back());
       peaks.push_back(run.peakMegabytes);
       if (cities > g_largestCities) {
         g_largestCities = cities;
@@ -326,12 +329,13 @@ void BM_Import(benchmark::State& state) {
     }
     figures.floorSeconds = Median(floors);
     figures.seconds = Median(ours);
+    figures.ratio = Median(ratios);
     figures.peakMegabytes = *std::max_element(peaks.begin(), peaks.end());
     state.SetIterationTime(figures.seconds);
   }
   g_imports[cities] = figures;
   state.counters["floor_s"] = figures.floorSeconds;
-  state.counters["ratio"] = figures.seconds / figures.floorSeconds;
+  state.counters["ratio"] = figures.ratio;
   state.counters["peak_MB"] = figures.peakMegabytes;
   state.counters["runs"] = repeats;
 }
@@ -362,9 +366,10 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 void PrintSummary() {
   std::printf("\nImport and export, `vodiduvor` as a child process against plain sqlite3 in this run\n");
-  std::printf("(files: WAL journal, synchronous=FULL, sequential ids; medians of 3 runs each):\n");
+  std::printf("(files: WAL journal, synchronous=FULL, sequential ids; medians of 3 runs each, a run a floor and an\n"
+              "import in turn; ratio: the median of the runs' import / floor):\n");
   for (const auto& [cities, figures] : g_imports) {
-    const double ratio = figures.seconds / figures.floorSeconds;
+    const double ratio = figures.ratio;
     std::printf("  import %8d cities  %8.2f s  vs floor %7.2f s  ratio %.2f (target <= %.0f: %s)  peak %.1f MB\n",
                 cities, figures.seconds, figures.floorSeconds, ratio, kImportTargetRatio,
                 cities == 100000 ? Verdict(ratio <= kImportTargetRatio) : "reported", figures.peakMegabytes);
@@ -376,14 +381,17 @@ void PrintSummary() {
   if (small != g_imports.end() && large != g_imports.end()) {
     const double growth = large->second.seconds / small->second.seconds;
     const double floorGrowth = large->second.floorSeconds / small->second.floorSeconds;
-    std::printf("  import growth 100k -> 1M: time x%.2f, floor x%.2f, ratio %.2f (target <= %.2f: %s); peak %.1f MB "
-                "-> %.1f MB (target <= %.0f MB: %s)\n",
-                growth, floorGrowth, growth / floorGrowth, kGrowthTarget, Verdict(growth / floorGrowth <= kGrowthTarget),
+    const double relativeGrowth = large->second.ratio / small->second.ratio;
+    std::printf("  import growth 100k -> 1M: time x%.2f, floor x%.2f; the ratio to the floor at 1M / at 100k %.2f "
+                "(target <= %.2f: %s); peak %.1f MB -> %.1f MB (target <= %.0f MB: %s)\n",
+                growth, floorGrowth, relativeGrowth, kGrowthTarget, Verdict(relativeGrowth <= kGrowthTarget),
                 small->second.peakMegabytes, large->second.peakMegabytes, kPeakTargetMegabytes,
                 Verdict(large->second.peakMegabytes <= kPeakTargetMegabytes));
-    vdvbench::RecordTarget("`import` growth from 100,000 to 1,000,000 cities (x" + std::to_string(growth).substr(0, 5) +
-                               ") vs the floor's growth (x" + std::to_string(floorGrowth).substr(0, 5) + ")",
-                           growth / floorGrowth, kGrowthTarget);
+    char times[96];
+    std::snprintf(times, sizeof times, "time x%.2f, the floor's x%.2f", growth, floorGrowth);
+    vdvbench::RecordTarget("`import` growth from 100,000 to 1,000,000 cities vs the floor's: its ratio to the floor at "
+                           "1,000,000 / at 100,000 (" + std::string(times) + ")",
+                           relativeGrowth, kGrowthTarget);
     vdvbench::RecordTarget("`import` of 1,000,000 cities: peak memory of the process", large->second.peakMegabytes,
                            kPeakTargetMegabytes, " MB");
   }
