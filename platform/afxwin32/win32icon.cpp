@@ -133,7 +133,19 @@ HICON IconFromXpm(const std::vector<unsigned char>& bytes, int size) {
   ReleaseDC(nullptr, dc);
   if (colour == nullptr || bits == nullptr) return nullptr;
   std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
-  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  // The mask marks the transparent pixels (bits set): drawing with alpha does not need it, but the
+  // system draws a disabled button's icon from the mask alone (DrawState, DSS_DISABLED), and a
+  // mask without transparent pixels would make that a grey square.
+  const int stride = ((size + 15) / 16) * 2;  // bytes of a mask row: rows of whole 16-bit words
+  std::vector<unsigned char> transparent(static_cast<std::size_t>(stride) * static_cast<std::size_t>(size), 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      if ((pixels[static_cast<std::size_t>(y * size + x)] >> 24) == 0) {
+        transparent[static_cast<std::size_t>(y * stride + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      }
+    }
+  }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, transparent.data());
   ICONINFO icon{};
   icon.fIcon = TRUE;
   icon.hbmColor = colour;

@@ -254,7 +254,9 @@ int InkOfText(const std::string& face, int points, const std::string& text) {
   return ink;
 }
 
-unsigned MostCommonColour(int left, int top, int right, int bottom) {
+namespace {
+// How many pixels of a screen rectangle have each colour (0x00BBGGRR).
+std::map<unsigned, int> ColoursOf(int left, int top, int right, int bottom) {
   const int width = std::max(1, right - left);
   const int height = std::max(1, bottom - top);
   HDC screen = GetDC(nullptr);
@@ -281,8 +283,22 @@ unsigned MostCommonColour(int left, int top, int right, int bottom) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
+  return counts;
+}
+}  // namespace
+
+unsigned MostCommonColour(int left, int top, int right, int bottom) {
+  const std::map<unsigned, int> counts = ColoursOf(left, top, right, bottom);
   auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return most == counts.end() ? 0u : most->first;
+}
+
+double ShareOfColour(int left, int top, int right, int bottom, unsigned colour) {
+  const std::map<unsigned, int> counts = ColoursOf(left, top, right, bottom);
+  int all = 0;
+  for (const auto& [shade, count] : counts) all += count;
+  auto found = counts.find(colour);
+  return all == 0 || found == counts.end() ? 0.0 : static_cast<double>(found->second) / all;
 }
 
 unsigned SystemColour(int index) { return GetSysColor(index); }

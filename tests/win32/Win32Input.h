@@ -46,6 +46,8 @@ std::string ClassName(NativeWindow window);
 int InkOfText(const std::string& face, int points, const std::string& text);
 // The colour (0x00BBGGRR) most of a screen rectangle's pixels have: the background behind a text.
 unsigned MostCommonColour(int left, int top, int right, int bottom);
+// The share (0 to 1) of a screen rectangle's pixels that have that colour.
+double ShareOfColour(int left, int top, int right, int bottom, unsigned colour);
 // The system's colour of a COLOR_* index, 0x00BBGGRR.
 unsigned SystemColour(int index);
 // The text of an edit control, and its selection (characters).

@@ -202,6 +202,37 @@ TEST_F(Win32ManagerTest, TheShownCityStandsOutInTheTreeWhileTheKeyboardIsElsewhe
   script.ExpectFinished();
 }
 
+// With a province selected, modify and copy are disabled: their buttons show their icons greyed,
+// the button's face around them, not a grey square (the system draws a disabled icon from its
+// mask).
+TEST_F(Win32ManagerTest, TheDisabledButtonsShowTheirIconsGreyedNotASquare) {
+  Win32Script script(*m_win32);
+  script.Then("the manager is on the screen at Guangzhou", [&] { return script.DialogShown(kManager) && SelectedCity() == "广州"; },
+              [&] { script.ClickTreeItem(kManager, IDC_TREE_CITY, Tree()->GetParentItem(Tree()->GetSelectedItem())); });
+  script.Then("Guangdong is selected and modify and copy are disabled", [&] {
+    auto* modify = vdv_test::FindControlView(Manager(), IDC_BTN_MODIFY);
+    return SelectedCity() == "广东" && modify != nullptr && !afxwin32::native::IsEnabled(modify->Window());
+  }, [&] {
+    for (int id : {IDC_BTN_MODIFY, IDC_BTN_COPY}) {
+      auto* button = vdv_test::FindControlView(Manager(), id);
+      ASSERT_NE(button, nullptr);
+      EXPECT_FALSE(afxwin32::native::IsEnabled(button->Window())) << id;
+      const afxwin32::native::Rect shown = afxwin32::native::WindowRect(button->Window());
+      const int x = (shown.left + shown.right) / 2;
+      const int y = (shown.top + shown.bottom) / 2;
+      // The 16-pixel icon: about half of the pages' pixels and most of the pencil's are transparent.
+      EXPECT_GT(vdv_test::win32::ShareOfColour(x - 8, y - 8, x + 8, y + 8, vdv_test::win32::SystemColour(15)), 0.25)  // COLOR_BTNFACE
+          << "button " << id << " shows a square where its icon's transparent pixels are";
+    }
+    EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-province-selected.bmp"));
+    script.PressKey("Escape");
+  });
+  script.Start();
+  CVODiduvorData data;
+  EXPECT_EQ(Quelmor::ShowWeatherDlgById(m_guangzhou, data), 0);
+  script.ExpectFinished();
+}
+
 // In the editor a typed value replaces the cell's text and is stored; letters are refused with a
 // reason and leave the stored value as it was; Cancel in the manager hands nothing back.
 TEST_F(Win32ManagerTest, EditorStoresATypedValueRefusesLettersAndCancelHandsNothingBack) {
