@@ -177,6 +177,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots ${PROJECT_SOURCE_DIR}/d
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/embedding.md
   ${PROJECT_SOURCE_DIR}/docs/c-api.md
+  ${PROJECT_SOURCE_DIR}/docs/windows.md
   ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${VDV_DEV_DOCDIR}/docs COMPONENT dev)
 if(NOT WIN32)
