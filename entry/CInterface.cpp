@@ -322,6 +322,10 @@ vdv_status vdv_open(const char* uri, vdv_catalogue** catalogue) {
     // setting), which must not open the user's default catalogue in its place.
     if (uri != nullptr && *uri == '\0')
       return Fail(handle, VDV_INVALID_ARGUMENT, "the database URI is empty; pass NULL for the default database");
+    // A path in another code page would name another file, and its message would be no UTF-8.
+    if (uri != nullptr)
+      if (std::string fault = Utf8FaultText("the database URI", uri); !fault.empty())
+        return Fail(handle, VDV_INVALID_ARGUMENT, fault);
     if (const std::string refusal = BarePathRefusal(handle->uri); !refusal.empty())
       return Fail(handle, VDV_INVALID_ARGUMENT, refusal);
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();

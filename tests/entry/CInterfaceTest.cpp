@@ -452,6 +452,9 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
       {bare, VDV_INVALID_ARGUMENT, "is not a database URI; use sqlite:PATH"},
       {"weather.db", VDV_INVALID_ARGUMENT, "(for a file: sqlite:weather.db)"},
       {"", VDV_INVALID_ARGUMENT, "the database URI is empty; pass NULL for the default database"},
+      // 天气.db in GBK, as a host that passes the system's code page hands it in
+      {"sqlite:" + scratch.Folder() + "/\xCC\xEC\xC6\xF8.db", VDV_INVALID_ARGUMENT,
+       "the database URI is not UTF-8 text: the byte 0xCC at byte"},
   };
   for (const Case& c : cases) {
     Handle h(c.uri.c_str());
@@ -465,6 +468,7 @@ TEST(CatalogueOpening, ADatabaseThatCannotBeUsedGivesAHandleThatSaysWhy) {
     EXPECT_EQ(h.Message(), "the catalogue is not open");
   }
   EXPECT_FALSE(std::filesystem::exists(bare));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Folder() + "/\xCC\xEC\xC6\xF8.db"));
   {
     // The default names the database by $VODIDUVOR_DB, which is held to the same rule.
     ScopedEnvironment slip("VODIDUVOR_DB", bare);
