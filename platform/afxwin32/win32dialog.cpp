@@ -54,9 +54,12 @@ DialogHandler* HandlerOf(HWND dialog) {
 }
 
 // Whether the face (as the system resolves it) draws Chinese text at pixels (height, the dialog
-// font's), and draws a minus sign there: a face whose glyphs at one size come from a bitmap strike
-// may lack the ASCII ones (WenQuanYi Zen Hei at 12 pixels draws "-24.2" as " 24.2"), and a design
-// temperature must never lose its sign.
+// font's) whole, and draws a minus sign there: a face whose glyphs at one size come from a bitmap
+// strike may lack the ASCII ones (WenQuanYi Zen Hei at 12 pixels draws "-24.2" as " 24.2"), and a
+// design temperature must never lose its sign; and a face drawn from its outlines without
+// smoothing may lose whole strokes at a size its hints do not serve (WenQuanYi Zen Hei at 11
+// pixels draws 中 without its vertical stroke, 鸡西 as unreadable fragments). 中's vertical stroke
+// runs through the glyph's height: its longest column of ink is the probe.
 bool DrawsChineseAndMinus(const std::wstring& face, int charset, int pixels, std::wstring* resolved) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
@@ -82,17 +85,33 @@ bool DrawsChineseAndMinus(const std::wstring& face, int charset, int pixels, std
   const wchar_t probe[] = L"中气";  // U+4E2D, U+6C14
   bool draws = bits != nullptr && GetGlyphIndicesW(dc, probe, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 &&
                glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
-  if (draws) {
+  const auto* pixel = static_cast<const std::uint32_t*>(bits);
+  auto drawn = [&](const wchar_t* text) {
     RECT all{0, 0, kSide, kSide};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, 4, 4, L"-", 1);
+    TextOutW(dc, 4, 4, text, static_cast<int>(wcslen(text)));
     GdiFlush();
-    const auto* pixel = static_cast<const std::uint32_t*>(bits);
-    bool ink = false;
-    for (int i = 0; i < kSide * kSide && !ink; ++i) ink = (pixel[i] & 0x00FFFFFFu) != 0x00FFFFFFu;
-    draws = ink;
+  };
+  auto ink = [&](int x, int y) { return (pixel[y * kSide + x] & 0x00FFFFFFu) != 0x00FFFFFFu; };
+  if (draws) {
+    drawn(L"-");
+    bool inked = false;
+    for (int i = 0; i < kSide * kSide && !inked; ++i) inked = ink(i % kSide, i / kSide);
+    draws = inked;
+  }
+  if (draws) {
+    drawn(L"中");
+    int longest = 0;
+    for (int x = 0; x < kSide; ++x) {
+      int run = 0;
+      for (int y = 0; y < kSide; ++y) {
+        run = ink(x, y) ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    draws = longest * 4 >= pixels * 3;
   }
   if (resolved != nullptr) {
     wchar_t name[LF_FACESIZE] = {};
@@ -107,36 +126,58 @@ bool DrawsChineseAndMinus(const std::wstring& face, int charset, int pixels, std
   return draws;
 }
 
-std::wstring ShownFaceWide(const Font& font) {
+// The face and size a dialog of this font is drawn with.
+struct ShownFontChoice {
+  std::wstring face;
+  int points = 8;
+};
+
+ShownFontChoice ShownFontOf(const Font& font) {
   static std::mutex lock;
-  static std::map<std::tuple<std::string, int, int>, std::wstring> known;
+  static std::map<std::tuple<std::string, int, int>, ShownFontChoice> known;
   std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_tuple(font.face, font.charset, font.points);
   auto found = known.find(key);
   if (found != known.end()) return found->second;
   HDC screen = GetDC(nullptr);
-  const int pixels = MulDiv(font.points > 0 ? font.points : 8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
+  const int points = font.points > 0 ? font.points : 8;
   std::wstring face = Wide(font.face);
   if (face.empty()) face = L"MS Shell Dlg";
-  // The template's face where it is installed under that name and draws Chinese and the minus; a
-  // face the system replaces by another (as Wine does by its settings) is not relied on.
-  std::wstring resolved;
-  if (!DrawsChineseAndMinus(face, font.charset, pixels, &resolved) || _wcsicmp(resolved.c_str(), face.c_str()) != 0) {
-    // Else the first face installed that does (the system's Chinese faces first, then the free
-    // ones of a Linux desktop under Wine).
+  ShownFontChoice choice{face, points};
+  // The template's face where it is installed under that name and draws Chinese whole and the
+  // minus; a face the system replaces by another (as Wine does by its settings) is not relied on.
+  // Else the first face installed that does (the system's Chinese faces first, then the free
+  // ones of a Linux desktop under Wine). Where none does at the template's size, a point or two
+  // larger: a face that draws at all draws whole at some size near it (bitmap strikes).
+  auto drawsWhole = [&](const std::wstring& candidate, int charset, int size) {
+    std::wstring resolved;
+    return DrawsChineseAndMinus(candidate, charset, MulDiv(size, dpi, 72), &resolved) &&
+           _wcsicmp(resolved.c_str(), candidate.c_str()) == 0;
+  };
+  bool chosen = false;
+  for (int size = points; size <= points + 2 && !chosen; ++size) {
+    if (drawsWhole(face, font.charset, size)) {
+      choice = ShownFontChoice{face, size};
+      chosen = true;
+      break;
+    }
     for (const wchar_t* candidate : {L"SimSun", L"宋体", L"NSimSun", L"Microsoft YaHei", L"SimHei", L"WenQuanYi Zen Hei",
                                      L"WenQuanYi Zen Hei Sharp", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Noto Sans SC",
                                      L"Droid Sans Fallback"}) {
-      if (DrawsChineseAndMinus(candidate, DEFAULT_CHARSET, pixels, &resolved) && _wcsicmp(resolved.c_str(), candidate) == 0) {
-        face = candidate;
+      if (drawsWhole(candidate, DEFAULT_CHARSET, size)) {
+        choice = ShownFontChoice{candidate, size};
+        chosen = true;
         break;
       }
     }
   }
-  known.emplace(key, face);
-  return face;
+  known.emplace(key, choice);
+  return choice;
 }
+
+std::wstring ShownFaceWide(const Font& font) { return ShownFontOf(font).face; }
 
 // Builds a DLGTEMPLATEEX without items: the dialog itself, in dialog units, with its font.
 class TemplateWriter {
@@ -253,10 +294,11 @@ HWND MakeDialog(const DialogLayout& layout, HWND owner, DialogHandler* handler) 
   writer.Word(0);  // no menu
   writer.Word(0);  // the dialog class
   writer.Text(Wide(layout.title));
-  writer.Word(static_cast<WORD>(layout.font.points > 0 ? layout.font.points : 8));
+  const ShownFontChoice shown = ShownFontOf(layout.font);
+  writer.Word(static_cast<WORD>(shown.points));
   writer.Word(static_cast<WORD>(layout.font.weight > 0 ? layout.font.weight : FW_NORMAL));
   writer.Word(static_cast<WORD>((layout.font.italic ? 1 : 0) | ((layout.font.charset & 0xFF) << 8)));
-  writer.Text(ShownFaceWide(layout.font));
+  writer.Text(shown.face);
   return CreateDialogIndirectParamW(ThisModule(), writer.Data(), owner, DialogProc, reinterpret_cast<LPARAM>(handler));
 }
 
@@ -280,9 +322,11 @@ bool Start(std::string& error) {
 }
 
 std::string ShownFace(const Font& font) { return Utf8(ShownFaceWide(font)); }
+int ShownPoints(const Font& font) { return ShownFontOf(font).points; }
 
 void DialogBaseUnits(const Font& font, int& cx, int& cy) {
-  auto key = std::make_tuple(ShownFaceWide(font), font.points, font.weight, font.italic, font.charset);
+  const ShownFontChoice shown = ShownFontOf(font);
+  auto key = std::make_tuple(shown.face, shown.points, font.weight, font.italic, font.charset);
   auto& units = MeasuredUnits();
   auto found = units.find(key);
   if (found == units.end()) {

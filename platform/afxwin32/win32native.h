@@ -27,8 +27,9 @@ struct Rect {
   int Height() const { return bottom - top; }
 };
 
-// A dialog template's font. The face shown is the template's where it has Chinese glyphs, else
-// the first installed face that has them (ShownFace).
+// A dialog template's font. The face shown is the template's where it draws Chinese whole, else
+// the first installed face that does (ShownFace); at the template's size, else a point or two
+// larger where no face draws whole at that size (ShownPoints).
 struct Font {
   int points = 8;  // points
   std::string face;
@@ -43,8 +44,9 @@ struct Font {
 // Registers the window classes and the common controls once; false with the reason when the
 // system refuses.
 bool Start(std::string& error);
-// The face a dialog of this font is drawn with.
+// The face and the size (points) a dialog of this font is drawn with.
 std::string ShownFace(const Font& font);
+int ShownPoints(const Font& font);
 // Pixels per 4 horizontal and 8 vertical dialog units of a dialog with this font, as the system's
 // dialog manager computes them (average width of the Latin letters, character height).
 void DialogBaseUnits(const Font& font, int& cx, int& cy);

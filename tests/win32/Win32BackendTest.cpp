@@ -58,17 +58,24 @@ TEST_F(Win32BackendTest, EntryPointsGetTheWin32BackendLoadedBesideTheWindowLayer
 }
 
 // The face the dialogs are drawn with shows a minus sign at the templates' sizes, so that a
-// negative design temperature never reads as a positive one, and Chinese text.
-TEST_F(Win32BackendTest, TheDialogsFaceDrawsTheMinusSignAtEveryTemplatesSize) {
+// negative design temperature never reads as a positive one, and Chinese text whole: 中 with its
+// vertical stroke through the glyph (WenQuanYi Zen Hei drawn at 11 pixels, MS Shell Dlg's 8
+// points, loses it and breaks up most characters). A size no face draws whole is shown a point
+// or two larger.
+TEST_F(Win32BackendTest, TheDialogsFaceDrawsChineseWholeAndTheMinusSignAtEveryTemplatesSize) {
   for (const auto& [face, points] : {std::pair<const char*, int>{"宋体", 9}, {"MS Shell Dlg", 8}, {"MS Shell Dlg", 9}}) {
     afxwin32::native::Font font;
     font.face = face;
     font.points = points;
     const std::string shown = afxwin32::native::ShownFace(font);
-    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "-"), 0) << shown << " " << points << " pt draws no minus";
-    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "-24.2"), vdv_test::win32::InkOfText(shown, points, "24.2"))
-        << shown << " " << points << " pt";
-    EXPECT_GT(vdv_test::win32::InkOfText(shown, points, "中国"), 0) << shown;
+    const int size = afxwin32::native::ShownPoints(font);
+    EXPECT_GE(size, points) << face;
+    EXPECT_LE(size, points + 2) << face;
+    EXPECT_GT(vdv_test::win32::InkOfText(shown, size, "-"), 0) << shown << " " << size << " pt draws no minus";
+    EXPECT_GT(vdv_test::win32::InkOfText(shown, size, "-24.2"), vdv_test::win32::InkOfText(shown, size, "24.2"))
+        << shown << " " << size << " pt";
+    EXPECT_GE(vdv_test::win32::LongestInkColumn(shown, size, "中") * 4, vdv_test::win32::PixelsOfPoints(size) * 3)
+        << shown << " " << size << " pt breaks 中 up (" << face << " " << points << " pt)";
   }
 }
 

@@ -226,6 +226,46 @@ std::string ClassName(NativeWindow window) {
   return Utf8(name);
 }
 
+int PixelsOfPoints(int points) {
+  HDC screen = GetDC(nullptr);
+  const int pixels = MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+int LongestInkColumn(const std::string& face, int points, const std::string& text) {
+  constexpr int kWidth = 200;  // pixels of the scratch bitmap
+  constexpr int kHeight = 60;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontW(-PixelsOfPoints(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                           DEFAULT_QUALITY, 0, Wide(face).c_str());
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  const std::wstring wide = Wide(text);
+  TextOutW(dc, 4, 4, wide.c_str(), static_cast<int>(wide.size()));
+  int longest = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    int run = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      run = GetPixel(dc, x, y) != RGB(255, 255, 255) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return longest;
+}
+
 int InkOfText(const std::string& face, int points, const std::string& text) {
   HDC screen = GetDC(nullptr);
   const int height = MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);

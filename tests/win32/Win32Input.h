@@ -50,6 +50,10 @@ unsigned MostCommonColour(int left, int top, int right, int bottom);
 double ShareOfColour(int left, int top, int right, int bottom, unsigned colour);
 // The system's colour of a COLOR_* index, 0x00BBGGRR.
 unsigned SystemColour(int index);
+// The longest run of ink down any pixel column of a text drawn in face at points, and the
+// pixels a font of points is high (the screen's resolution).
+int LongestInkColumn(const std::string& face, int points, const std::string& text);
+int PixelsOfPoints(int points);
 // The text of an edit control, and its selection (characters).
 std::string EditText(NativeWindow edit);
 void EditSelection(NativeWindow edit, int& start, int& end);
