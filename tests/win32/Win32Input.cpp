@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -234,6 +235,20 @@ int PixelsOfPoints(int points) {
 }
 
 int LongestInkColumn(const std::string& face, int points, const std::string& text) {
+  return LongestInkColumnAtPixels(face, PixelsOfPoints(points), text);
+}
+
+bool MessageBoxFont(NativeWindow box, std::string& face, int& pixels) {
+  HWND text = GetDlgItem(static_cast<HWND>(box), 0xFFFF);  // the box's text, a static control
+  HFONT font = text != nullptr ? reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)) : nullptr;
+  LOGFONTW logFont{};
+  if (font == nullptr || GetObjectW(font, sizeof logFont, &logFont) == 0) return false;
+  face = Utf8(logFont.lfFaceName);
+  pixels = std::abs(static_cast<int>(logFont.lfHeight));
+  return true;
+}
+
+int LongestInkColumnAtPixels(const std::string& face, int pixels, const std::string& text) {
   constexpr int kWidth = 200;  // pixels of the scratch bitmap
   constexpr int kHeight = 60;
   HDC screen = GetDC(nullptr);
@@ -241,7 +256,7 @@ int LongestInkColumn(const std::string& face, int points, const std::string& tex
   HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
   ReleaseDC(nullptr, screen);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HFONT font = CreateFontW(-PixelsOfPoints(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+  HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
                            DEFAULT_QUALITY, 0, Wide(face).c_str());
   HGDIOBJ oldFont = SelectObject(dc, font);
   RECT all{0, 0, kWidth, kHeight};

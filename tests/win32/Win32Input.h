@@ -53,7 +53,10 @@ unsigned SystemColour(int index);
 // The longest run of ink down any pixel column of a text drawn in face at points, and the
 // pixels a font of points is high (the screen's resolution).
 int LongestInkColumn(const std::string& face, int points, const std::string& text);
+int LongestInkColumnAtPixels(const std::string& face, int pixels, const std::string& text);
 int PixelsOfPoints(int points);
+// The face and the height (pixels) of the font a message box draws its text with.
+bool MessageBoxFont(NativeWindow box, std::string& face, int& pixels);
 // The text of an edit control, and its selection (characters).
 std::string EditText(NativeWindow edit);
 void EditSelection(NativeWindow edit, int& start, int& end);

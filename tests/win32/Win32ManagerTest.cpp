@@ -143,6 +143,11 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
   // The sample's Shenzhen lacks a value load calculations need: OK asks first, Cancel the default.
   script.Then("the missing value is asked about", [&] { return script.MessageBoxShown(); }, [&] {
     EXPECT_NE(script.MessageBoxText().find("[深圳]"), std::string::npos) << script.MessageBoxText();
+    // The system's box draws its Chinese whole (the test prefix's message font).
+    std::string face;
+    int pixels = 0;
+    ASSERT_TRUE(vdv_test::win32::MessageBoxFont(m_win32->Impl().OpenMessageBox(), face, pixels));
+    EXPECT_GE(vdv_test::win32::LongestInkColumnAtPixels(face, pixels, "中") * 4, pixels * 3) << face << " at " << pixels << " pixels";
     EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-missing-values.bmp"));
     script.ClickMessageBoxButton(IDOK);
   });

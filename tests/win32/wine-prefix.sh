@@ -2,7 +2,9 @@
 # and the installer's tests (tests/wininstall): vdv_wine_environment PREFIX checks that wine and the
 # test display are there (else it exits 77, a skip for CTest, saying why) and makes the prefix once
 # (wineboot), told where Chinese glyphs are: the faces message boxes ask for (Tahoma, MS Shell Dlg,
-# SimSun, 宋体) are replaced by Debian's WenQuanYi Zen Hei (fonts-wqy-zenhei), and Wine manages and
+# SimSun, 宋体) are replaced by Debian's WenQuanYi Zen Hei (fonts-wqy-zenhei), message boxes are
+# drawn in its sharp face at 12 pixels (drawn without smoothing, the face at the default 11 pixels
+# loses strokes of most characters; its bitmaps at 12 pixels are whole), and Wine manages and
 # draws the windows itself, as no window manager runs on Xvfb (a managed window that closes would
 # wait two seconds for one). The system's own texts (message box buttons) are in the module's
 # language; program arguments are UTF-8.
@@ -21,7 +23,7 @@ vdv_wine_environment() {
   unset LC_ALL
   export LANG=zh_CN.UTF-8 LC_CTYPE=C.UTF-8
   mkdir -p "$vdv_prefix"
-  [ -f "$vdv_prefix/.vdv-prefix-3" ] && return 0
+  [ -f "$vdv_prefix/.vdv-prefix-4" ] && return 0
   wineboot -i >/dev/null 2>&1 || { echo "$0: wineboot failed for $vdv_prefix" >&2; exit 1; }
   vdv_reg="$vdv_prefix/vdv-fonts.reg"
   cat >"$vdv_reg" <<'REG'
@@ -34,12 +36,18 @@ REGEDIT4
 "MS Shell Dlg 2"="WenQuanYi Zen Hei"
 "Tahoma"="WenQuanYi Zen Hei"
 
+[HKEY_CURRENT_USER\Control Panel\Desktop\WindowMetrics]
+"MessageFont"=hex:f4,ff,ff,ff,00,00,00,00,00,00,00,00,00,00,00,00,90,01,00,00,00,00,00,01,00,00,00,00,\
+  57,00,65,00,6e,00,51,00,75,00,61,00,6e,00,59,00,69,00,20,00,5a,00,65,00,6e,00,20,00,48,00,65,00,\
+  69,00,20,00,53,00,68,00,61,00,72,00,70,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\
+  00,00,00,00
+
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="N"
 "Managed"="N"
 REG
   wine regedit "$vdv_reg" >/dev/null 2>&1 || { echo "$0: the font settings could not be written" >&2; exit 1; }
-  touch "$vdv_prefix/.vdv-prefix-3"
+  touch "$vdv_prefix/.vdv-prefix-4"
 }
 
 # A scratch folder, $work, removed when the script ends; fail MESSAGE says why the test failed,
