@@ -57,6 +57,9 @@ Opening OpenManager() {
     shown = ui.SelectedTreePath().Value() == "国家1/省份1/城市1";
     ui.Click(IDOK);
   });
+  // The generated city lacks values the load calculation needs, so OK asks whether to choose it
+  // anyway; the user answers OK.
+  ui.Backend().QueueAnswer(IDOK);
   CVODiduvorData data;
   const auto start = std::chrono::steady_clock::now();
   const int result = Quelmor::ShowWeatherDlgById(1, data);
