@@ -51,10 +51,11 @@ Section "VODiduvor"
   !include "${INSTALL_FILES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; The manager, opened on the user's default database (the shortcut starts in $INSTDIR).
+  ; The manager, opened on the user's default database (the shortcut starts in $INSTDIR). The
+  ; command is a console program: its console starts minimised, out of the way of the manager.
   SetOutPath "$INSTDIR"
   CreateDirectory "${MENU_FOLDER}"
-  CreateShortCut "${MANAGER_LINK}" "$INSTDIR\bin\vodiduvor.exe" "manage" "$INSTDIR\bin\vodiduvor.exe" 0
+  CreateShortCut "${MANAGER_LINK}" "$INSTDIR\bin\vodiduvor.exe" "manage" "$INSTDIR\bin\vodiduvor.exe" 0 SW_SHOWMINIMIZED
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

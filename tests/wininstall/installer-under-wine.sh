@@ -60,6 +60,10 @@ link="$menu/气象参数管理器.lnk"
 utf16() { printf '%s' "$1" | sed 's/./&\\x00/g'; }
 LC_ALL=C grep -aqP "$(utf16 'vodiduvor.exe')" "$link" || fail "the menu entry does not start vodiduvor.exe"
 LC_ALL=C grep -aqP "$(utf16 'manage')" "$link" || fail "the menu entry does not open the manager (manage)"
+# The link's show command (a 32-bit word at byte 60 of its header): 7, minimised without the focus,
+# so that the command's console stays out of the manager's way.
+show=$(od -An -tu4 -j60 -N4 "$link" | tr -d ' ')
+[ "$show" = 7 ] || fail "the menu entry starts the console shown (show command $show, not 7: minimised)"
 wine reg query "$key" >"$work/key.out" 2>"$work/key.err" || fail "no uninstall entry $key"
 grep -q 'QuietUninstallString.*Programs\\VODiduvor\\uninstall.exe" /S' "$work/key.out" ||
   fail "the uninstall entry has no silent uninstall: $(cat "$work/key.out")"
