@@ -23,9 +23,13 @@ constexpr COLORREF kRefusedText = RGB(176, 0, 0);
 constexpr COLORREF kCategoryText = RGB(32, 32, 32);
 constexpr COLORREF kMarkedText = RGB(0, 0, 160);
 // Pixels before a caption and after it: a face drawn from a bitmap strike may ink a few pixels
-// past its text's extent (WenQuanYi Zen Hei Sharp draws "(℃)" 3 pixels past it).
+// past its text's extent (WenQuanYi Zen Hei Sharp draws "(℃)" 3 pixels past it). No more than
+// that: the manager's value column is narrow, and a pressure of six digits has to fit it.
 constexpr int kCaptionLead = 4;
-constexpr int kCaptionTrail = 8;
+constexpr int kCaptionTrail = 4;
+// Pixels of a value cell before and after its text.
+constexpr int kValueLead = 4;
+constexpr int kValueTrail = 2;
 constexpr COLORREF kMarkedFace = RGB(226, 234, 255);
 
 struct GridState {
@@ -208,6 +212,17 @@ void ClearRefusal(GridState& s) {
   InvalidateRect(s.window, nullptr, FALSE);
 }
 
+// Whether a value row's text is wider than its cell leaves it (it then ends in "…").
+bool ValueCut(GridState& s, const GridRow& row) {
+  if (row.category || row.value.empty()) return false;
+  RECT client{};
+  GetClientRect(s.window, &client);
+  HDC dc = GetDC(s.window);
+  const int width = TextWidth(dc, s.font, row.value);
+  ReleaseDC(s.window, dc);
+  return width > client.right - (s.splitter + 1) - kValueLead - kValueTrail;  // the cell starts past the splitter
+}
+
 // The row under the pointer shows its tool tip (after the system's delay), as a control's tip.
 void TrackRowTip(GridState& s, int row) {
   if (row == s.tipRow) return;
@@ -233,14 +248,8 @@ void TrackRowTip(GridState& s, int row) {
     text = Wide(data.tip);
     RECT client{};
     GetClientRect(s.window, &client);
-    constexpr int kValueInsets = 6;  // pixels: the value's text inside its cell
-    if (text.empty() && !data.category && !data.value.empty()) {
-      HDC dc = GetDC(s.window);
-      const int width = TextWidth(dc, s.font, data.value);
-      ReleaseDC(s.window, dc);
-      // A value cut short by its cell shows whole in the tip.
-      if (width > client.right - s.splitter - kValueInsets) text = Wide(data.value);
-    }
+    // A value cut short by its cell shows whole in the tip.
+    if (text.empty() && !data.category && ValueCut(s, data)) text = Wide(data.value);
   }
   TOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -554,7 +563,7 @@ void Paint(GridState& s, HDC target) {
       }
       SetTextColor(dc, refused ? kRefusedText : row.marked ? kMarkedText : GetSysColor(row.viewOnly ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
       std::wstring value = Wide(row.value);
-      RECT valueText{valueCell.left + 4, valueCell.top, valueCell.right - 2, valueCell.bottom};
+      RECT valueText{valueCell.left + kValueLead, valueCell.top, valueCell.right - kValueTrail, valueCell.bottom};
       if (index != s.editRow || s.list != nullptr) {
         DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueText,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -1016,6 +1025,12 @@ std::string GridShownTip(NativeWindow window) {
 int GridCaptionWidth(NativeWindow window) {
   GridState* s = Grid(window);
   return s == nullptr ? 0 : s->splitter - s->margin;
+}
+
+bool GridValueCut(NativeWindow window, int index) {
+  GridState* s = Grid(window);
+  return s != nullptr && index >= 0 && index < static_cast<int>(s->rows.size()) &&
+         ValueCut(*s, s->rows[static_cast<std::size_t>(index)]);
 }
 
 int GridWidestCaption(NativeWindow window) {

@@ -328,6 +328,8 @@ bool GridValueScreenRect(NativeWindow grid, int index, Rect& rect);
 bool GridCaptionScreenRect(NativeWindow grid, int index, Rect& rect);
 // The row tool tip shown now (the pointer rests on a row that has one); empty when none shows.
 std::string GridShownTip(NativeWindow grid);
+// Whether a row's value is wider than its cell (it ends in "…", whole in the row's tool tip).
+bool GridValueCut(NativeWindow grid, int index);
 // The caption column's width, pixels, and the widest caption's (what fits it whole).
 int GridCaptionWidth(NativeWindow grid);
 int GridWidestCaption(NativeWindow grid);

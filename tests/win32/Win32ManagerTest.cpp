@@ -133,6 +133,10 @@ TEST_F(Win32ManagerTest, OpensOnTheCityMovesWithTheKeyboardAndOkHandsBackTheReco
     EXPECT_GE(afxwin32::native::GridCaptionWidth(Grid(Manager())->Window()),
               afxwin32::native::GridWidestCaption(Grid(Manager())->Window()))
         << "every caption shows whole, with its unit";
+    for (const char* pressure : {"夏季大气压(Pa)", "冬季大气压(Pa)"}) {
+      EXPECT_FALSE(afxwin32::native::GridValueCut(Grid(Manager())->Window(), Grid(Manager())->IndexOf(Row(Manager(), pressure))))
+          << pressure << " " << Shown(Manager(), pressure) << " is cut short";
+    }
     EXPECT_TRUE(script.Screenshot(kManager, "win32-manager-guangzhou.bmp"));
     auto* tree = vdv_test::FindControlView(Manager(), IDC_TREE_CITY);
     afxwin32::native::SetFocus(tree->Window());
