@@ -7,16 +7,12 @@
 #include <cwctype>
 #include <thread>
 
+#include "os/Wide.h"
+
 namespace vdv_test {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+std::wstring Wide(const std::string& utf8) { return VdvOs::WideFromUtf8(utf8); }
 
 // One argument as CommandLineToArgvW reads it back: quoted, with its quotes and the backslashes
 // before them escaped.
