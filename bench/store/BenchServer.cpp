@@ -15,6 +15,10 @@ std::string BenchServerUri() {
   return {};
 }
 
+std::string SchemaUri(const std::string& server, const std::string& schema) {
+  return server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+}
+
 bool RunOnServer(const std::string& uri, const std::string& sql) {
   PGconn* connection = PQconnectdb(uri.c_str());
   bool ok = PQstatus(connection) == CONNECTION_OK;

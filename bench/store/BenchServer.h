@@ -9,6 +9,9 @@ namespace vdvbench {
 // The server's URI; empty when neither variable is set.
 std::string BenchServerUri();
 
+// The server's URI with schema first on the search path, so that a benchmark's tables are its own.
+std::string SchemaUri(const std::string& server, const std::string& schema);
+
 // Runs sql (statements that return no rows) on a connection of its own; false, with the
 // server's message on standard error, when it fails.
 bool RunOnServer(const std::string& uri, const std::string& sql);

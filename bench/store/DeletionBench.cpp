@@ -112,8 +112,7 @@ void BM_DeleteProvincePostgreSQL(benchmark::State& state) {
   for (auto _ : state) {
     const std::string schema = "vdv_bench_delete_" + std::to_string(getpid());
     if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema");
-    const std::string uri =
-        server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    const std::string uri = vdvbench::SchemaUri(server, schema);
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
     settings->SetIntent(CQVDBGlobalSetting::Intent::Write);
     if (!settings->SetConnectionUri(CString(uri)) || !settings->GetUserDatabase()->IsOpen())

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "CatalogueChecks.h"
 #include "afx/afxbackend.h"
 #include "afx/afxheadless.h"
@@ -67,11 +68,7 @@ std::string PgEscape(const std::string& text) { return "'" + text + "'"; }
 }  // namespace
 
 void BM_FaultSoakPostgreSQL(benchmark::State& state) {
-  std::string server;
-  for (const char* name : {"VDV_BENCH_PG_URI", "VDV_TEST_PG_URI"}) {
-    const char* uri = std::getenv(name);
-    if (server.empty() && uri && *uri) server = uri;
-  }
+  const std::string server = vdvbench::BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
@@ -80,14 +77,8 @@ void BM_FaultSoakPostgreSQL(benchmark::State& state) {
     g_ran = true;
     Finding& f = g_finding;
     const std::string schema = "vdv_faults_" + std::to_string(getpid());
-    auto raw = [&](const std::string& sql) {
-      PGconn* db = PQconnectdb(server.c_str());
-      PQclear(PQexec(db, sql.c_str()));
-      PQfinish(db);
-    };
-    raw("create schema " + schema);
-    const std::string uri =
-        server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    vdvbench::RunOnServer(server, "create schema " + schema);
+    const std::string uri = vdvbench::SchemaUri(server, schema);
     vdvbench::CatalogueChecker check{uri, false};
     vdv_test::FaultProxy proxy("127.0.0.1", ServerPort(server));
     CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
@@ -249,7 +240,7 @@ void BM_FaultSoakPostgreSQL(benchmark::State& state) {
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(f.seconds);
     settings->SetConnectionUri("sqlite::memory:");
-    raw("drop schema " + schema + " cascade");
+    vdvbench::RunOnServer(server, "drop schema " + schema + " cascade");
   }
   state.counters["operations"] = kOperations;
 }

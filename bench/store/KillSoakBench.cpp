@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "CatalogueChecks.h"
 #include "admin/VODiduvorDataAdmin.h"
 #include "host/Catalogue.h"
@@ -165,28 +166,18 @@ void BM_KillSoakSQLite(benchmark::State& state) {
 BENCHMARK(BM_KillSoakSQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_KillSoakPostgreSQL(benchmark::State& state) {
-  std::string server;
-  for (const char* name : {"VDV_BENCH_PG_URI", "VDV_TEST_PG_URI"}) {
-    const char* uri = std::getenv(name);
-    if (server.empty() && uri && *uri) server = uri;
-  }
+  const std::string server = vdvbench::BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
   }
   for (auto _ : state) {
     const std::string schema = "vdv_kill_" + std::to_string(getpid());
-    auto raw = [&](const std::string& sql) {
-      PGconn* db = PQconnectdb(server.c_str());
-      PQclear(PQexec(db, sql.c_str()));
-      PQfinish(db);
-    };
-    raw("create schema " + schema);
-    const std::string uri =
-        server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    vdvbench::RunOnServer(server, "create schema " + schema);
+    const std::string uri = vdvbench::SchemaUri(server, schema);
     g_findings.push_back(Soak("PostgreSQL", uri, false));
     state.SetIterationTime(g_findings.back().seconds);
-    raw("drop schema " + schema + " cascade");
+    vdvbench::RunOnServer(server, "drop schema " + schema + " cascade");
   }
   state.counters["interruptions"] = kInterruptions;
 }

@@ -96,8 +96,7 @@ void BM_OpenManagerPostgreSQL(benchmark::State& state) {
   }
   const std::string schema = "vdv_bench_open_" + std::to_string(getpid());
   if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema");
-  const std::string uri =
-      server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+  const std::string uri = vdvbench::SchemaUri(server, schema);
   // The store makes the tables; the rows are written raw, in id order.
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   settings->SetIntent(CQVDBGlobalSetting::Intent::Write);

@@ -119,8 +119,7 @@ std::string FileBytes(const fs::path& path) {
 std::string NewCatalogue(const std::string& server, const std::string& schema) {
   RunOnServer(server, "set client_min_messages = warning; drop schema if exists " + schema + " cascade");
   if (!RunOnServer(server, "create schema " + schema)) Fail("cannot create the schema " + schema);
-  const std::string uri =
-      server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+  const std::string uri = vdvbench::SchemaUri(server, schema);
   CQVDBGlobalSetting* settings = CQVDBGlobalSetting::GetGlobalSetting();
   settings->SetIntent(CQVDBGlobalSetting::Intent::Write);
   if (!settings->SetConnectionUri(CString(uri)) || !settings->GetUserDatabase()->IsOpen())

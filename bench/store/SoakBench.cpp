@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "admin/VODiduvorDataAdmin.h"
 #include "records/QVCity.h"
 #include "host/Catalogue.h"
@@ -274,28 +275,18 @@ void BM_SoakSQLite(benchmark::State& state) {
 BENCHMARK(BM_SoakSQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_SoakPostgreSQL(benchmark::State& state) {
-  std::string server;
-  for (const char* name : {"VDV_BENCH_PG_URI", "VDV_TEST_PG_URI"}) {
-    const char* uri = std::getenv(name);
-    if (server.empty() && uri && *uri) server = uri;
-  }
+  const std::string server = vdvbench::BenchServerUri();
   if (server.empty()) {
     state.SkipWithError("no PostgreSQL server: set VDV_BENCH_PG_URI or VDV_TEST_PG_URI");
     return;
   }
   for (auto _ : state) {
     const std::string schema = "vdv_soak_" + std::to_string(getpid());
-    auto raw = [&](const std::string& sql) {
-      PGconn* db = PQconnectdb(server.c_str());
-      PQclear(PQexec(db, sql.c_str()));
-      PQfinish(db);
-    };
-    raw("create schema " + schema);
-    const std::string uri =
-        server + (server.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    vdvbench::RunOnServer(server, "create schema " + schema);
+    const std::string uri = vdvbench::SchemaUri(server, schema);
     g_findings.push_back(Soak("PostgreSQL", uri, false));
     state.SetIterationTime(g_findings.back().seconds);
-    raw("drop schema " + schema + " cascade");
+    vdvbench::RunOnServer(server, "drop schema " + schema + " cascade");
   }
   state.counters["operations"] = kWriters * kOperationsPerWriter;
 }
