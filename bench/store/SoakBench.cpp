@@ -10,9 +10,7 @@
 // up on a lock (a clear failure, never a silent duplicate).
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "CatalogueChecks.h"
 #include "admin/VODiduvorDataAdmin.h"
 #include "records/QVCity.h"
 #include "host/Catalogue.h"
@@ -133,54 +132,6 @@ Tally Write(const std::string& uri, unsigned seed) {
   return tally;
 }
 
-// Every check on the catalogue of uri, through a connection of its own.
-struct Checker {
-  std::string uri;
-  bool sqlite;
-
-  std::vector<std::vector<std::string>> Query(const std::string& sql) {
-    std::vector<std::vector<std::string>> rows;
-    if (sqlite) {
-      sqlite3* db = nullptr;
-      sqlite3_open_v2(uri.substr(7).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-          std::vector<std::string> row;
-          for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            const unsigned char* text = sqlite3_column_text(statement, c);
-            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-          }
-          rows.push_back(row);
-        }
-      } else {
-        rows.push_back({std::string("cannot run: ") + sqlite3_errmsg(db)});
-      }
-      sqlite3_finalize(statement);
-      sqlite3_close(db);
-    } else {
-      PGconn* db = PQconnectdb(uri.c_str());
-      PGresult* result = PQexec(db, sql.c_str());
-      if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-        for (int r = 0; r < PQntuples(result); ++r) {
-          std::vector<std::string> row;
-          for (int c = 0; c < PQnfields(result); ++c) row.emplace_back(PQgetvalue(result, r, c));
-          rows.push_back(row);
-        }
-      } else {
-        rows.push_back({std::string("cannot run: ") + PQerrorMessage(db)});
-      }
-      PQclear(result);
-      PQfinish(db);
-    }
-    return rows;
-  }
-  long Number(const std::string& sql) {
-    const auto rows = Query(sql);
-    return rows.empty() || rows[0].empty() ? -1 : std::atol(rows[0][0].c_str());
-  }
-};
-
 Finding Soak(const std::string& engine, const std::string& uri, bool sqlite) {
   Finding finding;
   finding.engine = engine;
@@ -235,7 +186,8 @@ Finding Soak(const std::string& engine, const std::string& uri, bool sqlite) {
   }
   finding.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  Checker check{uri, sqlite};
+  // A check that cannot run counts as a problem (Number gives -1).
+  vdvbench::CatalogueChecker check{uri, sqlite};
   if (sqlite) {
     const auto verdict = check.Query("pragma integrity_check");
     if (verdict.empty() || verdict[0].empty() || verdict[0][0] != "ok")
