@@ -8,10 +8,7 @@
 // read-write and print to /dev/null.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/RatioReporter.h"
 #include "support/TargetLine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,21 +26,7 @@ std::string g_database;  // the file both programs read
 
 // Runs the program with args, its output to /dev/null; its exit status, or -1.
 int Run(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vdvbench::RunChild(program, args, "/dev/null").status;
 }
 
 void RunEach(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
